@@ -1,0 +1,25 @@
+#pragma once
+// Reading the tagged envelope, and the per-stream failure flag of the binary readers, whose
+// API returns nothing: a reader that meets short or broken input marks the stream, and the
+// envelope reader checks the mark. Flags are kept per thread; a stream is read on one thread.
+
+#include <boost/shared_ptr.hpp>
+
+namespace google::protobuf::io {
+class CodedInputStream;
+}  // namespace google::protobuf::io
+
+namespace rqservice {
+
+class IData;
+
+void markReadFailed(const google::protobuf::io::CodedInputStream* in);
+bool readFailed(const google::protobuf::io::CodedInputStream* in);
+void clearReadFailed(const google::protobuf::io::CodedInputStream* in);
+
+// Reads one envelope: its length, then within that length the type id and the record, and
+// skips whatever the record did not read. Null for an unregistered type id or a failed read;
+// the stream's failure flag is as it was before the call.
+boost::shared_ptr<IData> readRecord(google::protobuf::io::CodedInputStream* in);
+
+}  // namespace rqservice

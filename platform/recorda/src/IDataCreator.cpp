@@ -1,0 +1,7 @@
+#include "recorda/IDataCreator.h"
+
+namespace rqservice {
+
+IDataCreator::IDataCreator() = default;
+
+}  // namespace rqservice

@@ -1,0 +1,7 @@
+#include "recorda/IFieldParse.h"
+
+namespace rqservice {
+
+IFieldParse::IFieldParse() = default;
+
+}  // namespace rqservice
