@@ -2,6 +2,7 @@
 
 #include "records/FieldParser.h"
 #include "registration/Registrar.h"
+#include "registration/regist.h"
 
 #include <cfloat>
 #include <climits>
@@ -41,6 +42,8 @@ AllKinds& AllKinds::operator=(const AllKinds& source) {
     assign(&source);
     return *this;
 }
+
+bool AllKinds::operator==(const AllKinds& other) const { return isEqual(&other); }
 
 boost::shared_ptr<IData> AllKinds::copy() const { return boost::shared_ptr<IData>(new AllKinds(*this)); }
 
@@ -147,6 +150,7 @@ std::atomic<bool> registered{false};
 
 void registerTestRecords() {
     registration::runOnce(registered, [] {
+        regist_StructsBase();
         registerAllKinds();
         registerAllKindsDerived();
     });

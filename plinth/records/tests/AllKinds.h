@@ -39,6 +39,7 @@ public:
     AllKinds();
     AllKinds(const AllKinds& source);
     AllKinds& operator=(const AllKinds& source);
+    bool operator==(const AllKinds& other) const;
 
     boost::shared_ptr<IData> copy() const override;
     StructDes* getStructDes() const override;
@@ -61,7 +62,7 @@ public:
     StructDes* getStructDes() const override;
 };
 
-// Registers both types once per process.
+// Registers the library's base types, then both test types, once per process.
 void registerTestRecords();
 
 // The parser of a field of a registered type, by field id.
