@@ -55,14 +55,11 @@ void encodeValue(CodedOutputStream* out, const bson::bo& value) {
     out->WriteRaw(value.objdata(), value.objsize());
 }
 
-void encodeValue(CodedOutputStream* out, const std::vector<IDataPtr>& value) {
-    out->WriteVarint32(static_cast<std::uint32_t>(value.size()));
-    for (const IDataPtr& element : value) {
-        if (element) {
-            element->encode(out);
-        } else {
-            out->WriteRaw(emptyEnvelope, sizeof emptyEnvelope);
-        }
+void encodeValue(CodedOutputStream* out, const IDataPtr& value) {
+    if (value) {
+        value->encode(out);
+    } else {
+        out->WriteRaw(emptyEnvelope, sizeof emptyEnvelope);
     }
 }
 
@@ -82,12 +79,8 @@ int valueByteSize(const std::string& value) {
 
 int valueByteSize(const bson::bo& value) { return varintSizeSigned(value.objsize()) + value.objsize(); }
 
-int valueByteSize(const std::vector<IDataPtr>& value) {
-    int size = varintSizeSigned(static_cast<int>(value.size()));
-    for (const IDataPtr& element : value) {
-        size += element ? element->byteSize() : static_cast<int>(sizeof emptyEnvelope);
-    }
-    return size;
+int valueByteSize(const IDataPtr& value) {
+    return value ? value->byteSize() : static_cast<int>(sizeof emptyEnvelope);
 }
 
 void decodeValue(CodedInputStream* in, bool& value) {
@@ -155,20 +148,6 @@ void decodeValue(CodedInputStream* in, bson::bo& value) {
     value = bson::bo(bytes.data()).getOwned();
 }
 
-void decodeValue(CodedInputStream* in, std::vector<IDataPtr>& value) {
-    std::uint32_t count = 0;
-    if (!decodeCount(in, count)) {
-        return;
-    }
-    if (value.size() > count) {
-        value.resize(count);
-    }
-    for (std::uint32_t index = 0; index < count && !readFailed(in); ++index) {
-        if (index == value.size()) {
-            value.emplace_back();
-        }
-        value[index] = readRecord(in);
-    }
-}
+void decodeValue(CodedInputStream* in, IDataPtr& value) { value = readRecord(in); }
 
 }  // namespace rqservice

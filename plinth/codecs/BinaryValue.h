@@ -31,7 +31,8 @@ void encodeValue(CodedOutputStream* out, long long value);
 void encodeValue(CodedOutputStream* out, double value);
 void encodeValue(CodedOutputStream* out, const std::string& value);
 void encodeValue(CodedOutputStream* out, const bson::bo& value);
-void encodeValue(CodedOutputStream* out, const std::vector<IDataPtr>& value);
+// A record of any type is its tagged envelope; a null one the envelope of no type.
+void encodeValue(CodedOutputStream* out, const IDataPtr& value);
 
 int valueByteSize(bool value);
 int valueByteSize(int value);
@@ -39,7 +40,7 @@ int valueByteSize(long long value);
 int valueByteSize(double value);
 int valueByteSize(const std::string& value);
 int valueByteSize(const bson::bo& value);
-int valueByteSize(const std::vector<IDataPtr>& value);
+int valueByteSize(const IDataPtr& value);
 
 void decodeValue(CodedInputStream* in, bool& value);
 void decodeValue(CodedInputStream* in, int& value);
@@ -47,7 +48,7 @@ void decodeValue(CodedInputStream* in, long long& value);
 void decodeValue(CodedInputStream* in, double& value);
 void decodeValue(CodedInputStream* in, std::string& value);
 void decodeValue(CodedInputStream* in, bson::bo& value);
-void decodeValue(CodedInputStream* in, std::vector<IDataPtr>& value);
+void decodeValue(CodedInputStream* in, IDataPtr& value);
 
 // The element count of a container; false (and the stream marked) when it cannot be read.
 bool decodeCount(CodedInputStream* in, std::uint32_t& count);
@@ -98,15 +99,16 @@ void decodeValue(CodedInputStream* in, boost::shared_ptr<R>& record) {
 }
 
 // Vectors: the count, then each element; null entries of a typed pointer vector are left
-// out of the count. Elements are read one by one, so a count cannot make the reader
+// out of the count, null entries of an IDataPtr vector kept. Elements are read one by one, so a count cannot make the reader
 // allocate more than the input holds.
 template <class Element>
-bool isWritten(const Element& element) {
-    if constexpr (Record<Element> || std::is_same_v<Element, std::string>) {
-        return true;
-    } else {
-        return static_cast<bool>(element);
-    }
+bool isWritten(const Element&) {
+    return true;
+}
+template <Record R>
+    requires(!std::is_same_v<R, IData>)
+bool isWritten(const boost::shared_ptr<R>& element) {
+    return static_cast<bool>(element);
 }
 
 template <class Element>

@@ -22,19 +22,6 @@ protected:
     static void SetUpTestSuite() { registerTestRecords(); }
 };
 
-CMdlTradeTypePtr tradeType(int stock) {
-    auto record = boost::make_shared<CMdlTradeType>();
-    record->mdl_tradetype_stock = stock;
-    return record;
-}
-
-CStockInfo stock(const std::string& market, const std::string& code) {
-    CStockInfo record;
-    record.m_strMarket = market;
-    record.m_strCode = code;
-    return record;
-}
-
 // Every field of both levels away from its default; the derived level's fields share index
 // keys and tags with base fields that hold other values.
 AllKindsDerived filledRecord() {

@@ -4,6 +4,8 @@
 #include "registration/Registrar.h"
 #include "registration/regist.h"
 
+#include <boost/make_shared.hpp>
+
 #include <cfloat>
 #include <climits>
 
@@ -154,6 +156,19 @@ void registerTestRecords() {
         registerAllKinds();
         registerAllKindsDerived();
     });
+}
+
+CMdlTradeTypePtr tradeType(int stock) {
+    auto record = boost::make_shared<CMdlTradeType>();
+    record->mdl_tradetype_stock = stock;
+    return record;
+}
+
+CStockInfo stock(const std::string& market, const std::string& code) {
+    CStockInfo record;
+    record.m_strMarket = market;
+    record.m_strCode = code;
+    return record;
 }
 
 IFieldParse* parserOf(const IData& record, int fieldId) { return record.getFieldDes().at(fieldId)->parser(); }

@@ -65,6 +65,10 @@ public:
 // Registers the library's base types, then both test types, once per process.
 void registerTestRecords();
 
+// Small records to put in the test records' fields.
+CMdlTradeTypePtr tradeType(int stock);
+CStockInfo stock(const std::string& market, const std::string& code);
+
 // The parser of a field of a registered type, by field id.
 IFieldParse* parserOf(const IData& record, int fieldId);
 

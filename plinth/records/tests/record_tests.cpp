@@ -22,19 +22,6 @@ protected:
 
 constexpr int fieldId(int ordinal) { return AllKinds::typeId * 100 + ordinal; }
 
-CMdlTradeTypePtr tradeType(int stock) {
-    auto record = boost::make_shared<CMdlTradeType>();
-    record->mdl_tradetype_stock = stock;
-    return record;
-}
-
-CStockInfo stock(const std::string& market, const std::string& code) {
-    CStockInfo record;
-    record.m_strMarket = market;
-    record.m_strCode = code;
-    return record;
-}
-
 using DoubleParser = FieldParser<"m_dPrice", &AllKinds::m_dPrice, 1, &AllKinds::AllKinds_static>;
 using NameParser = FieldParser<"m_strName", &AllKinds::m_strName, 14, &AllKinds::AllKinds_static>;
 using StocksParser = FieldParser<"m_stocks", &AllKinds::m_stocks, 16, &AllKinds::AllKinds_static>;
