@@ -4,15 +4,12 @@
 
 #include <bsoncompat/bson.h>
 
+#include <google/protobuf/io/coded_stream.h>
+
 #include <boost/shared_ptr.hpp>
 
 #include <map>
 #include <string>
-
-namespace google::protobuf::io {
-class CodedInputStream;
-class CodedOutputStream;
-}  // namespace google::protobuf::io
 
 namespace rqservice {
 

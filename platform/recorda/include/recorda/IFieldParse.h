@@ -4,10 +4,7 @@
 
 #include <bsoncompat/bson.h>
 
-namespace google::protobuf::io {
-class CodedInputStream;
-class CodedOutputStream;
-}  // namespace google::protobuf::io
+#include <google/protobuf/io/coded_stream.h>
 
 namespace rqservice {
 
