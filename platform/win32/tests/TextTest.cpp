@@ -1,0 +1,61 @@
+#include "platform/win32/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf8ToWide, DecodesAndReplacesBadSequences)
+{
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"empty", "", L""},
+        {"ascii", "abc", L"abc"},
+        {"chinese", "\xE4\xB8\xAD\xE6\x96\x87", L"\u4E2D\u6587"},
+        {"four bytes", "\xF0\x9F\x98\x80", L"\U0001F600"},
+        {"invalid lead byte", "a\xFF" "b", L"a\uFFFD" "b"},
+        {"truncated before ascii", "\xE4\xB8" "A", L"\uFFFD" "A"},
+        {"truncated at end", "A\xE4\xB8", L"A\uFFFD"},
+        {"overlong", "\xC0\x80z", L"\uFFFDz"},
+        {"encoded surrogate", "\xED\xA0\x80", L"\uFFFD"},
+        {"stray continuation then lead", "\x80\xE4\xB8\xAD", L"\uFFFD\u4E2D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win32::Utf8ToWide(c.utf8), c.text);
+    }
+}
+
+TEST(WideToUtf8, EncodesAndReplacesNonScalarUnits)
+{
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"empty", L"", ""},
+        {"chinese", L"\u4E07\u4EBF", "\xE4\xB8\x87\xE4\xBA\xBF"},
+        {"four bytes", L"\U0001F600", "\xF0\x9F\x98\x80"},
+        {"lone surrogate", std::wstring(1, static_cast<wchar_t>(0xD800)), "\xEF\xBF\xBD"},
+        {"beyond unicode", std::wstring(1, static_cast<wchar_t>(0x110000)) + L"x", "\xEF\xBF\xBDx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win32::WideToUtf8(c.text), c.utf8);
+    }
+}
+
+TEST(Utf8ToWide, RoundTripsEveryScalarValueRange)
+{
+    std::wstring text;
+    for (wchar_t point : {0x1, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x10FFFF}) {
+        text.push_back(point);
+    }
+    EXPECT_EQ(win32::Utf8ToWide(win32::WideToUtf8(text)), text);
+}
+
+}  // namespace

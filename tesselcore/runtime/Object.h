@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+
+#include <memory>
+#include <string>
+
+namespace norvane::tessel {
+
+// The base of every framework object that lives in a document: a uuid and handles to itself.
+class Object {
+public:
+    Object();
+    // The copy has the same uuid, and its handles designate the object it was copied from until it is
+    // attached itself; only copy constructors of subclasses use it.
+    Object(const Object& other);
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    std::wstring GetUuid() const { return uuid_; }
+    // A new handle while the object is attached and has live handles; otherwise a null handle.
+    ObjectLocalPtr<Object> GetObjectLocalPtr() const { return self_.Lock(); }
+    // The pointer other threads keep; empty for an object never attached.
+    std::weak_ptr<Object> GetObjectWeakPtr() const { return weakSelf_; }
+
+private:
+    friend void detail::AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
+
+    // Destroyed in reverse order: the weak self, then the back-reference, then the uuid.
+    std::wstring uuid_;
+    ObjectLocalWeakPtr<Object> self_;
+    std::weak_ptr<Object> weakSelf_;
+};
+
+}  // namespace norvane::tessel

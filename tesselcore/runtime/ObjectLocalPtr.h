@@ -1,0 +1,236 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace norvane::tessel {
+
+class Object;
+
+// The counts shared by every local handle and weak local reference of one object. They are plain
+// integers: handles are made, copied and released only on the thread that owns the object.
+struct ObjectCountBlock {
+    std::int32_t uses = 0;
+    std::int32_t weaks = 0;
+};
+
+// The one strong owner the framework keeps of an attached object; other threads reach the object
+// only through weak pointers taken from it.
+using ObjectHolder = std::shared_ptr<Object>;
+
+namespace detail {
+
+// Makes the holder and the count block {1 use, 1 weak} of a newly created object and points the
+// object's back-reference at them; throws a StatusError Exception for an object that is already
+// attached, which a second holder would delete twice.
+void AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
+
+}  // namespace detail
+
+template <typename T>
+class ObjectLocalWeakPtr;
+
+// A handle to an Object on its owning thread: two pointers and a non-atomic use count.
+template <typename T>
+class ObjectLocalPtr {
+public:
+    ObjectLocalPtr() = default;
+    ObjectLocalPtr(std::nullptr_t) {}
+    // Attaches a newly created object; a null object gives a null handle.
+    explicit ObjectLocalPtr(T* object) { Attach(object); }
+    ObjectLocalPtr(const ObjectLocalPtr& other) : holder_(other.holder_), counts_(other.counts_) { AddUse(); }
+    ObjectLocalPtr(ObjectLocalPtr&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)), counts_(std::exchange(other.counts_, nullptr)) {}
+    // A handle of a base class of the same object.
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    ObjectLocalPtr(const ObjectLocalPtr<U>& other) : holder_(other.holder_), counts_(other.counts_)
+    {
+        AddUse();
+    }
+    ~ObjectLocalPtr() { Release(); }
+
+    ObjectLocalPtr& operator=(const ObjectLocalPtr& other)
+    {
+        ObjectLocalPtr(other).Swap(*this);
+        return *this;
+    }
+    ObjectLocalPtr& operator=(ObjectLocalPtr&& other) noexcept
+    {
+        ObjectLocalPtr(std::move(other)).Swap(*this);
+        return *this;
+    }
+
+    void Reset() { Release(); }
+    // Releases what the handle held, then attaches a newly created object.
+    void Reset(T* object)
+    {
+        Release();
+        Attach(object);
+    }
+
+    // A handle of another class of the same object, once the caller has established its class.
+    template <typename U>
+    ObjectLocalPtr<U> Cast() const
+    {
+        return ObjectLocalPtr<U>(holder_, counts_);
+    }
+
+    T* Get() const { return holder_ != nullptr ? static_cast<T*>(holder_->get()) : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return holder_ != nullptr; }
+    // The number of live handles of the object; 0 for a null handle.
+    std::int32_t UseCount() const { return counts_ != nullptr ? counts_->uses : 0; }
+
+    template <typename U>
+    bool operator==(const ObjectLocalPtr<U>& other) const
+    {
+        return holder_ == other.holder_;
+    }
+    bool operator==(std::nullptr_t) const { return holder_ == nullptr; }
+
+private:
+    template <typename>
+    friend class ObjectLocalPtr;
+    template <typename>
+    friend class ObjectLocalWeakPtr;
+
+    // A new handle on an existing holder and count block.
+    ObjectLocalPtr(ObjectHolder* holder, ObjectCountBlock* counts) : holder_(holder), counts_(counts) { AddUse(); }
+
+    void AddUse()
+    {
+        if (counts_ != nullptr) {
+            ++counts_->uses;
+        }
+    }
+
+    void Attach(T* object)
+    {
+        if (object != nullptr) {
+            detail::AttachObject(object, holder_, counts_);
+        }
+    }
+
+    void Release()
+    {
+        ObjectHolder* holder = std::exchange(holder_, nullptr);
+        ObjectCountBlock* counts = std::exchange(counts_, nullptr);
+        if (counts == nullptr || --counts->uses > 0) {
+            return;
+        }
+        if (counts->weaks == 0) {
+            delete counts;
+        }
+        // The object dies here unless another thread still holds a pointer locked from its weak self.
+        delete holder;
+    }
+
+    void Swap(ObjectLocalPtr& other) noexcept
+    {
+        std::swap(holder_, other.holder_);
+        std::swap(counts_, other.counts_);
+    }
+
+    ObjectHolder* holder_ = nullptr;
+    ObjectCountBlock* counts_ = nullptr;
+};
+
+// A reference to an Object that counts in the weak count, so it never keeps the object alive; it
+// locks to a new handle while the object has live handles.
+template <typename T>
+class ObjectLocalWeakPtr {
+public:
+    ObjectLocalWeakPtr() = default;
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    ObjectLocalWeakPtr(const ObjectLocalPtr<U>& handle) : holder_(handle.holder_), counts_(handle.counts_)
+    {
+        AddWeak();
+    }
+    ObjectLocalWeakPtr(const ObjectLocalWeakPtr& other) : holder_(other.holder_), counts_(other.counts_) { AddWeak(); }
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    ObjectLocalWeakPtr(const ObjectLocalWeakPtr<U>& other) : holder_(other.holder_), counts_(other.counts_)
+    {
+        AddWeak();
+    }
+    ObjectLocalWeakPtr(ObjectLocalWeakPtr&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)), counts_(std::exchange(other.counts_, nullptr)) {}
+    ~ObjectLocalWeakPtr() { Release(); }
+
+    ObjectLocalWeakPtr& operator=(const ObjectLocalWeakPtr& other)
+    {
+        Assign(other.holder_, other.counts_);
+        return *this;
+    }
+    ObjectLocalWeakPtr& operator=(ObjectLocalWeakPtr&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            holder_ = std::exchange(other.holder_, nullptr);
+            counts_ = std::exchange(other.counts_, nullptr);
+        }
+        return *this;
+    }
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    ObjectLocalWeakPtr& operator=(const ObjectLocalPtr<U>& handle)
+    {
+        Assign(handle.holder_, handle.counts_);
+        return *this;
+    }
+
+    void Reset() { Release(); }
+
+    // A new handle while the object has live handles; a null handle once it is detached or gone.
+    ObjectLocalPtr<T> Lock() const
+    {
+        if (counts_ == nullptr || counts_->uses <= 0 || holder_ == nullptr) {
+            return ObjectLocalPtr<T>();
+        }
+        return ObjectLocalPtr<T>(holder_, counts_);
+    }
+    bool Expired() const { return counts_ == nullptr || counts_->uses <= 0; }
+
+private:
+    template <typename>
+    friend class ObjectLocalWeakPtr;
+    friend void detail::AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
+
+    void AddWeak()
+    {
+        if (counts_ != nullptr) {
+            ++counts_->weaks;
+        } else {
+            holder_ = nullptr;
+        }
+    }
+
+    void Assign(ObjectHolder* holder, ObjectCountBlock* counts)
+    {
+        if (counts == counts_) {
+            return;
+        }
+        Release();
+        holder_ = holder;
+        counts_ = counts;
+        AddWeak();
+    }
+
+    void Release()
+    {
+        holder_ = nullptr;
+        ObjectCountBlock* counts = std::exchange(counts_, nullptr);
+        if (counts != nullptr && --counts->weaks == 0 && counts->uses == 0) {
+            delete counts;
+        }
+    }
+
+    ObjectHolder* holder_ = nullptr;
+    ObjectCountBlock* counts_ = nullptr;
+};
+
+}  // namespace norvane::tessel

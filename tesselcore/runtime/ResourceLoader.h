@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace norvane::tessel {
+
+// Maps resource paths such as "/client/login.html" to files beside the program, to entries of
+// resource packages and to files under a base folder; loads and saves them. The library keeps one;
+// programs reach it through Application and the file helpers of Utility.
+class ResourceLoader {
+public:
+    // Converts file bytes to text and back; a non-empty input that converts to nothing is a failure.
+    struct TextConverter {
+        std::function<std::wstring(const std::string& bytes)> decode;
+        std::function<std::string(const std::wstring& text)> encode;
+    };
+
+    ResourceLoader();
+    ResourceLoader(const ResourceLoader&) = delete;
+    ResourceLoader& operator=(const ResourceLoader&) = delete;
+    // Closes every stream kept open for appending.
+    virtual ~ResourceLoader();
+
+    // The library's loader; empty before start-up and after shut-down. A holder of the pointer keeps
+    // the loader alive, so work in flight finishes on a live loader after shut-down released it.
+    static std::shared_ptr<ResourceLoader> GetInstance();
+    // Installs a new, empty loader unless one exists.
+    static void CreateInstance();
+    static void ReleaseInstance();
+
+    // The folder under which "Resources" holds the host's files; '\' becomes '/' and a missing
+    // trailing '/' is added. Set before pages load.
+    void SetBaseUrl(const std::wstring& folder);
+    const std::wstring& GetBaseUrl() const { return baseUrl_; }
+    // Replaces the UTF-8 conversion of LoadText and SaveText; an empty function keeps UTF-8. Set before
+    // any load or save.
+    void SetTextConverter(TextConverter converter);
+
+    // The path of url, written in a document or style sheet at base, as a resource path from "/".
+    static std::wstring ResolveUrl(const std::wstring& url, const std::wstring& base);
+    // The file of a resource path: under the base folder's Resources, or the program's when no base
+    // folder is set or forceProgramFolder is true.
+    std::wstring GetFilePath(const std::wstring& path, bool forceProgramFolder) const;
+
+    // Tries the program's Resources (when a base folder is set), the packages, then the Resources of
+    // the base folder (else of the program); throws NotFoundError.
+    std::string LoadBinary(const std::wstring& path) const;
+    // Throws NotFoundError or DecodingError.
+    std::wstring LoadText(const std::wstring& path) const;
+    // Creates missing folders (their failure throws std::filesystem::filesystem_error); appending saves
+    // share one stream per resource path. Throws IOError.
+    void SaveBinary(const std::wstring& path, const std::string& bytes, bool append);
+    // Throws EncodingError or what SaveBinary throws.
+    void SaveText(const std::wstring& path, const std::wstring& text, bool append);
+
+    bool FindPackageEntry(const std::wstring& path, std::string& bytes) const;
+    // Adds every readable entry of a zip archive as "/" + its name; a later entry of a name replaces an
+    // earlier one. Bytes that are no readable archive add nothing.
+    void AddResourcePackage(const std::shared_ptr<std::string>& archive);
+
+private:
+    std::wstring baseUrl_;
+    TextConverter converter_;
+    std::map<std::wstring, std::string> packageEntries_;
+    std::mutex fileLock_;
+    std::map<std::wstring, std::FILE*> openFiles_;
+};
+
+}  // namespace norvane::tessel

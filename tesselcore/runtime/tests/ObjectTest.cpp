@@ -1,0 +1,178 @@
+#include "tesselcore/runtime/Exception.h"
+#include "tesselcore/runtime/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace norvane::tessel {
+namespace {
+
+// Records where and whether it was destroyed.
+class Tracked : public Object {
+public:
+    explicit Tracked(std::atomic<int>* destroyed) : destroyed_(destroyed) {}
+    Tracked(const Tracked& other) = default;
+    ~Tracked() override
+    {
+        destroyedOn = std::this_thread::get_id();
+        ++*destroyed_;
+    }
+
+    static inline std::thread::id destroyedOn;
+
+private:
+    std::atomic<int>* destroyed_;
+};
+
+class Derived : public Tracked {
+public:
+    using Tracked::Tracked;
+};
+
+TEST(Object, NeverAttachedGivesNoHandles)
+{
+    std::atomic<int> destroyed = 0;
+    Tracked object(&destroyed);
+    EXPECT_FALSE(object.GetObjectLocalPtr());
+    EXPECT_TRUE(object.GetObjectWeakPtr().expired());
+    EXPECT_FALSE(object.GetUuid().empty());
+    EXPECT_NE(Tracked(&destroyed).GetUuid(), object.GetUuid());
+}
+
+TEST(ObjectLocalPtr, LastReleaseDestroysTheObject)
+{
+    std::atomic<int> destroyed = 0;
+    ObjectLocalPtr<Tracked> first(new Tracked(&destroyed));
+    const std::weak_ptr<Object> weakSelf = first->GetObjectWeakPtr();
+    ObjectLocalPtr<Object> asBase = first;
+    ObjectLocalPtr<Tracked> viaObject = first->GetObjectLocalPtr().Cast<Tracked>();
+    EXPECT_EQ(first.UseCount(), 3);
+    EXPECT_EQ(viaObject.Get(), first.Get());
+    EXPECT_TRUE(asBase == first);
+
+    ObjectLocalPtr<Tracked> moved = std::move(viaObject);
+    EXPECT_FALSE(viaObject);
+    EXPECT_EQ(first.UseCount(), 3);
+
+    first.Reset();
+    asBase = nullptr;
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(moved.UseCount(), 1);
+    EXPECT_FALSE(weakSelf.expired());
+
+    moved.Reset();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Tracked::destroyedOn, std::this_thread::get_id());
+    EXPECT_TRUE(weakSelf.expired());
+}
+
+TEST(ObjectLocalPtr, ResetAttachesTheNewObjectAfterReleasingTheOld)
+{
+    std::atomic<int> destroyed = 0;
+    ObjectLocalPtr<Tracked> handle(new Tracked(&destroyed));
+    handle.Reset(new Tracked(&destroyed));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(handle.UseCount(), 1);
+    handle.Reset(nullptr);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(ObjectLocalPtr, ObjectHeldByAnotherThreadSurvivesTheLastRelease)
+{
+    std::atomic<int> destroyed = 0;
+    ObjectLocalPtr<Tracked> handle(new Tracked(&destroyed));
+    Tracked* object = handle.Get();
+
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread holder([weak = object->GetObjectWeakPtr(), &locked, released = release.get_future()]() mutable {
+        std::shared_ptr<Object> strong = weak.lock();
+        locked.set_value();
+        released.wait();
+    });
+    locked.get_future().wait();
+
+    handle.Reset();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_FALSE(object->GetObjectLocalPtr());
+    EXPECT_FALSE(object->GetObjectWeakPtr().expired());
+
+    const std::thread::id holderId = holder.get_id();
+    release.set_value();
+    holder.join();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Tracked::destroyedOn, holderId);
+}
+
+TEST(ObjectLocalWeakPtr, LocksOnlyWhileAHandleLives)
+{
+    std::atomic<int> destroyed = 0;
+    ObjectLocalPtr<Derived> handle(new Derived(&destroyed));
+    ObjectLocalWeakPtr<Tracked> weak = handle;
+    ObjectLocalWeakPtr<Tracked> copy;
+    copy = weak;
+    copy = weak;
+
+    ObjectLocalPtr<Tracked> locked = copy.Lock();
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked.UseCount(), 2);
+    EXPECT_FALSE(weak.Expired());
+
+    locked.Reset();
+    handle.Reset();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(weak.Expired());
+    EXPECT_FALSE(weak.Lock());
+    EXPECT_FALSE(copy.Lock());
+    EXPECT_FALSE(ObjectLocalWeakPtr<Tracked>().Lock());
+}
+
+TEST(Object, CopyDesignatesTheOriginalUntilAttachedItself)
+{
+    std::atomic<int> destroyed = 0;
+    ObjectLocalPtr<Tracked> original(new Tracked(&destroyed));
+    {
+        Tracked copy(*original);
+        EXPECT_EQ(copy.GetUuid(), original->GetUuid());
+        ObjectLocalPtr<Object> handle = copy.GetObjectLocalPtr();
+        EXPECT_EQ(handle.Get(), original.Get());
+        EXPECT_EQ(original.UseCount(), 2);
+    }
+    EXPECT_EQ(destroyed, 1);
+
+    ObjectLocalPtr<Tracked> attachedCopy(new Tracked(*original));
+    EXPECT_EQ(attachedCopy->GetObjectLocalPtr().Get(), attachedCopy.Get());
+    EXPECT_EQ(original.UseCount(), 1);
+    attachedCopy.Reset();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(original->GetObjectLocalPtr().Get(), original.Get());
+}
+
+TEST(ObjectLocalPtr, RefusesASecondHolderForOneObject)
+{
+    std::atomic<int> destroyed = 0;
+    ObjectLocalPtr<Tracked> handle(new Tracked(&destroyed));
+    Tracked* object = handle.Get();
+    try {
+        ObjectLocalPtr<Tracked> second(object);
+        FAIL() << "a second holder was made";
+    } catch (const Exception& refused) {
+        EXPECT_TRUE(refused.GetMessageAsString().starts_with(L"StatusError: ")) << refused.GetMessageAsCString();
+    }
+    EXPECT_EQ(handle.UseCount(), 1);
+
+    // Detached, but still held elsewhere: attaching it again would delete it twice as well.
+    std::shared_ptr<Object> elsewhere = object->GetObjectWeakPtr().lock();
+    handle.Reset();
+    EXPECT_THROW(ObjectLocalPtr<Tracked>{object}, Exception);
+    EXPECT_EQ(destroyed, 0);
+    elsewhere.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
+}  // namespace norvane::tessel
