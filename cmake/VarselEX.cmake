@@ -17,7 +17,9 @@ function(varselex_add_test)
   cmake_parse_arguments(TEST "" "NAME" "LABELS;SOURCES;LIBRARIES" ${ARGN})
   add_executable(${TEST_NAME} ${TEST_SOURCES})
   target_link_libraries(${TEST_NAME} PRIVATE ${TEST_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${TEST_NAME}
-    PROPERTIES LABELS "${TEST_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+  # Labels are set after discovery: gtest_discover_tests would split a list of them.
+  gtest_discover_tests(${TEST_NAME} TEST_LIST ${TEST_NAME}_TESTS DISCOVERY_TIMEOUT 60)
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${TEST_NAME}_labels.cmake)
+  file(WRITE ${labels_script} "set_tests_properties(\${${TEST_NAME}_TESTS} PROPERTIES LABELS \"${TEST_LABELS}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
