@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FontConfig.h"
 #include "Internal.h"
 #include "TextSetup.h"
 #include "Utf8.h"
@@ -33,6 +34,8 @@ PangoStyle PangoStyleOf(FontStyle style) {
 }  // namespace
 
 TextFactory::TextFactory() : system_(MakeFontCollection({})) {}
+
+std::string TextFactory::FontConfigurationPath() { return ProgramFontConfigurationPath(); }
 
 TextFactory::~TextFactory() = default;
 

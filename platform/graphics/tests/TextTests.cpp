@@ -34,6 +34,7 @@ class Text : public ::testing::Test {
 };
 
 TEST_F(Text, PlatformFamiliesMapToTheInstalledFonts) {
+  EXPECT_EQ(std::filesystem::path(TextFactory::FontConfigurationPath()).filename(), "tessel-fonts.conf");
   auto fonts = factory_.GetSystemFontCollection();
   EXPECT_EQ(fonts->ResolveFamily(L"微软雅黑"), "WenQuanYi Micro Hei");
   EXPECT_EQ(fonts->ResolveFamily(L"Microsoft YaHei"), "WenQuanYi Micro Hei");

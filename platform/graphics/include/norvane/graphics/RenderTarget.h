@@ -18,7 +18,7 @@ enum class EndDrawResult {
   ok,
   // The target can draw no more: make a new one.
   targetLost,
-  // The frame was not begun, or clips were left pushed or popped out of order; the frame is still shown.
+  // No frame was begun, or the frame left clips pushed or popped them out of order (it is still shown).
   misuse,
 };
 

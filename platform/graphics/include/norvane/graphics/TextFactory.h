@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,10 @@ class TextFactory {
   ~TextFactory();
   TextFactory(const TextFactory&) = delete;
   TextFactory& operator=(const TextFactory&) = delete;
+
+  // The program's font configuration in use, "tessel-fonts.conf" beside the library or the program; empty
+  // when there is none, and the pages' families then fall to whatever the system picks.
+  static std::string FontConfigurationPath();
 
   std::shared_ptr<FontCollection> GetSystemFontCollection() const;
   // The installed fonts plus the given files; a file that is not a font is left out.
