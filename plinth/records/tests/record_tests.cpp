@@ -1,7 +1,8 @@
 #include "AllKinds.h"
 
 #include "records/FieldParser.h"
-#include "records/PilotParsers.h"
+#include "records/CMdlTradeTypeParsers.h"
+#include "records/CStockInfoParsers.h"
 
 #include <kestu/crc64.h>
 
