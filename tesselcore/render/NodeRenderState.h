@@ -62,9 +62,6 @@ inline constexpr std::uint64_t TextEllipsis = 0x80000000;
 
 // A new node is styled in the next frame.
 inline constexpr std::uint64_t Initial = StyleDirty | ChildStyleDirty;
-// The redo bits of a node below the document.
-inline constexpr std::uint64_t NodeRedo = LayoutDirty | ChildLayoutDirty | StyleDirty | ChildStyleDirty |
-                                          PositionDirty | ChildPositionDirty;
 }  // namespace NodeState
 
 // The layout data every node keeps: its state word, the computed style the style pass writes, the

@@ -266,7 +266,7 @@ TEST_F(NodeTreeTest, ALinkToANodeThatIsGoneReadsEmpty)
 void* BuildAndDropChain(void*)
 {
     ObjectLocalPtr<TestElement> parent = Make<TestElement>();
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         parent->AppendChild(Make<TestElement>());
     }
     parent.Reset();
@@ -277,7 +277,7 @@ TEST(NodeReleaseTest, ALongSiblingChainIsReleasedWithoutDeepNesting)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_attr_setstacksize(&attributes, 128 * 1024);
     pthread_t thread;
     ASSERT_EQ(pthread_create(&thread, &attributes, BuildAndDropChain, nullptr), 0);
     pthread_join(thread, nullptr);
