@@ -69,6 +69,7 @@ private:
     std::shared_ptr<std::vector<std::string>> calls_;
 };
 
+// A picture of the size the test gave its path.
 class RecordingImage : public Image, public Named {
 public:
     RecordingImage(std::string name, int width, int height) : Named(std::move(name)), width_(width), height_(height) {}

@@ -35,6 +35,7 @@ std::vector<std::string> Children(const ObjectLocalPtr<Node>& parent)
     return names;
 }
 
+// A parent with the children a, b and c, and another node.
 class NodeTreeTest : public ::testing::Test {
 protected:
     NodeTreeTest()
@@ -298,6 +299,7 @@ TEST(NodeReleaseTest, ANodeHeldElsewhereKeepsItsFollowingSiblings)
     EXPECT_FALSE(middle->GetPreviousSibling());
 }
 
+// Subtrees leaving a page.
 class DetachTest : public ::testing::Test {
 protected:
     Page page;

@@ -11,6 +11,7 @@ namespace {
 
 using dom::NodeStackingContext;
 
+// A root context for a body.
 class StackingContextTest : public ::testing::Test {
 protected:
     ObjectLocalPtr<TestElement> body = Make<TestElement>(L"body");

@@ -8,6 +8,7 @@ namespace {
 
 using testing::ElementsAre;
 
+// A recording context used through the interface.
 class RenderingContextTest : public ::testing::Test {
 protected:
     ObjectLocalPtr<RecordingRenderingContext> recording{new RecordingRenderingContext};
