@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tesselcore/dom/CssPropertyName.h"
+#include "tesselcore/runtime/Object.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+#include "tesselcore/runtime/Variant.h"
+
+#include <map>
+#include <memory>
+
+namespace norvane::tessel::dom {
+class Node;
+}
+
+namespace norvane::tessel::cssom {
+
+class CssRule;
+
+// A set of style values by property number: a rule's declaration block or an element's inline style.
+// An inline declaration restyles its element when it changes.
+class CssStyleDeclaration : public Object {
+public:
+    CssStyleDeclaration();
+    ~CssStyleDeclaration() override;
+
+    std::int32_t GetLength() const;
+    // The property at index in ascending property number; throws NotFoundError (logged) out of range.
+    CssPropertyName operator[](int index) const;
+    ObjectLocalPtr<CssRule> GetParentRule() const;
+    // A null value when absent.
+    Variant GetPropertyValue(CssPropertyName name) const;
+    // Nothing happens when the same value (type and bytes) is stored already.
+    void SetProperty(CssPropertyName name, Variant value);
+    // The removed value, or a null value when absent.
+    Variant RemoveProperty(CssPropertyName name);
+    const std::map<CssPropertyName, Variant>& GetProperties() const;
+
+    void SetParentRule(const ObjectLocalPtr<CssRule>& rule);
+    // The element whose inline style this is.
+    void SetOwner(const ObjectLocalPtr<dom::Node>& owner);
+
+private:
+    void InvalidateOwner() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace norvane::tessel::cssom

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "tesselcore/runtime/Color.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+#include "tesselcore/runtime/Rect.h"
+
+#include <cstdint>
+#include <string>
+
+namespace norvane::tessel::dom {
+
+class NodeBackgroundImage;
+class NodeBoxShadow;
+class NodeStackingContext;
+class NodeStyleContext;
+
+// The bits of a node's state word. The document model sets the redo bits (0x1 to 0x400) that the
+// renderer reads and clears; the document node's word carries the document-wide bits 0x1 to 0x10.
+namespace NodeState {
+// Document: restyle, relayout and repaint the whole page.
+inline constexpr std::uint64_t RedrawAll = 0x1;
+// Link element: reload its sheet; document: gather the style sheets again.
+inline constexpr std::uint64_t StyleSheetDirty = 0x2;
+// Document: the active element changed.
+inline constexpr std::uint64_t ActiveElementChanged = 0x4;
+// Document: the tooltip changed, a paint is due.
+inline constexpr std::uint64_t TooltipChanged = 0x8;
+// Document: the focus display changed (the caret was restarted).
+inline constexpr std::uint64_t FocusDisplayChanged = 0x10;
+inline constexpr std::uint64_t LayoutDirty = 0x20;
+inline constexpr std::uint64_t ChildLayoutDirty = 0x40;
+inline constexpr std::uint64_t StyleDirty = 0x80;
+inline constexpr std::uint64_t ChildStyleDirty = 0x100;
+// The node's box or scroll offsets must be placed again.
+inline constexpr std::uint64_t PositionDirty = 0x200;
+inline constexpr std::uint64_t ChildPositionDirty = 0x400;
+// Displayed and neither absolutely nor fixed positioned.
+inline constexpr std::uint64_t InFlow = 0x800;
+// Some descendant's box reaches outside this box, which does not clip it.
+inline constexpr std::uint64_t OverflowsBox = 0x1000;
+inline constexpr std::uint64_t HasHorizontalScrollbar = 0x2000;
+inline constexpr std::uint64_t HasVerticalScrollbar = 0x4000;
+inline constexpr std::uint64_t ClipsContent = 0x8000;
+inline constexpr std::uint64_t HasBackground = 0x10000;
+inline constexpr std::uint64_t HasBackgroundImage = 0x20000;
+inline constexpr std::uint64_t HasBoxShadow = 0x40000;
+inline constexpr std::uint64_t WidthFixed = 0x80000;
+inline constexpr std::uint64_t HeightFixed = 0x100000;
+inline constexpr std::uint64_t Hovered = 0x400000;
+inline constexpr std::uint64_t StyleUsesHover = 0x800000;
+// Focused: the element is the document's active element (the cascade's "active").
+inline constexpr std::uint64_t Focused = 0x1000000;
+inline constexpr std::uint64_t StyleUsesActive = 0x2000000;
+inline constexpr std::uint64_t HorizontalThumbHovered = 0x4000000;
+inline constexpr std::uint64_t HorizontalThumbDragged = 0x8000000;
+inline constexpr std::uint64_t VerticalThumbHovered = 0x10000000;
+inline constexpr std::uint64_t VerticalThumbDragged = 0x20000000;
+// The caret's blink phase shows it.
+inline constexpr std::uint64_t CaretShown = 0x40000000;
+// A text node's text was cut with an ellipsis.
+inline constexpr std::uint64_t TextEllipsis = 0x80000000;
+
+// A new node is styled in the next frame.
+inline constexpr std::uint64_t Initial = StyleDirty | ChildStyleDirty;
+}  // namespace NodeState
+
+// The layout data every node keeps: its state word, the computed style the style pass writes, the
+// boxes the measure and layout passes write and the links to its stacking and style contexts.
+// Lengths are CSS pixels; keyword fields hold the CSS keyword numbers.
+struct NodeRenderState {
+    std::uint64_t state = NodeState::Initial;
+
+    // Computed style.
+    std::int32_t display = 4;
+    std::int32_t visibility = 0;
+    std::int32_t position = 3;
+    float zIndex = 0;
+    float marginTop = 0;
+    float marginRight = 0;
+    float marginBottom = 0;
+    float marginLeft = 0;
+    float paddingTop = 0;
+    float paddingRight = 0;
+    float paddingBottom = 0;
+    float paddingLeft = 0;
+    float borderTopWidth = 0;
+    float borderRightWidth = 0;
+    float borderBottomWidth = 0;
+    float borderLeftWidth = 0;
+    float borderTopLeftRadius = 0;
+    float borderTopRightRadius = 0;
+    float borderBottomRightRadius = 0;
+    float borderBottomLeftRadius = 0;
+    Color borderTopColor;
+    Color borderRightColor;
+    Color borderBottomColor;
+    Color borderLeftColor;
+    std::int32_t borderTopStyle = 4;
+    std::int32_t borderRightStyle = 4;
+    std::int32_t borderBottomStyle = 4;
+    std::int32_t borderLeftStyle = 4;
+    Color backgroundColor;
+    ObjectLocalPtr<NodeBackgroundImage> backgroundImage;
+    ObjectLocalPtr<NodeBoxShadow> boxShadow;
+    Color textColor;
+    std::wstring fontFamily;
+    float fontSize = 0;
+    float lineHeight = 0;
+    std::int32_t fontStyle = 0;
+    std::int32_t fontWeight = 0;
+    std::int32_t textAlign = 0;
+    std::int32_t flexDirection = 0;
+    std::int32_t flexWrap = 0;
+    std::int32_t justifyContent = 0;
+    std::int32_t alignItems = 4;
+    std::int32_t alignContent = 5;
+    float flexGrow = 0;
+    float flexShrink = 1;
+    std::int32_t cursor = 0;
+    std::int32_t whiteSpace = 0;
+    std::int32_t textOverflow = 0;
+
+    // Boxes. Widths and heights are border-box sizes.
+    float measuredWidth = 0;
+    float measuredHeight = 0;
+    float width = 0;
+    float height = 0;
+    float previousWidth = 0;
+    float previousHeight = 0;
+    // Position of the border box within the parent's border box.
+    float x = 0;
+    float y = 0;
+    // Position of the border box in page coordinates, after the scrolling of all ancestors.
+    float absoluteX = 0;
+    float absoluteY = 0;
+    Rect localBox;
+    // The area the node covered in the last frame; empty for a node never painted.
+    Rect paintedRect{0, 0, -1, -1};
+    // The rectangle inside which the node's children are visible; unset while empty.
+    Rect childClip{0, 0, -1, -1};
+    float scrollLeft = 0;
+    float scrollTop = 0;
+    float scrollLeftMin = 0;
+    float scrollLeftMax = 0;
+    float scrollTopMin = 0;
+    float scrollTopMax = 0;
+    float verticalScrollbarWidth = 0;
+    float horizontalScrollbarHeight = 0;
+    float scrollbarThumbRadius = 0;
+    Color scrollbarTrackColor;
+    Color scrollbarThumbColor;
+
+    // Weak: the context tree owns its contexts.
+    ObjectLocalWeakPtr<NodeStackingContext> stackingContext;
+    // The node's own style scope with its CSS custom variables; empty until the first style pass.
+    ObjectLocalPtr<NodeStyleContext> styleContext;
+
+    bool Has(std::uint64_t bits) const { return (state & bits) != 0; }
+    void Set(std::uint64_t bits) { state |= bits; }
+    void Clear(std::uint64_t bits) { state &= ~bits; }
+};
+
+}  // namespace norvane::tessel::dom
