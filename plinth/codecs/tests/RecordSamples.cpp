@@ -377,10 +377,16 @@ std::string differenceOfValues(const T& expected, const T& actual, const std::st
     return same ? std::string() : path + ": expected " + shown(expected) + ", got " + shown(actual);
 }
 
+template <class Container>
+std::string differenceOfSize(const Container& expected, const Container& actual, const std::string& path) {
+    return expected.size() == actual.size() ? std::string()
+                                            : path + ": expected " + std::to_string(expected.size()) +
+                                                  " entries, got " + std::to_string(actual.size());
+}
+
 std::string differenceOfValues(const Strings& expected, const Strings& actual, const std::string& path) {
-    if (expected.size() != actual.size()) {
-        return path + ": expected " + std::to_string(expected.size()) + " entries, got " +
-               std::to_string(actual.size());
+    if (std::string found = differenceOfSize(expected, actual, path); !found.empty()) {
+        return found;
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (std::string found = differenceOfValues(expected[i], actual[i], path + "[" + std::to_string(i) + "]");
@@ -394,9 +400,8 @@ std::string differenceOfValues(const Strings& expected, const Strings& actual, c
 template <class V>
 std::string differenceOfValues(const std::map<std::string, V>& expected, const std::map<std::string, V>& actual,
                                const std::string& path) {
-    if (expected.size() != actual.size()) {
-        return path + ": expected " + std::to_string(expected.size()) + " entries, got " +
-               std::to_string(actual.size());
+    if (std::string found = differenceOfSize(expected, actual, path); !found.empty()) {
+        return found;
     }
     for (auto e = expected.begin(), a = actual.begin(); e != expected.end(); ++e, ++a) {
         const std::string entry = path + "[" + quoted(e->first) + "]";
@@ -422,9 +427,8 @@ std::string differenceOfPointers(const boost::shared_ptr<R>& expected, const boo
 template <class Element>
 std::string differenceOfRecords(const std::vector<Element>& expected, const std::vector<Element>& actual,
                                 const std::string& path) {
-    if (expected.size() != actual.size()) {
-        return path + ": expected " + std::to_string(expected.size()) + " records, got " +
-               std::to_string(actual.size());
+    if (std::string found = differenceOfSize(expected, actual, path); !found.empty()) {
+        return found;
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const std::string element = path + "[" + std::to_string(i) + "]";

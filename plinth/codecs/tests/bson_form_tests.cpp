@@ -250,6 +250,19 @@ TEST_F(BsonForms, MemberNameFormOfContainersAndOddValues) {
     EXPECT_EQ(readInto(CAccountInfo(), oddDocument).m_strAccountID, "ab") << "and read back up to its NUL";
 }
 
+TEST_F(BsonForms, WritersPassTheLibrarysBufferLimitThrough) {
+    CFrameWorkWhite white;
+    white.m_vApplyUser.assign(65, std::string(1024 * 1024, 'u'));
+    for (const auto& write : {byMemberName, byIndexKey}) {
+        try {
+            write(white);
+            ADD_FAILURE() << "a document past 64 MB cannot be built";
+        } catch (const bson::assertion& error) {
+            EXPECT_EQ(error.getCode(), 13548);
+        }
+    }
+}
+
 TEST_F(BsonForms, IndexKeyFormLeavesDefaultsOut) {
     for (const CatalogueClass& entry : catalogueClasses()) {
         const IDataPtr record = TypeManager::instance()->create(entry.typeId);
