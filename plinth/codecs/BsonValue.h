@@ -60,6 +60,7 @@ inline constexpr int maxDocumentNesting = 100;
 bool nestsTooDeep(const bson::BSONObj& document);
 
 // Writers. Scalars and BSON documents are written the same in both forms.
+
 // A bool by its byte, which may hold any value: every non-zero byte writes true.
 template <BsonForm Form>
 void appendValue(bson::BSONObjBuilder& builder, bson::StringData key, const bool& value) {
