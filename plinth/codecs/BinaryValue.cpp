@@ -1,14 +1,13 @@
 #include "codecs/BinaryValue.h"
 
+#include <bsoncompat/peer.h>
+
 #include <bit>
-#include <cstring>
+#include <optional>
 
 namespace rqservice {
 
 namespace {
-
-// The largest BSON document a peer may send: the library's own limit of 16 MB plus 16 KB.
-constexpr std::uint32_t maxDocumentSize = 16 * 1024 * 1024 + 16 * 1024;
 
 // The envelope a null IDataPtr element is written as: length 1, type id 0 (no type).
 constexpr std::uint8_t emptyEnvelope[] = {0x01, 0x00};
@@ -133,19 +132,17 @@ void decodeValue(CodedInputStream* in, std::string& value) {
 void decodeValue(CodedInputStream* in, bson::bo& value) {
     std::uint32_t length = 0;
     std::string bytes;
-    if (!in->ReadVarint32(&length) || length < 5 || length > maxDocumentSize ||
+    if (!in->ReadVarint32(&length) || length < 5 || length > bson::maxDocumentSize ||
         !in->ReadString(&bytes, static_cast<int>(length))) {
         markReadFailed(in);
         return;
     }
-    std::int32_t declared = 0;
-    std::memcpy(&declared, bytes.data(), sizeof declared);
-    if (static_cast<std::uint32_t>(declared) != length || bytes.back() != '\0' ||
-        !bson::validateBSON(bytes.data(), length).isOK()) {
+    const std::optional<bson::BSONObj> document = bson::documentFromBytes(bytes.data(), bytes.size());
+    if (!document || nestsTooDeep(*document)) {
         markReadFailed(in);
         return;
     }
-    value = bson::bo(bytes.data()).getOwned();
+    value = document->copy();
 }
 
 void decodeValue(CodedInputStream* in, IDataPtr& value) { value = readRecord(in); }

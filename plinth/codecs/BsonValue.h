@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <concepts>
+#include <cstring>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -44,19 +45,28 @@ inline void appendStrings(bson::BSONArrayBuilder array, const std::vector<std::s
     array.done();
 }
 
-// Members of an array element by their index key, only those below count (the number of
-// members present), so that a hostile key cannot make a reader allocate.
-std::size_t memberCount(const bson::BSONElement& array);
-template <class Visit>
-void forEachIndexedMember(const bson::BSONElement& array, std::size_t count, Visit visit);
-bool indexOf(const bson::BSONElement& member, std::size_t& index);
+// The members of an array element in index order: member i is the one keyed by the decimal
+// text of i (the last one, should two share the key), an index no member has holds the
+// end-of-object element, and a key that is not decimal counts for nothing. There are as many
+// as the highest index plus one, but never more than the members with a decimal key, so
+// that a large key cannot make a reader allocate: members at or beyond that count are left out.
+std::vector<bson::BSONElement> arrayMembers(const bson::BSONElement& array);
 
 }  // namespace bsonvalue
 
+// A bo field takes no document nested deeper than this: the library compares and prints
+// documents recursively, one stack frame per level.
+inline constexpr int maxDocumentNesting = 100;
+bool nestsTooDeep(const bson::BSONObj& document);
+
 // Writers. Scalars and BSON documents are written the same in both forms.
+
+// A bool by its byte, which may hold any value: every non-zero byte writes true.
 template <BsonForm Form>
-void appendValue(bson::BSONObjBuilder& builder, bson::StringData key, bool value) {
-    builder.appendBool(key, value);
+void appendValue(bson::BSONObjBuilder& builder, bson::StringData key, const bool& value) {
+    unsigned char byte = 0;
+    std::memcpy(&byte, &value, sizeof byte);
+    builder.appendBool(key, byte != 0);
 }
 template <BsonForm Form>
 void appendValue(bson::BSONObjBuilder& builder, bson::StringData key, int value) {
@@ -169,10 +179,10 @@ void bsonValueFromElement(const bson::BSONElement& element, std::map<std::string
     if (element.type() != mongo::Array) {
         return;
     }
+    const std::vector<bson::BSONElement> members = bsonvalue::arrayMembers(element);
     std::string key;
-    std::size_t position = 0;
-    for (bson::BSONObjIterator it(element.embeddedObject()); it.more(); ++position) {
-        const bson::BSONElement member = it.next();
+    for (std::size_t position = 0; position < members.size(); ++position) {
+        const bson::BSONElement& member = members[position];
         if (position % 2 == 0) {
             if (member.type() == mongo::String) {
                 key = bson::stringValue(member);
@@ -198,36 +208,17 @@ void bsonValueFromElement(const bson::BSONElement& element, boost::shared_ptr<R>
     bsonValueFromElement(element, *record);
 }
 
-// Vectors of records by value or by typed pointer; every position read gets its element.
+// Vectors of records by value (filled in place) or by typed pointer (a new record at every
+// position, filled from a document).
 template <class Element>
 void bsonValueFromElement(const bson::BSONElement& element, std::vector<Element>& records) {
     if (element.type() != mongo::Array) {
         return;
     }
-    const std::size_t count = bsonvalue::memberCount(element);
-    records.resize(count);
-    if constexpr (!Record<Element>) {
-        for (Element& record : records) {
-            record = boost::make_shared<typename Element::element_type>();
-        }
-    }
-    bsonvalue::forEachIndexedMember(element, count, [&](std::size_t index, const bson::BSONElement& member) {
-        if constexpr (Record<Element>) {
-            bsonValueFromElement(member, records[index]);
-        } else {
-            bsonValueFromElement(member, *records[index]);
-        }
-    });
-}
-
-template <class Visit>
-void bsonvalue::forEachIndexedMember(const bson::BSONElement& array, std::size_t count, Visit visit) {
-    for (bson::BSONObjIterator it(array.embeddedObject()); it.more();) {
-        const bson::BSONElement member = it.next();
-        std::size_t index = 0;
-        if (indexOf(member, index) && index < count) {
-            visit(index, member);
-        }
+    const std::vector<bson::BSONElement> members = bsonvalue::arrayMembers(element);
+    records.resize(members.size());
+    for (std::size_t index = 0; index < members.size(); ++index) {
+        bsonValueFromElement(members[index], records[index]);
     }
 }
 

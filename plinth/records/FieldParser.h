@@ -25,6 +25,7 @@ template <std::size_t N>
 struct MemberName {
     constexpr MemberName(const char (&text)[N]) { std::copy_n(text, N, value); }
     constexpr const char* c_str() const { return value; }
+    constexpr std::size_t size() const { return N - 1; }
     char value[N];
 };
 
@@ -65,7 +66,7 @@ public:
     }
 
     void appendElements(bson::BSONObjBuilder& builder, const IData* record) const override {
-        appendBsonValue(builder, Name.c_str(), field(record));
+        appendBsonValue(builder, bson::StringData(Name.c_str(), Name.size()), field(record));
     }
 
     void appendElements_v2(bson::BSONObjBuilder& builder, const IData* record, const bool& forceAll) const override {

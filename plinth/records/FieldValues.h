@@ -4,6 +4,7 @@
 #include "codecs/BsonValue.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ bool valueEqual(const V& a, const V& b) {
         return a == b;
     }
 }
+
+// Bools by their byte, which may hold any value: a byte of 2 is not the byte 1 of true.
+inline bool valueEqual(const bool& a, const bool& b) { return std::memcmp(&a, &b, sizeof(bool)) == 0; }
 
 // NaN on either side, or two infinities, are never equal.
 inline bool valueEqual(const double& a, const double& b) { return std::fabs(a - b) < doubleTolerance; }

@@ -8,7 +8,7 @@
 namespace rqservice {
 
 template <class T>
-class TypeCreator : public IDataCreator {
+class TypeCreator final : public IDataCreator {
 public:
     TypeCreator() = default;
 

@@ -1,10 +1,14 @@
 #include <bsoncompat/bson.h>
+#include <bsoncompat/peer.h>
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -64,6 +68,74 @@ TEST(BsonCompat, LibraryAssertionsCarryTheirCode) {
     } catch (const bson::assertion& error) {
         EXPECT_EQ(error.getCode(), 10065);
     }
+}
+
+std::string bytesOf(const bson::bo& document) { return std::string(document.objdata(), document.objsize()); }
+
+void putSize(std::string& bytes, std::size_t at, std::int64_t size) {
+    const auto value = static_cast<std::int32_t>(size);
+    std::memcpy(&bytes[at], &value, sizeof value);
+}
+
+TEST(PeerDocuments, OnlyExactlyFramedValidDocumentsAreTaken) {
+    const std::string valid = bytesOf(BSON("a" << 1 << "s" << "text" << "d" << BSON("x" << 2.5)));
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> spoil;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"valid", [](std::string&) {}, true},
+        {"empty document", [](std::string& b) { b = bytesOf(bson::bo()); }, true},
+        {"shorter than 5 bytes", [](std::string& b) { b = std::string("\x04\0\0\0", 4); }, false},
+        {"leading size above the length", [](std::string& b) { putSize(b, 0, b.size() + 1); }, false},
+        {"leading size below the length", [](std::string& b) { b.push_back('\0'); }, false},
+        {"negative leading size", [](std::string& b) { putSize(b, 0, -1); }, false},
+        {"last byte not 0", [](std::string& b) { b.back() = 1; }, false},
+        {"unknown element type", [](std::string& b) { b[4] = 0x55; }, false},
+        {"string length beyond the document", [](std::string& b) { putSize(b, 4 + 1 + 2 + 4 + 1 + 2, 1000); }, false},
+        {"embedded size beyond its parent",
+         [](std::string& b) { putSize(b, b.size() - 1 - 16, 1000); }, false},
+        {"larger than 16 MB + 16 KB",
+         [](std::string& b) {
+             b.assign(bson::maxDocumentSize + 1, '\0');
+             putSize(b, 0, b.size());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = valid;
+        c.spoil(bytes);
+        const std::optional<bson::BSONObj> document = bson::documentFromBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(document.has_value(), c.taken) << c.name;
+        if (document) {
+            EXPECT_EQ(document->objdata(), bytes.data()) << c.name << ": the caller's bytes, not a copy";
+        }
+    }
+    EXPECT_FALSE(bson::documentFromBytes(nullptr, 5));
+}
+
+TEST(PeerDocuments, NestingDepthIsCountedWithoutRecursion) {
+    EXPECT_EQ(bson::nestingDepth(bson::bo(), 100), 1);
+    EXPECT_EQ(bson::nestingDepth(BSON("a" << 1 << "b" << BSON("c" << BSON_ARRAY(1 << BSON("d" << 1)))), 100), 4);
+    bson::BSONObjBuilder scoped;
+    scoped.appendCodeWScope("f", "return x;", BSON("x" << BSON("y" << 1)));
+    EXPECT_EQ(bson::nestingDepth(scoped.obj(), 100), 3);
+
+    // Two million levels of {"a": ...}, 8 bytes each; the walk stops past the limit.
+    const std::size_t levels = 2'000'000;
+    std::string bytes(5 + 8 * (levels - 1), '\0');
+    for (std::size_t level = 0; level < levels; ++level) {
+        putSize(bytes, 7 * level, static_cast<std::int64_t>(5 + 8 * (levels - 1 - level)));
+        if (level + 1 < levels) {
+            bytes[7 * level + 4] = 0x03;
+            bytes[7 * level + 5] = 'a';
+        }
+    }
+    const std::optional<bson::BSONObj> deep = bson::documentFromBytes(bytes.data(), bytes.size());
+    ASSERT_TRUE(deep) << "the library validates deep documents";
+    EXPECT_EQ(bson::nestingDepth(*deep, 100), 101);
+    EXPECT_EQ(bson::nestingDepth(*deep, static_cast<int>(levels) + 5), static_cast<int>(levels));
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ IDataPtr readEnvelope(const std::string& bytes) {
 // Contents compared through the member-name form, which writes every field.
 void expectSameContent(const IDataPtr& read, const IData& written) {
     ASSERT_TRUE(read);
-    EXPECT_EQ(typeid(*read), typeid(written));
+    const IData& readBack = *read;
+    EXPECT_EQ(typeid(readBack), typeid(written));
     EXPECT_EQ(read->toBsonWithBson(), written.toBsonWithBson());
 }
 

@@ -271,7 +271,8 @@ TEST_F(Catalogue, CopiesShareRecordPointersAndBuffers) {
 
     CCodeOrderParamList list;
     list.m_params = {order};
-    list = list;
+    const CCodeOrderParamList& same = list;
+    list = same;
     ASSERT_EQ(list.m_params.size(), 1u);
     EXPECT_EQ(list.m_params[0].m_account.get(), order.m_account.get());
 }
