@@ -75,6 +75,26 @@ TEST_F(ConcurrencyTest, FourThreadsSetGetAndFlush)
     EXPECT_FALSE(std::filesystem::exists(StorageTemporary()));
 }
 
+// The index handler's group is written by one thread while another subscribes under it; the
+// ThreadSanitizer build (scripts/tsan-dataservice) sees any access outside the handler lock.
+TEST_F(ConcurrencyTest, IndexSubscriptionsReadTheGroupWhileItChanges)
+{
+    std::thread subscriber([&] {
+        for (int round = 0; round < 500; ++round) {
+            service_->SubscribeIndexData(L"000001.SH.S");
+        }
+    });
+    for (int round = 0; round < 500; ++round) {
+        service_->SetQXIndexEventHandler(L"index-group-" + std::to_wstring(round % 3), [](TickType, std::shared_ptr<QXIndexSnapShot>&) {});
+    }
+    subscriber.join();
+    // Neither left a lock held.
+    std::vector<std::wstring> heard;
+    service_->SetBroadcastEventHandler(L"done", [&](const std::wstring& name, const std::wstring&) { heard.push_back(name); });
+    service_->BroadcastMessage(L"/done", L"");
+    EXPECT_EQ(heard, std::vector<std::wstring>{L"/done"});
+}
+
 }  // namespace
 
 }  // namespace norvane::tessel::dataservice::test
