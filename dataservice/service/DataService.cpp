@@ -43,8 +43,7 @@ std::shared_ptr<Backend> GetCached(std::shared_mutex& lock, std::shared_ptr<Back
 
 }  // namespace
 
-DataService::Impl::Impl(DataService* owner)
-    : owner(owner)
+DataService::Impl::Impl()
 {
     for (std::atomic<bool>& flag : connected) {
         flag.store(false);
@@ -62,7 +61,7 @@ DataService::Impl::~Impl()
 }
 
 DataService::DataService()
-    : impl_(std::make_unique<Impl>(this))
+    : impl_(std::make_unique<Impl>())
 {
 }
 
@@ -76,6 +75,9 @@ void DataService::Init()
 
 void DataService::RegisterBackendFactory(std::shared_ptr<BackendFactory> factory)
 {
+    if (factory == nullptr) {
+        return;
+    }
     std::unique_lock lock(impl_->factoryLock);
     impl_->factories.insert(std::move(factory));
 }

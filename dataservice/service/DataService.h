@@ -40,7 +40,8 @@ public:
     // logged and leaves local storage as it was.
     void Init();
 
-    // A factory object registered twice is kept once. Factories are asked in the order of their addresses.
+    // A factory object registered twice is kept once, an empty pointer not at all. Factories are asked
+    // in the order of their addresses.
     void RegisterBackendFactory(std::shared_ptr<BackendFactory> factory);
     // The first backend a registered factory makes for uri; empty, with a trace line, when none does.
     // What a factory throws passes to the caller.

@@ -27,7 +27,7 @@ using HandlerMap = std::map<std::wstring, std::shared_ptr<const Function>, Utf16
 // The state of the data service, each concern under its own reader/writer lock.
 class DataService::Impl {
 public:
-    explicit Impl(DataService* owner);
+    Impl();
     ~Impl();
 
     // Under storageLock exclusive (or before any other thread uses the storage).
@@ -59,7 +59,6 @@ public:
     template <typename Function>
     bool IsRegistered(const HandlerMap<Function>& map, const std::wstring& group, const std::shared_ptr<const Function>& handler);
 
-    DataService* owner;
     std::array<std::shared_ptr<comm::CommClient>, 3> clients;
     std::array<std::atomic<bool>, 3> connected;
     std::shared_mutex factoryLock;

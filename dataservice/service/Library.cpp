@@ -29,7 +29,7 @@ void InitialiseCrypto()
 }
 
 // The instance exists as soon as the library is loaded.
-__attribute__((constructor)) void LoadLibrary()
+__attribute__((constructor)) void CreateInstanceAtLoad()
 {
     DataService::GetInstance();
 }

@@ -26,7 +26,7 @@ Task::~Task() = default;
 
 class TaskExecutor::Impl {
 public:
-    Impl(TaskExecutor* owner, int count) : owner(owner), count(count) {}
+    explicit Impl(int count) : count(count) {}
 
     void Work(std::promise<void>& started)
     {
@@ -35,7 +35,7 @@ public:
         wake.wait(lock, [this] { return stop || !tasks.empty(); });
     }
 
-    TaskExecutor* owner;
+    // The number of workers asked for; one runs.
     int count;
     bool stop = false;
     bool everStarted = false;
@@ -46,7 +46,7 @@ public:
 };
 
 TaskExecutor::TaskExecutor(int count)
-    : impl_(std::make_unique<Impl>(this, count))
+    : impl_(std::make_unique<Impl>(count))
 {
 }
 

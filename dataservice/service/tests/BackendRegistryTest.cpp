@@ -9,6 +9,16 @@ namespace {
 
 const std::wstring kFunctions = L"norvane::tessel::dataservice::DataService::";
 
+// Asked for by a static initialiser of the program, before main runs.
+const std::shared_ptr<DataService> earlyInstance = GetDataService();
+
+TEST(LibraryLoadTest, TheInstanceExistsForStaticInitialisers)
+{
+    ASSERT_NE(earlyInstance, nullptr);
+    earlyInstance->SetSessionStorageItem(L"k", L"v");
+    EXPECT_EQ(earlyInstance->GetSessionStorageItem(L"k"), L"v");
+}
+
 class ThrowingFactory : public BackendFactory {
 public:
     std::shared_ptr<UpdateBackend> CreateUpdateBackend(const std::wstring&, const std::wstring&) override
@@ -28,6 +38,7 @@ TEST_F(BackendRegistryTest, CachesTheFirstBackendAndAsksTheFactoryOnce)
     const auto factory = std::make_shared<CountingFactory>();
     service_->RegisterBackendFactory(factory);
     service_->RegisterBackendFactory(factory);
+    service_->RegisterBackendFactory(nullptr);
     const std::shared_ptr<MarketBackend> first = service_->GetMarketBackend(L"backend.market.dorn", L"");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetUri(), L"backend.market.dorn");
