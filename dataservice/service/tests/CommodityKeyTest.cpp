@@ -23,13 +23,6 @@ CommodityKey Key(CommodityType type, const std::string& exchange, const std::str
     return key;
 }
 
-bool IsZero(const CommodityKey& key)
-{
-    const CommodityKey zero;
-    return key.type == CommodityType::Stock && std::string(key.exchange, sizeof key.exchange) == std::string(zero.exchange, sizeof zero.exchange) &&
-           std::string(key.code, sizeof key.code) == std::string(zero.code, sizeof zero.code) && key.extra == 0;
-}
-
 TEST(CommodityKeyTest, ParsesTheTextForm)
 {
     struct Case {
@@ -61,7 +54,7 @@ TEST(CommodityKeyTest, ParsesTheTextForm)
         "600000.SH.S ", "1234567890123456.SH.S", "1.1234567890123456.S", ".S", "..",
     };
     for (const char* text : invalid) {
-        EXPECT_TRUE(IsZero(ParseCommodityKey(text))) << (text != nullptr ? text : "null");
+        EXPECT_EQ(ParseCommodityKey(text), CommodityKey()) << (text != nullptr ? text : "null");
     }
 }
 
