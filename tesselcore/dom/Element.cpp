@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/ElementImpl.h"
+#include "tesselcore/dom/detail/ElementPainter.h"
 
 namespace norvane::tessel::dom {
 
@@ -11,6 +12,13 @@ Element::Element()
 }
 
 Element::~Element() = default;
+
+void Element::Draw(ObjectLocalPtr<RenderingContext>& context)
+{
+    if (context) {
+        detail::ElementPainter(GetRenderState(), *context).Paint();
+    }
+}
 
 NodeType Element::GetNodeType() const
 {

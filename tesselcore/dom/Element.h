@@ -34,6 +34,9 @@ public:
     Element();
     ~Element() override;
 
+    // Paints the element's box: box shadow, background, background image or gradient, borders and
+    // scrollbars, in that order; neither its children nor any text.
+    void Draw(ObjectLocalPtr<RenderingContext>& context) override;
     NodeType GetNodeType() const override;
     // A new element of the same class with the attributes, classes, id, tab index and inline style; the
     // flags add the listeners, the data values and the children (not those of a closed shadow root).

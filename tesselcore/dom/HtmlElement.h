@@ -4,7 +4,7 @@
 
 namespace norvane::tessel::dom {
 
-// The common base of the tag classes.
+// The common base of the tag classes; each tag class gives its node name and its empty clone.
 class HtmlElement : public Element {
 };
 

@@ -7,6 +7,7 @@
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace norvane::tessel::dom {
@@ -34,6 +35,14 @@ public:
     public:
         std::vector<Stop> stops;
     };
+
+    // Parse the text between "linear-gradient(" or "radial-gradient(" and the closing parenthesis: colour
+    // stops separated by commas, each a colour optionally followed by a blank and a percentage; a linear
+    // gradient may also carry an angle in degrees. True when at least two stops were read: the gradient
+    // replaces this image's gradient of its kind. Otherwise the error is logged at level trace and the
+    // image is unchanged; neither throws.
+    bool ParseLinearGradient(const std::wstring& text);
+    bool ParseRadialGradient(const std::wstring& text);
 
     std::int32_t kind = Picture;
     // The background-position keywords; 3 means that the length of the same axis applies.
