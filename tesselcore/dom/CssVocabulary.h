@@ -21,8 +21,9 @@ enum class CssValueKind : std::int32_t {
     Text = 5,
 };
 
-// One property number: the name that sets it directly (null when only shorthands set it), how its
-// value is read, whose keyword list it uses, and whether "inherit" and "auto" are accepted.
+// One property number: the name that stores a value under it as read (null when only shorthands or
+// a name with a treatment of its own set it), how its value is read, whose keyword list it uses, and
+// whether "inherit" and "auto" are accepted.
 struct CssPropertyRow {
     CssPropertyName number;
     const wchar_t* name;
