@@ -111,6 +111,7 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, std::wstring& key, std::strin
 ResourceLoader::ResourceLoader()
 {
     SetTextConverter(TextConverter());
+    InitCssKeywords();
 }
 
 ResourceLoader::~ResourceLoader()

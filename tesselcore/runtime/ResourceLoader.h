@@ -1,25 +1,45 @@
 #pragma once
 
+#include "tesselcore/dom/CssPropertyName.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+#include "tesselcore/runtime/Variant.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+
+namespace norvane::tessel::cssom {
+class CssStyleDeclaration;
+class CssStyleSheet;
+struct CssParseContext;
+}  // namespace norvane::tessel::cssom
 
 namespace norvane::tessel {
 
+class ObjectFactory;
+
 // Maps resource paths such as "/client/login.html" to files beside the program, to entries of
-// resource packages and to files under a base folder; loads and saves them. The library keeps one;
-// programs reach it through Application and the file helpers of Utility.
+// resource packages and to files under a base folder; loads and saves them, and parses style sheets.
+// It also holds what start-up fills and window threads only read: the CSS keyword table and the
+// registered object factories. The library keeps one; programs reach it through Application and the
+// file helpers of Utility.
 class ResourceLoader {
 public:
+    // Property number to keyword text (exact, case-sensitive) to the keyword's value.
+    using CssKeywordTable = std::map<std::int32_t, std::map<std::wstring, std::int32_t>>;
+
     // Converts file bytes to text and back; a non-empty input that converts to nothing is a failure.
     struct TextConverter {
         std::function<std::wstring(const std::string& bytes)> decode;
         std::function<std::string(const std::wstring& text)> encode;
     };
 
+    // Fills the CSS keyword table.
     ResourceLoader();
     ResourceLoader(const ResourceLoader&) = delete;
     ResourceLoader& operator=(const ResourceLoader&) = delete;
@@ -63,7 +83,40 @@ public:
     // earlier one. Bytes that are no readable archive add nothing.
     void AddResourcePackage(const std::shared_ptr<std::string>& archive);
 
+    // Registering the same factory again keeps one entry.
+    void RegisterObjectFactory(std::shared_ptr<ObjectFactory> factory);
+    const std::set<std::shared_ptr<ObjectFactory>>& GetObjectFactories() const { return objectFactories_; }
+
+    // Parses a style sheet text into a sheet of style rules in text order. source names the text in
+    // errors, becomes the sheet's href and is the base of its relative urls; custom properties are
+    // read from and written to the context. Throws the ParseError of the first fault.
+    ObjectLocalPtr<cssom::CssStyleSheet> ParseCss(const std::wstring& text, cssom::CssParseContext& context,
+                                                  const std::wstring& source) const;
+    // Throws "ParseError: Unexpected '<character>' in <source> on line L column C[, detail]."; detail
+    // may be null.
+    [[noreturn]] static void ThrowParseError(const std::wstring& source, wchar_t character, std::int32_t line,
+                                             std::int32_t column, const wchar_t* detail);
+
+    // Stores one declaration under the property numbers its name sets, or a custom property ("--name")
+    // in the context only; an unknown name stores nothing. Relative urls resolve against source.
+    void SetCssDeclaration(const ObjectLocalPtr<cssom::CssStyleDeclaration>& declaration, const std::wstring& name,
+                           const std::wstring& value, const std::wstring& source,
+                           cssom::CssParseContext& context) const;
+    // The value readers of declarations: "auto" and "inherit" give those values when allowed and null
+    // otherwise; other texts give a keyword of the property (or null), a float, a Length or a Color.
+    Variant ParseKeywordValue(cssom::CssPropertyName property, const std::wstring& text, bool inheritAllowed,
+                              bool autoAllowed) const;
+    static Variant ParseNumberValue(const std::wstring& text, bool inheritAllowed, bool autoAllowed);
+    static Variant ParseLengthValue(const std::wstring& text, bool inheritAllowed, bool autoAllowed);
+    // "auto" is never a colour.
+    static Variant ParseColorValue(const std::wstring& text, bool inheritAllowed);
+    const CssKeywordTable& GetCssKeywords() const { return cssKeywords_; }
+
 private:
+    void InitCssKeywords();
+
+    CssKeywordTable cssKeywords_;
+    std::set<std::shared_ptr<ObjectFactory>> objectFactories_;
     std::wstring baseUrl_;
     TextConverter converter_;
     std::map<std::wstring, std::string> packageEntries_;

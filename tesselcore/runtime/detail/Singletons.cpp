@@ -1,5 +1,6 @@
 #include "tesselcore/runtime/detail/Singletons.h"
 
+#include "tesselcore/runtime/Application.h"
 #include "tesselcore/runtime/Logger.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 
@@ -7,9 +8,11 @@ namespace norvane::tessel::detail {
 
 namespace {
 
-// Objects of one translation unit are destroyed in reverse order of definition: the logger first.
+// Objects of one translation unit are destroyed in reverse order of definition: the application, then
+// the logger, then the loader.
 SingletonSlot<ResourceLoader> loaderSlot;
 SingletonSlot<Logger> loggerSlot;
+SingletonSlot<Application> applicationSlot;
 
 }  // namespace
 
@@ -21,6 +24,11 @@ SingletonSlot<ResourceLoader>& LoaderSlot()
 SingletonSlot<Logger>& LoggerSlot()
 {
     return loggerSlot;
+}
+
+SingletonSlot<Application>& ApplicationSlot()
+{
+    return applicationSlot;
 }
 
 }  // namespace norvane::tessel::detail

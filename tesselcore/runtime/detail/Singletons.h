@@ -4,6 +4,7 @@
 #include <mutex>
 
 namespace norvane::tessel {
+class Application;
 class Logger;
 class ResourceLoader;
 }  // namespace norvane::tessel
@@ -45,5 +46,6 @@ private:
 
 SingletonSlot<ResourceLoader>& LoaderSlot();
 SingletonSlot<Logger>& LoggerSlot();
+SingletonSlot<Application>& ApplicationSlot();
 
 }  // namespace norvane::tessel::detail
