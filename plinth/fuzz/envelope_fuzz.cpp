@@ -3,6 +3,7 @@
 // first byte says. Every record read is written again, which must take byteSize() bytes and
 // read back, whole and unfailed, to a record that writes the same bytes.
 
+#include "BinaryBytes.h"
 #include "registration/regist.h"
 
 #include <recorda/recorda.h>
@@ -22,10 +23,9 @@ namespace {
 
 using google::protobuf::io::ArrayInputStream;
 using google::protobuf::io::CodedInputStream;
-using google::protobuf::io::CodedOutputStream;
-using google::protobuf::io::StringOutputStream;
 using rqservice::IData;
 using rqservice::IDataPtr;
+using rqservice::testing::envelopeOf;
 
 // The largest single allocation made while an input is read, reported when the run ends.
 std::atomic<bool> reading{false};
@@ -46,16 +46,6 @@ void reportLargestAllocation() {
 [[noreturn]] void fail(const char* what, const std::string& bytes) {
     std::fprintf(stderr, "%s (envelope of %zu bytes)\n", what, bytes.size());
     std::abort();
-}
-
-std::string envelopeOf(const IData& record) {
-    std::string bytes;
-    {
-        StringOutputStream sink(&bytes);
-        CodedOutputStream out(&sink);
-        record.encode(&out);
-    }
-    return bytes;
 }
 
 void expectStable(const IData& record) {

@@ -1,3 +1,4 @@
+#include "BinaryBytes.h"
 #include "CatalogueIndex.h"
 #include "RecordSamples.h"
 #include "codecs/BinaryValue.h"
@@ -25,7 +26,6 @@ namespace rqservice::testing {
 namespace {
 
 using google::protobuf::io::ArrayInputStream;
-using google::protobuf::io::StringOutputStream;
 
 class BinaryForms : public ::testing::Test {
 protected:
@@ -53,23 +53,9 @@ std::string hex(const std::string& data) {
     return text;
 }
 
-std::string written(const std::function<void(CodedOutputStream*)>& write) {
-    std::string data;
-    {
-        StringOutputStream sink(&data);
-        CodedOutputStream out(&sink);
-        write(&out);
-    }
-    return data;
-}
-
 std::string positionalOf(const IData& record) {
     const CatalogueClass& entry = catalogueClass(record.getStructDes()->className());
-    return written([&](CodedOutputStream* out) { entry.positionalEncode(record, out); });
-}
-
-std::string envelopeOf(const IData& record) {
-    return written([&](CodedOutputStream* out) { record.encode(out); });
+    return bytesWritten([&](CodedOutputStream* out) { entry.positionalEncode(record, out); });
 }
 
 // Reads the bytes through a flat buffer, whose stream has a limit, or through a stream of
@@ -98,53 +84,12 @@ void readFrom(const std::string& data, Stream stream, const std::function<void(C
 IFieldParse* parserOf(const IData& record, int fieldId) { return record.getFieldDes().at(fieldId)->parser(); }
 
 std::string taggedOf(const IFieldParse& parser, const IData& record) {
-    return written([&](CodedOutputStream* out) { parser.encode(out, &record); });
+    return bytesWritten([&](CodedOutputStream* out) { parser.encode(out, &record); });
 }
 
-// The size of one field's value in the binary forms, by its kind.
+// The size of one field's value in the binary forms.
 int valueSizeOf(const IData& record, const FieldDes& field) {
-    const void* member = memberOf(record, field);
-    const auto size = [member]<class T>(const T*) { return valueByteSize(*static_cast<const T*>(member)); };
-    switch (kindOf(field)) {
-    case FieldKind::Bool:
-        return size(static_cast<const bool*>(nullptr));
-    case FieldKind::Int:
-    case FieldKind::Enum:
-        return size(static_cast<const int*>(nullptr));
-    case FieldKind::LongLong:
-        return size(static_cast<const long long*>(nullptr));
-    case FieldKind::Double:
-        return size(static_cast<const double*>(nullptr));
-    case FieldKind::String:
-        return size(static_cast<const std::string*>(nullptr));
-    case FieldKind::Document:
-        return size(static_cast<const bson::bo*>(nullptr));
-    case FieldKind::Strings:
-        return size(static_cast<const std::vector<std::string>*>(nullptr));
-    case FieldKind::IntMap:
-        return size(static_cast<const std::map<std::string, int>*>(nullptr));
-    case FieldKind::StringMap:
-        return size(static_cast<const std::map<std::string, std::string>*>(nullptr));
-    case FieldKind::StringsMap:
-        return size(static_cast<const std::map<std::string, std::vector<std::string>>*>(nullptr));
-    case FieldKind::AccountPointer:
-        return size(static_cast<const CAccountInfoPtr*>(nullptr));
-    case FieldKind::TradeTypePointer:
-        return size(static_cast<const CMdlTradeTypePtr*>(nullptr));
-    case FieldKind::MessagePointer:
-        return size(static_cast<const CMessagePtr*>(nullptr));
-    case FieldKind::UserPointer:
-        return size(static_cast<const CUserInfoV2Ptr*>(nullptr));
-    case FieldKind::HeldStock:
-        return size(static_cast<const CStockInfo*>(nullptr));
-    case FieldKind::AccountPointers:
-        return size(static_cast<const std::vector<CAccountInfoPtr>*>(nullptr));
-    case FieldKind::Records:
-        return size(static_cast<const std::vector<IDataPtr>*>(nullptr));
-    case FieldKind::OrderParams:
-        return size(static_cast<const std::vector<CCodeOrderParam>*>(nullptr));
-    }
-    return -1;
+    return visitMember(record, field, [](const auto& value) { return valueByteSize(value); });
 }
 
 // The fields a class's positional form carries: those it declares itself, in ordinal order.
@@ -160,64 +105,61 @@ std::vector<const FieldDes*> ownFields(const IData& record) {
 
 // Null record pointers and null vector entries wherever the record and its held records
 // have room for them.
-void putNulls(IData& record) {
-    for (const auto& [id, field] : record.getFieldDes()) {
-        void* member = memberOf(record, *field);
-        switch (kindOf(*field)) {
-        case FieldKind::AccountPointer:
-            static_cast<CAccountInfoPtr*>(member)->reset();
-            break;
-        case FieldKind::TradeTypePointer:
-            static_cast<CMdlTradeTypePtr*>(member)->reset();
-            break;
-        case FieldKind::MessagePointer:
-            static_cast<CMessagePtr*>(member)->reset();
-            break;
-        case FieldKind::UserPointer:
-            static_cast<CUserInfoV2Ptr*>(member)->reset();
-            break;
-        case FieldKind::AccountPointers: {
-            auto& accounts = *static_cast<std::vector<CAccountInfoPtr>*>(member);
-            accounts.insert(accounts.begin(), CAccountInfoPtr());
-            accounts.push_back(CAccountInfoPtr());
-            break;
+void putNulls(IData& record);
+
+template <class T>
+void putNullsIn(T&) {}
+template <class R>
+void putNullsIn(boost::shared_ptr<R>& pointer) {
+    pointer.reset();
+}
+void putNullsIn(std::vector<CAccountInfoPtr>& accounts) {
+    accounts.insert(accounts.begin(), CAccountInfoPtr());
+    accounts.push_back(CAccountInfoPtr());
+}
+void putNullsIn(std::vector<IDataPtr>& records) {
+    for (const IDataPtr& element : records) {
+        if (element) {
+            putNulls(*element);
         }
-        case FieldKind::Records: {
-            auto& records = *static_cast<std::vector<IDataPtr>*>(member);
-            for (const IDataPtr& element : records) {
-                if (element) {
-                    putNulls(*element);
-                }
-            }
-            records.push_back(IDataPtr());
-            break;
-        }
-        case FieldKind::OrderParams:
-            for (CCodeOrderParam& param : *static_cast<std::vector<CCodeOrderParam>*>(member)) {
-                putNulls(param);
-            }
-            break;
-        default:
-            break;
-        }
+    }
+    records.push_back(IDataPtr());
+}
+void putNullsIn(std::vector<CCodeOrderParam>& params) {
+    for (CCodeOrderParam& param : params) {
+        putNulls(param);
     }
 }
 
-struct ValueCase {
+void putNulls(IData& record) {
+    for (const auto& [id, field] : record.getFieldDes()) {
+        visitMember(record, *field, [](auto& value) { putNullsIn(value); });
+    }
+}
+
+// What a writer wrote and its size rule said, against the bytes expected.
+struct BytesCase {
     const char* name;
     std::string written;
     int size;
     std::string expected;
 };
 
+void expectBytes(const std::vector<BytesCase>& cases) {
+    for (const BytesCase& c : cases) {
+        EXPECT_EQ(hex(c.written), hex(c.expected)) << c.name;
+        EXPECT_EQ(c.size, static_cast<int>(c.expected.size())) << c.name;
+    }
+}
+
 template <class V>
-ValueCase valueCase(const char* name, const V& value, const std::string& expected) {
-    return {name, written([&](CodedOutputStream* out) { encodeValue(out, value); }), valueByteSize(value), expected};
+BytesCase valueCase(const char* name, const V& value, const std::string& expected) {
+    return {name, bytesWritten([&](CodedOutputStream* out) { encodeValue(out, value); }), valueByteSize(value), expected};
 }
 
 TEST_F(BinaryForms, ValuesAreWrittenAndSizedByteForByte) {
     CMdlTradeType zeros;
-    const ValueCase cases[] = {
+    expectBytes({
         valueCase("int -1", -1, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})),
         valueCase("smallest int", INT_MIN, bytes({0x80, 0x80, 0x80, 0x80, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})),
         valueCase("largest int", INT_MAX, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x07})),
@@ -238,11 +180,7 @@ TEST_F(BinaryForms, ValuesAreWrittenAndSizedByteForByte) {
         valueCase("default CStockInfo", CStockInfo(), bytes({0x00, 0x00, 0x00, 0x00})),
         valueCase("CMdlTradeType of zeros", zeros, std::string(17, '\0')),
         valueCase("128-byte string", std::string(128, 'x'), bytes({0x80, 0x01}) + std::string(128, 'x')),
-    };
-    for (const ValueCase& c : cases) {
-        EXPECT_EQ(hex(c.written), hex(c.expected)) << c.name;
-        EXPECT_EQ(c.size, static_cast<int>(c.expected.size())) << c.name;
-    }
+    });
 }
 
 TEST_F(BinaryForms, ValuesReadBackAsTheirReadersSay) {
@@ -263,21 +201,14 @@ TEST_F(BinaryForms, ValuesReadBackAsTheirReadersSay) {
     EXPECT_FALSE(readBool(bytes({0x00})));
 }
 
-struct TaggedCase {
-    const char* name;
-    std::string written;
-    int size;
-    std::string expected;
-};
-
-TaggedCase taggedCase(const char* name, const IData& record, int fieldId, const std::string& expected) {
+BytesCase taggedCase(const char* name, const IData& record, int fieldId, const std::string& expected) {
     const IFieldParse* parser = parserOf(record, fieldId);
     return {name, taggedOf(*parser, record), parser->protoByteSize(&record), expected};
 }
 
 // A parser of its own with the tag flag clear, so that the registered ones keep theirs.
 template <class Parser>
-TaggedCase withFlagClear(const char* name, const IData& record, const std::string& expected) {
+BytesCase withFlagClear(const char* name, const IData& record, const std::string& expected) {
     Parser parser;
     parser.setTagFlag(false);
     parser.makeTag();
@@ -309,7 +240,7 @@ TEST_F(BinaryForms, TaggedFieldsAreWrittenAndSizedByteForByte) {
     param.m_account = boost::make_shared<CAccountInfo>();
     param.m_nNum = -1;
 
-    const TaggedCase cases[] = {
+    expectBytes({
         taggedCase("m_nPlatformID 5", account, CAccountInfo::ITEM_m_nPlatformID, bytes({0x88, 0x04, 0x05})),
         withFlagClear<CAccountInfo_m_nPlatformID>("m_nPlatformID 5, flag clear", account, bytes({0x18, 0x05})),
         taggedCase("m_nPlatformID at its default", defaults, CAccountInfo::ITEM_m_nPlatformID, ""),
@@ -342,11 +273,7 @@ TEST_F(BinaryForms, TaggedFieldsAreWrittenAndSizedByteForByte) {
         taggedCase("m_account null", CCodeOrderParam(), CCodeOrderParam::ITEM_m_account, ""),
         taggedCase("m_nNum -1", param, CCodeOrderParam::ITEM_m_nNum,
                    bytes({0xE0, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})),
-    };
-    for (const TaggedCase& c : cases) {
-        EXPECT_EQ(hex(c.written), hex(c.expected)) << c.name;
-        EXPECT_EQ(c.size, static_cast<int>(c.expected.size())) << c.name;
-    }
+    });
 }
 
 TEST_F(BinaryForms, SizesEqualTheBytesWrittenForEveryClassAndEveryParser) {
@@ -449,8 +376,8 @@ TEST_F(BinaryForms, NullPointersAreWrittenAsDefaultRecordsAndNullEntriesKeepTheS
     CAccountInfoPtr account = boost::make_shared<CAccountInfo>();
     account->m_strAccountID = "A1";
     const std::vector<CAccountInfoPtr> withNulls = {CAccountInfoPtr(), account, CAccountInfoPtr()};
-    const std::string accounts = written([&](CodedOutputStream* out) { encodeValue(out, withNulls); });
-    EXPECT_EQ(hex(accounts), hex(written([&](CodedOutputStream* out) {
+    const std::string accounts = bytesWritten([&](CodedOutputStream* out) { encodeValue(out, withNulls); });
+    EXPECT_EQ(hex(accounts), hex(bytesWritten([&](CodedOutputStream* out) {
                   encodeValue(out, std::vector<CAccountInfoPtr>{account});
               })));
     EXPECT_EQ(valueByteSize(withNulls), static_cast<int>(accounts.size()));
@@ -636,7 +563,7 @@ TEST_F(BinaryForms, CraftedCountsAllocateNoMoreThanTheInputHolds) {
     }
     params.resize(1u << 20);
     const std::size_t held = params.size() / one.size();
-    const std::string list = written([](CodedOutputStream* out) { out->WriteVarint32(1000000); }) + params;
+    const std::string list = bytesWritten([](CodedOutputStream* out) { out->WriteVarint32(1000000); }) + params;
     for (const Stream stream : bothStreams) {
         const auto started = std::chrono::steady_clock::now();
         CCodeOrderParamList read;
@@ -694,7 +621,7 @@ TEST_F(BinaryForms, EmbeddedDocumentsAreCheckedBeforeTheyAreTaken) {
         return deep;
     };
     const auto framedDocument = [](const bson::bo& value) {
-        return written([&](CodedOutputStream* out) { out->WriteVarint32(value.objsize()); }) +
+        return bytesWritten([&](CodedOutputStream* out) { out->WriteVarint32(value.objsize()); }) +
                std::string(value.objdata(), static_cast<std::size_t>(value.objsize()));
     };
     struct Case {
@@ -805,7 +732,7 @@ TEST_F(BinaryForms, LevelTwoPriceFormIsItsOwnTwentyFields) {
         field->parser()->assign(&inherited, record.get());
     }
     const CPriceData& asPrice = *record;
-    EXPECT_EQ(hex(written([&](CodedOutputStream* out) { asPrice.encode(out); })), hex(positionalOf(inherited)));
+    EXPECT_EQ(hex(bytesWritten([&](CodedOutputStream* out) { asPrice.encode(out); })), hex(positionalOf(inherited)));
 }
 
 }  // namespace
