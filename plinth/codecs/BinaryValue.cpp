@@ -133,6 +133,7 @@ void decodeValue(CodedInputStream* in, bson::bo& value) {
     std::uint32_t length = 0;
     std::string bytes;
     if (!in->ReadVarint32(&length) || length < 5 || length > bson::maxDocumentSize ||
+        (in->BytesUntilLimit() >= 0 && length > static_cast<std::uint32_t>(in->BytesUntilLimit())) ||
         !in->ReadString(&bytes, static_cast<int>(length))) {
         markReadFailed(in);
         return;

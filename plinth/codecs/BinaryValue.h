@@ -71,6 +71,11 @@ void decodeValue(CodedInputStream* in, E& value) {
 // A record held by value or by pointer is its positional form; a null pointer is written
 // as a default record, so that the reader, which always reads a record there, stays in step.
 template <Record R>
+const R& defaultRecord() {
+    static const R record;
+    return record;
+}
+template <Record R>
 void encodeValue(CodedOutputStream* out, const R& record) {
     record.encode(out);
 }
@@ -84,11 +89,11 @@ void decodeValue(CodedInputStream* in, R& record) {
 }
 template <Record R>
 void encodeValue(CodedOutputStream* out, const boost::shared_ptr<R>& record) {
-    encodeValue(out, record ? *record : R());
+    encodeValue(out, record ? *record : defaultRecord<R>());
 }
 template <Record R>
 int valueByteSize(const boost::shared_ptr<R>& record) {
-    return record ? valueByteSize(*record) : valueByteSize(R());
+    return valueByteSize(record ? *record : defaultRecord<R>());
 }
 template <Record R>
 void decodeValue(CodedInputStream* in, boost::shared_ptr<R>& record) {
@@ -99,8 +104,10 @@ void decodeValue(CodedInputStream* in, boost::shared_ptr<R>& record) {
 }
 
 // Vectors: the count, then each element; null entries of a typed pointer vector are left
-// out of the count, null entries of an IDataPtr vector kept. Elements are read one by one, so a count cannot make the reader
-// allocate more than the input holds.
+// out of the count, null entries of an IDataPtr vector kept. The count is bounded by the
+// bytes actually there, whether or not the stream has a limit: elements are added one at a
+// time as they are read, each taking at least one byte, and reading stops at the first
+// failure.
 template <class Element>
 bool isWritten(const Element&) {
     return true;

@@ -10,7 +10,19 @@ template <class R, auto... Members>
 struct PositionalForm {
     static int byteSize(const R& record) { return (0 + ... + valueByteSize(record.*Members)); }
     static void encode(CodedOutputStream* out, const R& record) { (encodeValue(out, record.*Members), ...); }
-    static void decode(CodedInputStream* in, R& record) { (decodeValue(in, record.*Members), ...); }
+    // Stops at the first failed read: what follows it would be read out of step.
+    static void decode(CodedInputStream* in, R& record) {
+        const ReadScope scope(in);
+        (decodeUnlessFailed(in, record.*Members), ...);
+    }
+
+private:
+    template <class V>
+    static void decodeUnlessFailed(CodedInputStream* in, V& value) {
+        if (!readFailed(in)) {
+            decodeValue(in, value);
+        }
+    }
 };
 
 }  // namespace rqservice

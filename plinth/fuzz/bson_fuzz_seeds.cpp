@@ -4,24 +4,18 @@
 
 #include "CatalogueIndex.h"
 #include "RecordSamples.h"
-#include "registration/regist.h"
+#include "SeedFolder.h"
 
 #include <recorda/recorda.h>
 
-#include <fstream>
-#include <iostream>
 #include <string>
 
 namespace {
 
 using namespace rqservice;
 
-int written = 0;
-
-void save(const std::string& folder, const std::string& name, const bson::bo& document) {
-    std::ofstream out(folder + "/" + name + ".bson", std::ios::binary);
-    out.write(document.objdata(), document.objsize());
-    ++written;
+void save(fuzz::SeedFolder& folder, const std::string& name, const bson::bo& document) {
+    folder.save(name + ".bson", std::string(document.objdata(), static_cast<std::size_t>(document.objsize())));
 }
 
 bson::bo byIndexKey(const IData& record) {
@@ -53,28 +47,21 @@ bson::bo deepDocument(int levels) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " <seed folder>\n";
-        return 2;
-    }
-    const std::string folder = argv[1];
-    regist_StructsBase();
-    regist_RQServiceCommon();
-    for (const testing::CatalogueClass& entry : testing::catalogueClasses()) {
-        for (unsigned sample = 0; sample < 3; ++sample) {
-            testing::RecordFiller filler(sample * 104729u + static_cast<unsigned>(entry.typeId));
-            const IDataPtr record = filler.make(entry.typeId, 1);
-            const std::string name = std::string(entry.className) + "-" + std::to_string(sample);
-            save(folder, name + "-v1", record->toBsonWithBson());
-            save(folder, name + "-v2", byIndexKey(*record));
+    return fuzz::writeSeeds(argc, argv, [](fuzz::SeedFolder& folder) {
+        for (const testing::CatalogueClass& entry : testing::catalogueClasses()) {
+            for (unsigned sample = 0; sample < 3; ++sample) {
+                testing::RecordFiller filler(sample * 104729u + static_cast<unsigned>(entry.typeId));
+                const IDataPtr record = filler.make(entry.typeId, 1);
+                const std::string name = std::string(entry.className) + "-" + std::to_string(sample);
+                save(folder, name + "-v1", record->toBsonWithBson());
+                save(folder, name + "-v2", byIndexKey(*record));
+            }
         }
-    }
-    bson::BSONObjBuilder hugeIndex;
-    hugeIndex.append(recorda::typeMarkByMemberName, 533);
-    hugeIndex.appendArray("m_params", BSON("999999" << bson::bo()));
-    save(folder, "huge-index", hugeIndex.obj());
-    save(folder, "deep-records", nestedRecords(recorda::maxNestingDepth + 4));
-    save(folder, "deep-document", deepDocument(150));
-    std::cout << written << " seeds in " << folder << '\n';
-    return 0;
+        bson::BSONObjBuilder hugeIndex;
+        hugeIndex.append(recorda::typeMarkByMemberName, 533);
+        hugeIndex.appendArray("m_params", BSON("999999" << bson::bo()));
+        save(folder, "huge-index", hugeIndex.obj());
+        save(folder, "deep-records", nestedRecords(recorda::maxNestingDepth + 4));
+        save(folder, "deep-document", deepDocument(150));
+    });
 }

@@ -87,7 +87,10 @@ public:
         }
     }
 
-    void decode(CodedInputStream* in, IData* record) const override { decodeValue(in, field(record)); }
+    void decode(CodedInputStream* in, IData* record) const override {
+        const ReadScope scope(in);
+        decodeValue(in, field(record));
+    }
 
     int protoByteSize(const IData* record) const override {
         return holdsDefault(record) ? 0 : varintSizeSigned(m_tag) + valueByteSize(field(record));

@@ -797,6 +797,11 @@ def catalogue_index_source(catalogue):
         lines.append('        {%s, %d, %d, %s, %d, &%s::s_desc, [] () -> const IData* { return %s::%s_static; },' % (
             cpp_string(name), record.type_id, record.parent_type_id, cpp_string(record.entry), record.order, name,
             name, name))
+        lines.append('         [](const IData& r) { return static_cast<const %s&>(r).byteSize(); },' % name)
+        lines.append('         [](const IData& r, google::protobuf::io::CodedOutputStream* out) {'
+                     ' static_cast<const %s&>(r).encode(out); },' % name)
+        lines.append('         [](IData& r, google::protobuf::io::CodedInputStream* in) {'
+                     ' static_cast<%s&>(r).decode(in); },' % name)
         lines.append('         {')
         for field in record.fields:
             lines.append('             {%d, %s, [](const IData& r) -> const void* { return &static_cast<const %s&>(r).%s; }},' % (

@@ -247,6 +247,7 @@ void IData::encode(CodedOutputStream* out) const {
 }
 
 void IData::decode(CodedInputStream* in) {
+    const ReadScope scope(in);
     recorda::NestingGuard nesting;
     if (nesting.tooDeep()) {
         markReadFailed(in);
@@ -258,25 +259,24 @@ void IData::decode(CodedInputStream* in) {
     }
     for (const StructDes::Level& level : desc->levels()) {
         std::uint32_t length = 0;
-        if (!in->ReadVarint32(&length)) {
+        if (!in->ReadVarint32(&length) || length > static_cast<std::uint32_t>(INT32_MAX) ||
+            (in->BytesUntilLimit() >= 0 && length > static_cast<std::uint32_t>(in->BytesUntilLimit()))) {
             markReadFailed(in);
             return;
         }
-        const CodedInputStream::Limit limit =
-            in->PushLimit(static_cast<int>(std::min<std::uint32_t>(length, INT32_MAX)));
-        bool known = true;
-        while (known && in->BytesUntilLimit() > 0) {
+        const CodedInputStream::Limit limit = in->PushLimit(static_cast<int>(length));
+        while (!readFailed(in) && in->BytesUntilLimit() > 0) {
             const std::uint32_t tag = in->ReadTag();
-            known = false;
-            for (const FieldDes* field : level.fields) {
-                if (static_cast<std::uint32_t>(field->parser()->getTag()) == tag) {
-                    field->parser()->decode(in, this);
-                    known = true;
-                    break;
-                }
+            const auto field = std::find_if(level.fields.begin(), level.fields.end(), [tag](const FieldDes* field) {
+                return static_cast<std::uint32_t>(field->parser()->getTag()) == tag;
+            });
+            if (field == level.fields.end()) {
+                markReadFailed(in);
+            } else {
+                (*field)->parser()->decode(in, this);
             }
         }
-        const bool complete = known && in->BytesUntilLimit() == 0;
+        const bool complete = !readFailed(in) && in->BytesUntilLimit() == 0;
         in->PopLimit(limit);
         if (!complete) {
             markReadFailed(in);

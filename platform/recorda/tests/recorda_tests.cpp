@@ -136,8 +136,9 @@ TEST(Recorda, RegistryCreatesAndParsesOnlyMarkedKnownTypes) {
 TEST(Recorda, DuplicateTypeIdKeepsTheFirstRegistration) {
     const boost::shared_ptr<EmptyCreator> first = registerEmpty();
     const auto second = boost::make_shared<EmptyCreator>();
-    StructDes* duplicate = new StructDes(emptyTypeId, -1, "Duplicate", {});
-    TypeManager::instance()->registerType(duplicate, second);
+    // Static, so that it outlives the registry even if the registry wrongly kept it.
+    static StructDes duplicate(emptyTypeId, -1, "Duplicate", {});
+    TypeManager::instance()->registerType(&duplicate, second);
     TypeManager::instance()->registerType(nullptr, second);
 
     EXPECT_EQ(TypeManager::instance()->getStructDes(emptyTypeId), Empty::desc);

@@ -445,59 +445,31 @@ std::string differenceOfRecords(const std::vector<Element>& expected, const std:
     return {};
 }
 
+// The difference of two members of a field, by the member's type.
+template <class T>
+std::string differenceOfMember(const T& expected, const T& actual, const std::string& path) {
+    return differenceOfValues(expected, actual, path);
+}
+template <class R>
+std::string differenceOfMember(const boost::shared_ptr<R>& expected, const boost::shared_ptr<R>& actual,
+                               const std::string& path) {
+    return differenceOfPointers(expected, actual, path);
+}
+std::string differenceOfMember(const CStockInfo& expected, const CStockInfo& actual, const std::string& path) {
+    return difference(expected, actual, path);
+}
+template <class Element>
+    requires(!std::is_same_v<Element, std::string>)
+std::string differenceOfMember(const std::vector<Element>& expected, const std::vector<Element>& actual,
+                               const std::string& path) {
+    return differenceOfRecords(expected, actual, path);
+}
+
 std::string differenceOfField(const IData& expected, const IData& actual, const FieldDes& field,
                               const std::string& path) {
-    const auto values = [&]<class T>(const T*) {
-        return differenceOfValues(as<T>(expected, field), as<T>(actual, field), path);
-    };
-    const auto pointers = [&]<class R>(const R*) {
-        return differenceOfPointers(as<boost::shared_ptr<R>>(expected, field),
-                                    as<boost::shared_ptr<R>>(actual, field), path);
-    };
-    const auto records = [&]<class Element>(const Element*) {
-        return differenceOfRecords(as<std::vector<Element>>(expected, field), as<std::vector<Element>>(actual, field),
-                                   path);
-    };
-    switch (kindOf(field)) {
-    case FieldKind::Bool:
-        return values(static_cast<const bool*>(nullptr));
-    case FieldKind::Int:
-    case FieldKind::Enum:
-        return values(static_cast<const int*>(nullptr));
-    case FieldKind::LongLong:
-        return values(static_cast<const long long*>(nullptr));
-    case FieldKind::Double:
-        return values(static_cast<const double*>(nullptr));
-    case FieldKind::String:
-        return values(static_cast<const std::string*>(nullptr));
-    case FieldKind::Document:
-        return values(static_cast<const bson::bo*>(nullptr));
-    case FieldKind::Strings:
-        return values(static_cast<const Strings*>(nullptr));
-    case FieldKind::IntMap:
-        return values(static_cast<const std::map<std::string, int>*>(nullptr));
-    case FieldKind::StringMap:
-        return values(static_cast<const std::map<std::string, std::string>*>(nullptr));
-    case FieldKind::StringsMap:
-        return values(static_cast<const std::map<std::string, Strings>*>(nullptr));
-    case FieldKind::AccountPointer:
-        return pointers(static_cast<const CAccountInfo*>(nullptr));
-    case FieldKind::TradeTypePointer:
-        return pointers(static_cast<const CMdlTradeType*>(nullptr));
-    case FieldKind::MessagePointer:
-        return pointers(static_cast<const CMessage*>(nullptr));
-    case FieldKind::UserPointer:
-        return pointers(static_cast<const CUserInfoV2*>(nullptr));
-    case FieldKind::HeldStock:
-        return difference(as<CStockInfo>(expected, field), as<CStockInfo>(actual, field), path);
-    case FieldKind::AccountPointers:
-        return records(static_cast<const CAccountInfoPtr*>(nullptr));
-    case FieldKind::Records:
-        return records(static_cast<const IDataPtr*>(nullptr));
-    case FieldKind::OrderParams:
-        return records(static_cast<const CCodeOrderParam*>(nullptr));
-    }
-    return path + ": unknown kind";
+    return visitMember(expected, field, [&]<class T>(const T& value) {
+        return differenceOfMember(value, *static_cast<const T*>(memberOf(actual, field)), path);
+    });
 }
 
 std::string difference(const IData& expected, const IData& actual, const std::string& path) {

@@ -1,4 +1,5 @@
 #include "AllKinds.h"
+#include "BinaryBytes.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
@@ -14,8 +15,6 @@ namespace {
 
 using google::protobuf::io::ArrayInputStream;
 using google::protobuf::io::CodedInputStream;
-using google::protobuf::io::CodedOutputStream;
-using google::protobuf::io::StringOutputStream;
 
 class RecordForms : public ::testing::Test {
 protected:
@@ -54,16 +53,6 @@ bson::bo byIndexKey(const IData& record) {
     bson::BSONObjBuilder builder;
     record.appendElements_v2(builder);
     return builder.obj();
-}
-
-std::string envelopeOf(const IData& record) {
-    std::string bytes;
-    {
-        StringOutputStream sink(&bytes);
-        CodedOutputStream out(&sink);
-        record.encode(&out);
-    }
-    return bytes;
 }
 
 IDataPtr readEnvelope(const std::string& bytes) {

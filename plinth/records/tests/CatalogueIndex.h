@@ -4,6 +4,8 @@
 
 #include <recorda/recorda.h>
 
+#include <google/protobuf/io/coded_stream.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ struct CatalogueClass {
     int order;          // its place in that entry
     StructDes* const* desc;
     const IData* (*defaults)();
+    // The class's own positional form, reached through a record of the class.
+    int (*positionalSize)(const IData& record);
+    void (*positionalEncode)(const IData& record, google::protobuf::io::CodedOutputStream* out);
+    void (*positionalDecode)(IData& record, google::protobuf::io::CodedInputStream* in);
     std::vector<CatalogueField> fields;  // the fields the class declares, in ordinal order
 };
 

@@ -46,30 +46,25 @@ TEST_F(RecordKinds, ParsersStartWithTheirIndexKeyAndTheTagFlagSet) {
     EXPECT_EQ(sixteenth.getReserved(), 0);
 }
 
+// A parser of its own, so that changing its flag leaves the registered ones alone.
+template <class Parser>
+void expectTags(const char* name, int withFlag, int withoutFlag) {
+    Parser parser;
+    EXPECT_EQ(parser.makeTag(), withFlag) << name;
+    parser.setTagFlag(false);
+    EXPECT_EQ(parser.getTag(), withFlag) << name << ": the flag alone changes no tag";
+    EXPECT_EQ(parser.makeTag(), withoutFlag) << name;
+    EXPECT_EQ(parser.getTag(), withoutFlag) << name;
+    parser.setTagFlag(true);
+    EXPECT_EQ(parser.makeTag(), withFlag) << name;
+}
+
 TEST_F(RecordKinds, MakeTagFollowsTheIndexKeyTheFlagAndTheWireType) {
-    struct Case {
-        const char* name;
-        std::function<IFieldParse*()> make;
-        int withFlag;
-        int withoutFlag;
-    };
-    const Case cases[] = {
-        {"int \"0\"", [] { return new CMdlTradeType_mdl_tradetype_outter; }, 512, 16},
-        {"double \"0\"", [] { return new DoubleParser; }, 513, 17},
-        {"string \"0\"", [] { return new CStockInfo_m_strMarket; }, 514, 18},
-        {"string \"13\"", [] { return new NameParser; }, 618, 122},
-        {"int \"14\"", [] { return new CMdlTradeType_mdl_tradetype_credit; }, 624, 128},
-    };
-    for (const Case& c : cases) {
-        IFieldParse* parser = c.make();
-        EXPECT_EQ(parser->makeTag(), c.withFlag) << c.name;
-        parser->setTagFlag(false);
-        EXPECT_EQ(parser->getTag(), c.withFlag) << c.name << ": the flag alone changes no tag";
-        EXPECT_EQ(parser->makeTag(), c.withoutFlag) << c.name;
-        EXPECT_EQ(parser->getTag(), c.withoutFlag) << c.name;
-        parser->setTagFlag(true);
-        EXPECT_EQ(parser->makeTag(), c.withFlag) << c.name;
-    }
+    expectTags<CMdlTradeType_mdl_tradetype_outter>("int \"0\"", 512, 16);
+    expectTags<DoubleParser>("double \"0\"", 513, 17);
+    expectTags<CStockInfo_m_strMarket>("string \"0\"", 514, 18);
+    expectTags<NameParser>("string \"13\"", 618, 122);
+    expectTags<CMdlTradeType_mdl_tradetype_credit>("int \"14\"", 624, 128);
 }
 
 TEST_F(RecordKinds, IsEqualFollowsTheRuleOfEachKind) {

@@ -49,7 +49,8 @@ public:
     // The tagged envelope: length, type id, then one length-prefixed block per class level.
     void encode(google::protobuf::io::CodedOutputStream* out) const;
     int byteSize() const;
-    // Reads what follows the type id; failures are recorded with markReadFailed.
+    // Reads what follows the type id. Short input, a tag no field of the level has, or a level
+    // longer than what holds it stops the read and marks the stream (markReadFailed).
     void decode(google::protobuf::io::CodedInputStream* in);
 
     const std::map<int, FieldDes*>& getFieldDes() const;

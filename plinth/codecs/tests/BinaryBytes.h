@@ -1,0 +1,18 @@
+#pragma once
+// The bytes that writers of the binary forms put on a coded output stream.
+
+#include <recorda/recorda.h>
+
+#include <google/protobuf/io/coded_stream.h>
+
+#include <functional>
+#include <string>
+
+namespace rqservice::testing {
+
+std::string bytesWritten(const std::function<void(google::protobuf::io::CodedOutputStream*)>& write);
+
+// The record's tagged envelope (IData::encode).
+std::string envelopeOf(const IData& record);
+
+}  // namespace rqservice::testing
