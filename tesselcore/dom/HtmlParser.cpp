@@ -411,44 +411,54 @@ bool InBody(const ElementStack& stack)
     return stack.size() >= 2 && stack[1]->GetNodeName() == L"body";
 }
 
+template <typename T>
+ObjectLocalPtr<Element> MakeElement()
+{
+    return ObjectLocalPtr<Element>(new T);
+}
+
+// A built-in tag: where it may stand, what is said when it stands elsewhere, and its class.
+struct BuiltInTag {
+    const wchar_t* name;
+    bool (*allowed)(const ElementStack& stack);
+    const wchar_t* refusal;
+    // Said when the innermost open element is an input; null when the tag may stand there.
+    const wchar_t* refusalInInput;
+    ObjectLocalPtr<Element> (*make)();
+};
+
+const BuiltInTag kBuiltInTags[] = {
+    {L"html", [](const ElementStack& stack) { return stack.empty(); }, L"<html> tag is not root tag", nullptr,
+     MakeElement<dom::HtmlHtmlElement>},
+    {L"head", [](const ElementStack& stack) { return Innermost(stack, L"html"); }, L"<head> tag is not child of HTML tag",
+     nullptr, MakeElement<dom::HtmlHeadElement>},
+    {L"link", [](const ElementStack& stack) { return Innermost(stack, L"head"); }, L"<link> tag is not child of HEAD tag",
+     nullptr, MakeElement<dom::HtmlLinkElement>},
+    {L"script", [](const ElementStack& stack) { return Innermost(stack, L"head"); },
+     L"<script> tag is not child of <head> tag", nullptr, MakeElement<dom::HtmlScriptElement>},
+    {L"body", [](const ElementStack& stack) { return Innermost(stack, L"html"); },
+     L"<body> tag is not child of <html> tag", nullptr, MakeElement<dom::HtmlBodyElement>},
+    {L"div", InBody, L"<div> tag is not descendant of <body> tag", L"<div> tag cannot appear as a descendant of <input> tag",
+     MakeElement<dom::HtmlDivElement>},
+    {L"input", InBody, L"<input> tag is not descendent child of <body> tag", nullptr, MakeElement<dom::HtmlInputElement>},
+    {L"canvas", InBody, L"<canvas> tag is not descendant of <body> tag",
+     L"<canvas> tag cannot appear as a descendant of <input> tag", MakeElement<dom::HtmlCanvasElement>},
+};
+
 // A built-in element of the tag where the stack allows it; empty for a tag that is not built in.
 ObjectLocalPtr<Element> CreateBuiltInElement(const ElementStack& stack, const std::wstring& tag)
 {
-    const auto require = [](bool allowed, const wchar_t* message) {
-        if (!allowed) {
-            throw Exception(message);
+    for (const BuiltInTag& builtIn : kBuiltInTags) {
+        if (tag != builtIn.name) {
+            continue;
         }
-    };
-    if (tag == L"html") {
-        require(stack.empty(), L"<html> tag is not root tag");
-        return ObjectLocalPtr<Element>(new dom::HtmlHtmlElement);
-    }
-    if (tag == L"head") {
-        require(Innermost(stack, L"html"), L"<head> tag is not child of HTML tag");
-        return ObjectLocalPtr<Element>(new dom::HtmlHeadElement);
-    }
-    if (tag == L"link") {
-        require(Innermost(stack, L"head"), L"<link> tag is not child of HEAD tag");
-        return ObjectLocalPtr<Element>(new dom::HtmlLinkElement);
-    }
-    if (tag == L"script") {
-        require(Innermost(stack, L"head"), L"<script> tag is not child of <head> tag");
-        return ObjectLocalPtr<Element>(new dom::HtmlScriptElement);
-    }
-    if (tag == L"body") {
-        require(Innermost(stack, L"html"), L"<body> tag is not child of <html> tag");
-        return ObjectLocalPtr<Element>(new dom::HtmlBodyElement);
-    }
-    if (tag == L"div" || tag == L"canvas") {
-        const std::wstring name = L"<" + tag + L"> tag ";
-        require(InBody(stack), (name + L"is not descendant of <body> tag").c_str());
-        require(!Innermost(stack, L"input"), (name + L"cannot appear as a descendant of <input> tag").c_str());
-        return tag == L"div" ? ObjectLocalPtr<Element>(new dom::HtmlDivElement)
-                             : ObjectLocalPtr<Element>(new dom::HtmlCanvasElement);
-    }
-    if (tag == L"input") {
-        require(InBody(stack), L"<input> tag is not descendent child of <body> tag");
-        return ObjectLocalPtr<Element>(new dom::HtmlInputElement);
+        if (!builtIn.allowed(stack)) {
+            throw Exception(builtIn.refusal);
+        }
+        if (builtIn.refusalInInput != nullptr && Innermost(stack, L"input")) {
+            throw Exception(builtIn.refusalInInput);
+        }
+        return builtIn.make();
     }
     return ObjectLocalPtr<Element>();
 }

@@ -191,6 +191,16 @@ void Query::Search(const NodeHandle& node, bool top, const Test& test, std::vect
     }
 }
 
+template <typename Pick>
+Query Query::Collect(const Pick& pick) const
+{
+    Query result;
+    for (const NodeHandle& node : nodes_) {
+        result.AddNode(pick(node));
+    }
+    return result;
+}
+
 Query Query::Find(const std::wstring& selector) const
 {
     Query result;
@@ -210,27 +220,27 @@ Query Query::Find(const Query& nodes) const
     return result;
 }
 
-Query Query::Filter(const std::wstring& selector) const
+template <typename Test>
+Query Query::Keep(const Test& test) const
 {
     Query result;
     for (const NodeHandle& node : nodes_) {
-        if (Matches(node, selector)) {
+        if (test(node)) {
             result.nodes_.push_back(node);
         }
     }
     return result;
 }
 
+Query Query::Filter(const std::wstring& selector) const
+{
+    return Keep([&selector](const NodeHandle& node) { return Matches(node, selector); });
+}
+
 Query Query::Filter(const Query& nodes) const
 {
     const std::unordered_set<const Node*> wanted = IdentitiesOf(nodes.nodes_);
-    Query result;
-    for (const NodeHandle& node : nodes_) {
-        if (wanted.contains(node.Get())) {
-            result.nodes_.push_back(node);
-        }
-    }
-    return result;
+    return Keep([&wanted](const NodeHandle& node) { return wanted.contains(node.Get()); });
 }
 
 Query Query::Children(const std::wstring& selector) const
@@ -251,69 +261,46 @@ Query Query::Children(const std::wstring& selector) const
 
 Query Query::FirstChild() const
 {
-    Query result;
-    for (const NodeHandle& node : nodes_) {
-        if (!IsClosedToThis(node)) {
-            result.AddNode(node->GetFirstChild());
-        }
-    }
-    return result;
+    return Collect([this](const NodeHandle& node) { return IsClosedToThis(node) ? NodeHandle() : node->GetFirstChild(); });
 }
 
 Query Query::LastChild() const
 {
-    Query result;
-    for (const NodeHandle& node : nodes_) {
-        if (!IsClosedToThis(node)) {
-            result.AddNode(node->GetLastChild());
-        }
-    }
-    return result;
+    return Collect([this](const NodeHandle& node) { return IsClosedToThis(node) ? NodeHandle() : node->GetLastChild(); });
 }
 
 Query Query::Prev(const std::wstring& selector) const
 {
-    Query result;
     if (shadowRootMode_) {
-        return result;
+        return Query();
     }
-    for (const NodeHandle& node : nodes_) {
+    return Collect([&selector](const NodeHandle& node) {
         const NodeHandle previous = node->GetPreviousSibling();
-        if (previous && previous->GetNodeType() == NodeType::Element && Matches(previous, selector)) {
-            result.nodes_.push_back(previous);
-        }
-    }
-    return result;
+        return previous && previous->GetNodeType() == NodeType::Element && Matches(previous, selector) ? previous
+                                                                                                        : NodeHandle();
+    });
 }
 
 Query Query::Next(const std::wstring& selector) const
 {
-    Query result;
     if (shadowRootMode_) {
-        return result;
+        return Query();
     }
-    for (const NodeHandle& node : nodes_) {
+    return Collect([&selector](const NodeHandle& node) {
         const NodeHandle next = node->GetNextSibling();
-        if (next && Matches(next, selector)) {
-            result.nodes_.push_back(next);
-        }
-    }
-    return result;
+        return next && Matches(next, selector) ? next : NodeHandle();
+    });
 }
 
 Query Query::Parent(const std::wstring& selector) const
 {
-    Query result;
     if (shadowRootMode_) {
-        return result;
+        return Query();
     }
-    for (const NodeHandle& node : nodes_) {
+    return Collect([&selector](const NodeHandle& node) {
         const NodeHandle parent = node->GetParentNode();
-        if (parent && Matches(parent, selector)) {
-            result.nodes_.push_back(parent);
-        }
-    }
-    return result;
+        return parent && Matches(parent, selector) ? parent : NodeHandle();
+    });
 }
 
 Query Query::Parents(const std::wstring& selector) const
@@ -350,20 +337,12 @@ Query::NodeHandle Query::FindClosest(const NodeHandle& start, const std::wstring
 
 Query Query::Closest(const std::wstring& selector) const
 {
-    Query result;
-    for (const NodeHandle& node : nodes_) {
-        result.AddNode(FindClosest(node, selector, false));
-    }
-    return result;
+    return Collect([&](const NodeHandle& node) { return FindClosest(node, selector, false); });
 }
 
 Query Query::ClosestEx(const std::wstring& selector) const
 {
-    Query result;
-    for (const NodeHandle& node : nodes_) {
-        result.AddNode(FindClosest(node, selector, true));
-    }
-    return result;
+    return Collect([&](const NodeHandle& node) { return FindClosest(node, selector, true); });
 }
 
 Query Query::Eq(int index) const

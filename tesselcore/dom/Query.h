@@ -150,6 +150,12 @@ private:
     // The walk of Find from one top node, collecting the nodes that pass the test.
     template <typename Test>
     void Search(const NodeHandle& node, bool top, const Test& test, std::vector<NodeHandle>& found) const;
+    // The nodes of the set that pass the test, in set order.
+    template <typename Test>
+    Query Keep(const Test& test) const;
+    // For each node of the set, the node that pick gives for it, when that is not null.
+    template <typename Pick>
+    Query Collect(const Pick& pick) const;
     // Closest and ClosestEx for one start node.
     NodeHandle FindClosest(const NodeHandle& start, const std::wstring& selector, bool crossShadowRoots) const;
     // Gives each node of `nodes` to every element (or, with anyType, every node) of the set not closed to

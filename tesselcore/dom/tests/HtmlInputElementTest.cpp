@@ -3,7 +3,7 @@
 #include "tesselcore/testsupport/LogCapture.h"
 
 #include "DomTestSupport.h"
-#include "RecordingWindow.h"
+#include "StubWindow.h"
 
 #include "platform/win32/KeyState.h"
 #include "tesselcore/dom/HtmlInputElement.h"

@@ -48,21 +48,24 @@ protected:
         return element.Cast<T>();
     }
 
+    struct TreeCase {
+        std::wstring text;
+        std::wstring tree;
+    };
+
+    // Each text gives its tree, or its error message; describe picks what of the result is compared.
+    void ExpectTrees(const std::vector<TreeCase>& cases,
+                     const std::function<std::wstring(const std::wstring&)>& describe = nullptr)
+    {
+        for (const TreeCase& each : cases) {
+            const std::wstring tree = Tree(each.text);
+            EXPECT_EQ(describe ? describe(tree) : tree, each.tree) << Utility::ConvertString(each.text);
+        }
+    }
+
     ResourceLoader loader_;
     ObjectLocalPtr<HtmlDocument> document_;
 };
-
-struct TreeCase {
-    std::wstring text;
-    std::wstring tree;
-};
-
-void ExpectTrees(const std::vector<TreeCase>& cases, const std::function<std::wstring(const std::wstring&)>& tree)
-{
-    for (const TreeCase& each : cases) {
-        EXPECT_EQ(tree(each.text), each.tree) << Utility::ConvertString(each.text);
-    }
-}
 
 TEST_F(HtmlParserTest, ImpliesHtmlAndBodyAroundWhatComesFirst)
 {
@@ -78,8 +81,7 @@ TEST_F(HtmlParserTest, ImpliesHtmlAndBodyAroundWhatComesFirst)
             {L"<div>a<div>b", L"html(body(div('a',div('b'))))"},
             // An unfinished tag at the end is dropped, the text before it kept once.
             {L"<div>a<div", L"html(body(div('a')))"},
-        },
-        [this](const std::wstring& text) { return Tree(text); });
+        });
 }
 
 TEST_F(HtmlParserTest, CollapsesWhiteSpaceAndDropsLineBreaks)
@@ -90,8 +92,7 @@ TEST_F(HtmlParserTest, CollapsesWhiteSpaceAndDropsLineBreaks)
             {L"<div> \t </div>", L"html(body(div))"},
             {L"<div>a\r\nb\tc</div>", L"html(body(div('ab c')))"},
             {L"<div>a <!-- x > y -- --> b</div>", L"html(body(div('a ','b')))"},
-        },
-        [this](const std::wstring& text) { return Tree(text); });
+        });
 }
 
 TEST_F(HtmlParserTest, DecodesReferences)
@@ -103,8 +104,7 @@ TEST_F(HtmlParserTest, DecodesReferences)
             {L"&nbsp;&nbsp;x", L"html(body('  x'))"},
             {L"&#x4E2D;&#65;&#X41;&copy;", L"html(body('\u4E2DAA '))"},
             {L"&#x1F600;", L"html(body('\U0001F600'))"},
-        },
-        [this](const std::wstring& text) { return Tree(text); });
+        });
 
     struct Case {
         std::wstring name;
@@ -129,8 +129,7 @@ TEST_F(HtmlParserTest, BrAddsASpaceForEachFurtherBrInARow)
             // End tags and comments are no text between them.
             {L"<div>a<br/></div><!-- c --><br/>", L"html(body(div('a'),' '))"},
             {L"a<br/>b<br/>", L"html(body('a','b'))"},
-        },
-        [this](const std::wstring& text) { return Tree(text); });
+        });
 }
 
 TEST_F(HtmlParserTest, ReportsTheFirstFaultWithItsPosition)
@@ -151,15 +150,13 @@ TEST_F(HtmlParserTest, ReportsTheFirstFaultWithItsPosition)
             // An attribute without a value garbles the next one.
             {L"<div a b=\"c\">", at + L"\"' in /t.html on line 1 column 12."},
             {L"<x-none/>", at + L">' in /t.html on line 1 column 9, unknown tag 'x-none'."},
-        },
-        [this](const std::wstring& text) { return Tree(text); });
+        });
 }
 
 TEST_F(HtmlParserTest, EnforcesWhereEachTagMayStand)
 {
     loader_.RegisterObjectFactory(std::make_shared<TagFactory>(std::set<std::wstring>{L"x-box"}));
-    const auto nesting = [this](const std::wstring& text) {
-        const std::wstring message = Tree(text);
+    const auto detailOnly = [](const std::wstring& message) {
         const std::size_t detail = message.find(L", ");
         return detail == std::wstring::npos ? message : message.substr(detail + 2);
     };
@@ -182,7 +179,7 @@ TEST_F(HtmlParserTest, EnforcesWhereEachTagMayStand)
             {L"<input><x-box><div/></x-box></input>", L"html(body(input(x-box(div))))"},
             {L"<head><link/><script/></head><body><canvas/><input/></body>", L"html(head(link,script),body(canvas,input))"},
         },
-        nesting);
+        detailOnly);
 }
 
 TEST_F(HtmlParserTest, MapsTheAttributesTheFrameworkInterprets)

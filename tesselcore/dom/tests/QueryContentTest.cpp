@@ -146,15 +146,15 @@ TEST_F(QueryContentTest, HtmlParsesBeforeItReplaces)
 TEST_F(QueryContentTest, LoadAppendsAPageFilesBody)
 {
     TempFolder base;
-    WriteFile(base.Path() / "Resources" / "part.html", "<body><div id=\"l\"/>tail</body>");
+    WriteFile(base.Path() / "Resources" / "fragment.html", "<body><div id=\"l\"/>tail</body>");
     Loader().SetBaseUrl(base.BaseUrl());
 
     Body(L"<div id=\"a\">first</div><div id=\"b\"/>");
-    ById(L"a").Add(ById(L"b")).Load(L"/part.html");
+    ById(L"a").Add(ById(L"b")).Load(L"/fragment.html");
     EXPECT_EQ(Tree(), L"body(div#a('first',div#l,'tail'),div#b(div#l,'tail'))");
 
     Query loaded;
-    loaded.Load(L"/part.html");
+    loaded.Load(L"/fragment.html");
     EXPECT_EQ(Names(loaded), L"l 'tail'");
     EXPECT_FALSE(loaded.Parent());
 

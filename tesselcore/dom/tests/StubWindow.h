@@ -8,22 +8,10 @@
 
 namespace norvane::tessel::test {
 
-// A window that records the native calls of its page and keeps their replies, so that a test can answer
-// them later; every other operation does nothing.
-class RecordingWindow : public Window {
+// A window whose every operation does nothing, for tests to override what they watch.
+class StubWindow : public Window {
 public:
-    struct Call {
-        std::wstring name;
-        std::wstring param;
-        Reply reply;
-    };
-    std::vector<Call> calls;
-
-    void NativeCall(const std::wstring& name, const std::wstring& param, const Reply& reply) override
-    {
-        calls.push_back(Call{name, param, reply});
-    }
-
+    void NativeCall(const std::wstring&, const std::wstring&, const Reply&) override {}
     void AddResourcePackage(std::shared_ptr<std::string>&) override {}
     void SetBaseUrl(const std::wstring&) override {}
     void Load(const std::wstring&) override {}
@@ -65,6 +53,23 @@ public:
     std::wstring GetTitle() override { return std::wstring(); }
     void SetTitle(const std::wstring&) override {}
     float GetScale() override { return 1; }
+};
+
+// A window that records the native calls of its page and keeps their replies, so that a test can answer
+// them later.
+class RecordingWindow : public StubWindow {
+public:
+    struct Call {
+        std::wstring name;
+        std::wstring param;
+        Reply reply;
+    };
+    std::vector<Call> calls;
+
+    void NativeCall(const std::wstring& name, const std::wstring& param, const Reply& reply) override
+    {
+        calls.push_back(Call{name, param, reply});
+    }
 };
 
 }  // namespace norvane::tessel::test
