@@ -12,12 +12,19 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace norvane::tessel::cssom {
 class CssStyleDeclaration;
 class CssStyleSheet;
 struct CssParseContext;
 }  // namespace norvane::tessel::cssom
+
+namespace norvane::tessel::dom {
+class Attr;
+class Element;
+class HtmlDocument;
+}  // namespace norvane::tessel::dom
 
 namespace norvane::tessel {
 
@@ -26,8 +33,8 @@ class ObjectFactory;
 // Maps resource paths such as "/client/login.html" to files beside the program, to entries of
 // resource packages and to files under a base folder; loads and saves them, and parses style sheets.
 // It also holds what start-up fills and window threads only read: the CSS keyword table and the
-// registered object factories. The library keeps one; programs reach it through Application and the
-// file helpers of Utility.
+// registered object factories, from which its element factory makes the custom elements of pages.
+// The library keeps one; programs reach it through Application and the file helpers of Utility.
 class ResourceLoader {
 public:
     // Property number to keyword text (exact, case-sensitive) to the keyword's value.
@@ -111,6 +118,24 @@ public:
     // "auto" is never a colour.
     static Variant ParseColorValue(const std::wstring& text, bool inheritAllowed);
     const CssKeywordTable& GetCssKeywords() const { return cssKeywords_; }
+
+    // Parses a page, a custom element's template or a fragment in the framework's strict HTML dialect
+    // into a new document whose only child is the html element. source becomes the document's url and
+    // names the text in errors. Throws the ParseError of the first fault; nothing of a failed parse is
+    // kept. A factory may parse again while a parse is in progress.
+    ObjectLocalPtr<dom::HtmlDocument> ParseHtml(const std::wstring& text, const std::wstring& source) const;
+    // Reads the page at a resource path and parses it with the path as source; what either throws
+    // reaches the caller.
+    ObjectLocalPtr<dom::HtmlDocument> LoadDocument(const std::wstring& path) const;
+    // Makes the element of a tag (a built-in tag, or a custom tag with '-' from the first registered
+    // factory that makes it) under the innermost element of stack, applies the attributes in order,
+    // appends it to that element and pushes it. Throws an Exception with a bare message when the tag
+    // is unknown, may not stand there, or nests custom tags too deeply.
+    void CreateElement(std::vector<ObjectLocalPtr<dom::Element>>& stack,
+                       const std::vector<ObjectLocalPtr<dom::Attr>>& attributes, const std::wstring& tag) const;
+    // The character of a reference; name is the text between "&" and ";". Numeric references give
+    // their code point (U+FFFD for one that is no character); unknown names give a space.
+    static wchar_t DecodeEntity(const std::wstring& name);
 
 private:
     void InitCssKeywords();

@@ -1,0 +1,482 @@
+// Before the window header: it declares a namespace win32 of its own inside norvane, which would hide
+// the platform's for the capture's declarations.
+#include "tesselcore/testsupport/LogCapture.h"
+
+#include "DomTestSupport.h"
+#include "StubWindow.h"
+
+#include "platform/win32/KeyState.h"
+#include "tesselcore/dom/HtmlInputElement.h"
+#include "tesselcore/dom/InputEvent.h"
+#include "tesselcore/dom/KeyboardEvent.h"
+#include "tesselcore/dom/MouseEvent.h"
+#include "tesselcore/testsupport/RecordingRenderingContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace norvane::tessel::test {
+namespace {
+
+using namespace dom;
+using Calls = std::vector<std::string>;
+
+// An input in the body of a page shown in a recording window, laid out as a 100 by 30 box at (10, 20)
+// with 1 px borders and 2 px padding, so that its content box is 94 by 24 at (13, 23); characters are
+// 10 px wide and the font 10 px high, so text lines are 10 px high and centred at y 30.
+class InputFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        page_.document->SetWindow(window_);
+        page_.body->AppendChild(input_);
+        NodeRenderState& state = input_->GetRenderState();
+        state.absoluteX = 10;
+        state.absoluteY = 20;
+        state.width = 100;
+        state.height = 30;
+        state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = 1;
+        state.paddingTop = state.paddingRight = state.paddingBottom = state.paddingLeft = 2;
+        state.fontFamily = L"sans";
+        state.fontSize = 10;
+        state.textColor = Color(0.2f, 0.4f, 0.6f, 1.0f);
+    }
+
+    void TearDown() override
+    {
+        ::win32::SetAsyncKeyState(::win32::VK_LCONTROL, false);
+        ::win32::SetAsyncKeyState(::win32::VK_RCONTROL, false);
+    }
+
+    void Key(const std::wstring& code, bool shift = false, const ObjectLocalPtr<Node>& target = nullptr)
+    {
+        ObjectLocalPtr<KeyboardEvent> event(new KeyboardEvent(EventType::KeyDown, true, true));
+        event->SetCode(code);
+        event->SetShiftKey(shift);
+        Deliver(event, target);
+    }
+
+    void ControlKey(const std::wstring& code, int controlKey = ::win32::VK_LCONTROL)
+    {
+        ::win32::SetAsyncKeyState(controlKey, true);
+        Key(code);
+        ::win32::SetAsyncKeyState(controlKey, false);
+    }
+
+    void Type(const std::wstring& text, const ObjectLocalPtr<Node>& target = nullptr)
+    {
+        ObjectLocalPtr<InputEvent> event(new InputEvent(EventType::Input, true, true));
+        event->SetData(text);
+        Deliver(event, target);
+    }
+
+    ObjectLocalPtr<MouseEvent> Mouse(EventType type, float x)
+    {
+        ObjectLocalPtr<MouseEvent> event(new MouseEvent(type, true, true));
+        event->SetPage(x, 30);
+        Deliver(event, nullptr);
+        return event;
+    }
+
+    void Deliver(ObjectLocalPtr<Event> event, const ObjectLocalPtr<Node>& target)
+    {
+        event->SetTarget(target ? target : ObjectLocalPtr<Node>(input_));
+        PropagateEvent(event);
+    }
+
+    // The selection as the host sees it through Ctrl+C.
+    std::wstring Copied()
+    {
+        const std::size_t before = window_->calls.size();
+        ControlKey(L"67");
+        return window_->calls.size() == before + 1 ? window_->calls.back().param : L"<no call>";
+    }
+
+    // The calls of one drawing with the focus and the caret shown.
+    Calls Draw(const std::vector<std::string>& names, bool focused = true)
+    {
+        NodeRenderState& state = input_->GetRenderState();
+        if (focused) {
+            state.Set(NodeState::Focused | NodeState::CaretShown);
+        } else {
+            state.Clear(NodeState::Focused | NodeState::CaretShown);
+        }
+        ObjectLocalPtr<RecordingRenderingContext> recording(new RecordingRenderingContext);
+        ObjectLocalPtr<RenderingContext> context = recording;
+        input_->Draw(context);
+        return recording->CallsNamed(names);
+    }
+
+    bool RepaintRequested()
+    {
+        const bool requested = input_->GetRenderState().Has(NodeState::LayoutDirty);
+        input_->GetRenderState().Clear(NodeState::LayoutDirty);
+        return requested;
+    }
+
+    Page page_;
+    std::shared_ptr<RecordingWindow> window_ = std::make_shared<RecordingWindow>();
+    ObjectLocalPtr<HtmlInputElement> input_ = Make<HtmlInputElement>();
+};
+
+TEST_F(InputFieldTest, TypingInsertsAtTheCaretAndReplacesTheSelection)
+{
+    EXPECT_EQ(input_->GetTabIndex(), 0);
+    Type(L"abc");
+    Key(L"37");
+    Type(L"X");
+    EXPECT_EQ(input_->GetValue(), L"abXc");
+
+    Key(L"37", true);
+    Key(L"37", true);
+    EXPECT_EQ(Copied(), L"bX");
+    Type(L"-");
+    EXPECT_EQ(input_->GetValue(), L"a-c");
+
+    ControlKey(L"65");
+    Type(L"x");
+    EXPECT_EQ(input_->GetValue(), L"x");
+
+    // Backspace and tab characters arrive as typed text too; they are not text.
+    Type(L"\b");
+    Type(L"\t");
+    EXPECT_EQ(input_->GetValue(), L"x");
+}
+
+TEST_F(InputFieldTest, DeletingAndCaretKeys)
+{
+    input_->SetValue(L"abc");
+    Key(L"8");
+    EXPECT_EQ(input_->GetValue(), L"ab");
+    Key(L"37");
+    Key(L"46");
+    EXPECT_EQ(input_->GetValue(), L"a");
+
+    // At the ends nothing changes, but the field still repaints.
+    RepaintRequested();
+    Key(L"46");
+    EXPECT_EQ(input_->GetValue(), L"a");
+    EXPECT_TRUE(RepaintRequested());
+    Key(L"37");
+    RepaintRequested();
+    Key(L"8");
+    EXPECT_EQ(input_->GetValue(), L"a");
+    EXPECT_TRUE(RepaintRequested());
+
+    // Shift extends the selection; a key without shift collapses it at the caret.
+    input_->SetValue(L"abc");
+    Key(L"37");
+    Key(L"39", true);
+    EXPECT_EQ(Copied(), L"c");
+    Key(L"39");
+    EXPECT_EQ(Copied(), L"");
+    Key(L"38", true);
+    Key(L"38", true);
+    Key(L"8");
+    EXPECT_EQ(input_->GetValue(), L"a");
+
+    // Keys the field does not handle neither edit nor repaint.
+    RepaintRequested();
+    Key(L"36");
+    EXPECT_FALSE(RepaintRequested());
+}
+
+TEST_F(InputFieldTest, LengthLimit)
+{
+    // Without a "maxlength" the length reads 0 and insertion is unlimited.
+    EXPECT_EQ(input_->GetMaxLength(), 0);
+    const std::wstring longText(300, L'x');
+    Type(longText);
+    EXPECT_EQ(input_->GetValue(), longText);
+
+    input_->SetValue(L"");
+    input_->SetMaxLength(4);
+    EXPECT_EQ(input_->GetMaxLength(), 4);
+    Type(L"abcdef");
+    EXPECT_EQ(input_->GetValue(), L"");
+    Type(L"abcd");
+    Type(L"e");
+    EXPECT_EQ(input_->GetValue(), L"abcd");
+    // Replacing a selection counts the value after the replacement.
+    Key(L"37", true);
+    Type(L"E");
+    EXPECT_EQ(input_->GetValue(), L"abcE");
+
+    input_->SetValue(L"");
+    input_->SetMaxLength(0);
+    Type(L"a");
+    EXPECT_EQ(input_->GetValue(), L"");
+}
+
+TEST_F(InputFieldTest, PatternMustMatchTheWholeResult)
+{
+    struct Case {
+        std::wstring pattern;
+        std::wstring typed;
+        std::wstring value;
+    };
+    const std::vector<Case> cases = {
+        {L"[0-9]*", L"12a3", L"123"},
+        {L"[0-9]{0,3}", L"1234", L"123"},
+        // Matches only a prefix of "12": the second digit is refused.
+        {L"[0-9]", L"12", L"1"},
+        {L"", L"a1", L"a1"},
+    };
+    for (const Case& each : cases) {
+        input_->SetValue(L"");
+        input_->SetAttribute(L"pattern", each.pattern);
+        for (const wchar_t character : each.typed) {
+            Type(std::wstring(1, character));
+        }
+        EXPECT_EQ(input_->GetValue(), each.value) << Utility::ConvertString(each.pattern);
+    }
+}
+
+TEST_F(InputFieldTest, InvalidPatternRefusesTheInsertion)
+{
+    const LogCapture log;
+    input_->SetValue(L"ab");
+    input_->SetAttribute(L"pattern", L"([a-z");
+    EXPECT_NO_THROW(Type(L"c"));
+    EXPECT_EQ(input_->GetValue(), L"ab");
+    EXPECT_EQ(log.Find("Invalid pattern '([a-z'").size(), 1u);
+}
+
+TEST_F(InputFieldTest, ClipboardKeysCallTheHostOnlyWithTheLeftControlKey)
+{
+    input_->SetValue(L"abcd");
+    input_->Select(1, 3);
+    ControlKey(L"67", ::win32::VK_RCONTROL);
+    ControlKey(L"8", ::win32::VK_RCONTROL);
+    EXPECT_TRUE(window_->calls.empty());
+    // With the right Control key the key edits as without it.
+    EXPECT_EQ(input_->GetValue(), L"ad");
+
+    input_->SetValue(L"abcd");
+    input_->Select(1, 3);
+    ControlKey(L"67");
+    ASSERT_EQ(window_->calls.size(), 1u);
+    EXPECT_EQ(window_->calls[0].name, L"Input-CtrlC");
+    EXPECT_EQ(window_->calls[0].param, L"bc");
+    // Any other key with the left Control key does nothing in a text field.
+    ControlKey(L"8");
+    EXPECT_EQ(input_->GetValue(), L"abcd");
+
+    ControlKey(L"88");
+    ASSERT_EQ(window_->calls.size(), 2u);
+    EXPECT_EQ(window_->calls[1].name, L"Input-CtrlX");
+    EXPECT_EQ(window_->calls[1].param, L"bc");
+    EXPECT_EQ(input_->GetValue(), L"ad");
+
+    ControlKey(L"86");
+    ASSERT_EQ(window_->calls.size(), 3u);
+    EXPECT_EQ(window_->calls[2].name, L"Input-CtrlV");
+    EXPECT_EQ(window_->calls[2].param, input_->GetUuid());
+    EXPECT_EQ(input_->GetValue(), L"ad");
+    // The host answers later; the answer goes through the insertion rule at the caret of that moment.
+    window_->calls[2].reply(L"XY");
+    EXPECT_EQ(input_->GetValue(), L"aXYd");
+    input_->SetAttribute(L"pattern", L"[a-zA-Z]*");
+    window_->calls[2].reply(L"1");
+    EXPECT_EQ(input_->GetValue(), L"aXYd");
+}
+
+TEST_F(InputFieldTest, CutAtTheEndBypassesThePatternAndElsewhereObeysIt)
+{
+    input_->SetValue(L"abcd");
+    input_->SetAttribute(L"pattern", L"[a-z]{3,}");
+    input_->Select(0, 2);
+    ControlKey(L"88");
+    EXPECT_EQ(input_->GetValue(), L"abcd");
+    input_->Select(1, 4);
+    ControlKey(L"88");
+    EXPECT_EQ(input_->GetValue(), L"a");
+    ASSERT_EQ(window_->calls.size(), 2u);
+    EXPECT_EQ(window_->calls[0].param, L"ab");
+    EXPECT_EQ(window_->calls[1].param, L"bcd");
+}
+
+TEST_F(InputFieldTest, PasswordFieldsSendNothingAndControlKeysEditAsWithout)
+{
+    input_->SetInputType(HtmlInputElementType::Password);
+    input_->SetValue(L"secret");
+    ControlKey(L"65");
+    ControlKey(L"67");
+    ControlKey(L"88");
+    ControlKey(L"86");
+    EXPECT_TRUE(window_->calls.empty());
+    EXPECT_EQ(input_->GetValue(), L"secret");
+    ControlKey(L"8");
+    EXPECT_EQ(input_->GetValue(), L"secre");
+}
+
+TEST_F(InputFieldTest, ClipboardNeedsAWindow)
+{
+    input_->SetValue(L"abc");
+    input_->Select();
+    window_.reset();
+    ControlKey(L"88");
+    EXPECT_EQ(input_->GetValue(), L"abc");
+    page_.body->RemoveChild(input_);
+    window_ = std::make_shared<RecordingWindow>();
+    page_.document->SetWindow(window_);
+    ControlKey(L"67");
+    EXPECT_TRUE(window_->calls.empty());
+}
+
+TEST_F(InputFieldTest, DisabledFieldIgnoresEditing)
+{
+    input_->SetValue(L"ab");
+    input_->SetAttribute(L"disabled", L"disabled");
+    EXPECT_FALSE(input_->GetDisabled());
+    input_->SetAttribute(L"disabled", L"true");
+    EXPECT_TRUE(input_->GetDisabled());
+    Type(L"c");
+    Key(L"8");
+    ControlKey(L"67");
+    EXPECT_EQ(input_->GetValue(), L"ab");
+    EXPECT_TRUE(window_->calls.empty());
+}
+
+TEST_F(InputFieldTest, EventsOfADescendantDoNotEditTheField)
+{
+    const ObjectLocalPtr<TestElement> inner = page_.Add(input_, L"x-inner");
+    Type(L"a", inner);
+    Key(L"8", false, inner);
+    EXPECT_EQ(input_->GetValue(), L"");
+}
+
+TEST_F(InputFieldTest, DrawsTextSelectionAndCaret)
+{
+    input_->SetValue(L"abc");
+    input_->Select(1, 3);
+    const Calls calls = Draw({"SetFont", "SetFillStyle", "FillRect", "FillText", "MoveTo", "LineTo", "Clip"});
+    const Calls expected = {
+        "SetFont(\"sans\", 10, 0, 0)",
+        // The box's own painting sets no fill here (no background); the selection comes first.
+        "SetFillStyle(rgba(0, 0.478431, 0.803922, 1))",
+        "FillRect(22, 30, 22, 10)",
+        "SetFillStyle(rgba(0.2, 0.4, 0.6, 1))",
+        "FillText(\"abc\", 13, 30, 0)",
+        "MoveTo(43.5, 30)",
+        "LineTo(43.5, 40)",
+    };
+    EXPECT_EQ(calls, expected);
+
+    // Without the focus there is neither selection nor caret.
+    EXPECT_EQ(Draw({"FillRect", "MoveTo"}, false), Calls());
+}
+
+TEST_F(InputFieldTest, DrawsPasswordDots)
+{
+    input_->SetInputType(HtmlInputElementType::Password);
+    input_->SetValue(L"ab");
+    EXPECT_EQ(Draw({"FillEllipse", "FillText"}, false),
+              (Calls{"FillEllipse(17, 35, 3.2, 3.2)", "FillEllipse(25, 35, 3.2, 3.2)"}));
+}
+
+TEST_F(InputFieldTest, PlaceholderAtTheEndStandsBeforeTheCaret)
+{
+    input_->SetPlaceholder(L"hint");
+    input_->GetRenderState().justifyContent = 1;
+    input_->GetRenderState().alignItems = 0;
+    EXPECT_EQ(Draw({"SetFillStyle", "FillText", "MoveTo"}),
+              (Calls{"SetFillStyle(rgba(0.2, 0.4, 0.6, 0.5))", "FillText(\"hint\", 67, 23, 0)", "MoveTo(107.5, 23)"}));
+}
+
+TEST_F(InputFieldTest, DisabledFieldDrawsAtHalfAlphaWithoutCaret)
+{
+    input_->SetValue(L"ab");
+    input_->SetDisabled(true);
+    EXPECT_EQ(Draw({"SetFillStyle", "FillText", "MoveTo"}),
+              (Calls{"SetFillStyle(rgba(0.2, 0.4, 0.6, 0.5))", "FillText(\"ab\", 13, 30, 0)"}));
+}
+
+TEST_F(InputFieldTest, LongValueScrollsToKeepTheCaretInView)
+{
+    input_->SetValue(L"abcdefghijklmn");
+    // 140 px of text in a 94 px box: the caret at the end sits at the right edge, under a clip.
+    EXPECT_EQ(Draw({"Save", "Rect", "Clip", "FillText", "MoveTo", "Restore"}),
+              (Calls{"Save()", "Rect(13, 23, 95, 24)", "Clip()", "FillText(\"abcdefghijklmn\", -33, 30, 0)",
+                     "MoveTo(107.5, 30)", "Restore()"}));
+    // Moving left keeps the scroll while the caret stays inside the box, then follows it.
+    for (int i = 0; i < 9; ++i) {
+        Key(L"37");
+        Draw({});
+    }
+    EXPECT_EQ(Draw({"FillText"}), Calls{"FillText(\"abcdefghijklmn\", -33, 30, 0)"});
+    Key(L"37");
+    EXPECT_EQ(Draw({"FillText", "MoveTo"}), (Calls{"FillText(\"abcdefghijklmn\", -27, 30, 0)", "MoveTo(13.5, 30)"}));
+}
+
+TEST_F(InputFieldTest, MouseSelectsByNearestBoundaryAndDragsOverTheDocument)
+{
+    input_->SetValue(L"abc");
+    // Before the first drawing a press puts the caret at 0.
+    Mouse(EventType::MouseDown, 40);
+    Mouse(EventType::MouseUp, 40);
+    Type(L"0");
+    EXPECT_EQ(input_->GetValue(), L"0abc");
+
+    input_->SetValue(L"abc");
+    Draw({});
+    std::vector<float> bodyMoves;
+    page_.body->AddEventListener(
+        EventType::MouseMove, L"probe",
+        [&bodyMoves](ObjectLocalPtr<Event> event) { bodyMoves.push_back(static_cast<MouseEvent&>(*event).GetPageX()); },
+        false);
+    // Boundaries lie at 13, 23, 33 and 43; exactly on a midpoint goes to the later one.
+    const ObjectLocalPtr<MouseEvent> press = Mouse(EventType::MouseDown, 18);
+    EXPECT_TRUE(press->IsPropagationStopped());
+    Mouse(EventType::MouseMove, 40);
+    EXPECT_EQ(Copied(), L"bc");
+    Mouse(EventType::MouseMove, 28);
+    EXPECT_EQ(Copied(), L"b");
+    Mouse(EventType::MouseUp, 28);
+    EXPECT_TRUE(bodyMoves.empty());
+    Mouse(EventType::MouseMove, 40);
+    EXPECT_EQ(bodyMoves, std::vector<float>{40});
+    EXPECT_EQ(Copied(), L"b");
+}
+
+TEST_F(InputFieldTest, CaretFromAnOlderDrawingIsClampedToTheValue)
+{
+    input_->SetValue(L"abcdef");
+    Draw({});
+    // Three deletions and a press in one batch: the press still sees the boundaries of six characters.
+    Key(L"8");
+    Key(L"8");
+    Key(L"8");
+    Mouse(EventType::MouseDown, 200);
+    Mouse(EventType::MouseUp, 200);
+    Type(L"x");
+    EXPECT_EQ(input_->GetValue(), L"abcx");
+    Draw({});
+    Key(L"8");
+    Mouse(EventType::MouseDown, 200);
+    EXPECT_EQ(Draw({"MoveTo"}), Calls{"MoveTo(43.5, 30)"});
+}
+
+TEST_F(InputFieldTest, CloneCopiesTheFieldButNotItsCaret)
+{
+    input_->SetInputType(HtmlInputElementType::Password);
+    input_->SetMaxLength(3);
+    input_->SetDisabled(true);
+    input_->SetPlaceholder(L"p");
+    input_->SetValue(L"ab");
+    const ObjectLocalPtr<Node> clone = input_->CloneNode(false, false, false);
+    const auto& copy = static_cast<const HtmlInputElement&>(*clone);
+    EXPECT_EQ(copy.GetInputType(), HtmlInputElementType::Password);
+    EXPECT_EQ(copy.GetMaxLength(), 3);
+    EXPECT_TRUE(copy.GetDisabled());
+    EXPECT_EQ(copy.GetPlaceholder(), L"p");
+    EXPECT_EQ(copy.GetValue(), L"ab");
+
+    const ObjectLocalPtr<HtmlInputElement> unlimited = Make<HtmlInputElement>();
+    EXPECT_EQ(static_cast<const HtmlInputElement&>(*unlimited->CloneElement()).GetMaxLength(), 0);
+}
+
+}  // namespace
+}  // namespace norvane::tessel::test
