@@ -83,10 +83,13 @@ WindowImpl::Clock::time_point WindowImpl::Now() const
 
 void WindowImpl::RequestStop()
 {
-    Unload();
     {
+        // One step with setting the flag: no load can slip in behind the unload.
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        if (!stopping_) {
+            tasks_.push_back(Task{std::wstring(), [this] { HandleUnload(); }, false});
+            stopping_ = true;
+        }
     }
     wake_.notify_all();
 }
@@ -138,6 +141,8 @@ void WindowImpl::Run()
         }
     }
     TearDown();
+    // A later thread may get the same id.
+    threadId_ = std::thread::id();
     if (deleteWhenDone_) {
         thread_.detach();
         delete this;
@@ -236,10 +241,6 @@ void WindowImpl::TearDown()
         RunJob(task.job);
     }
     left.clear();
-    // A page whose unload task was cleared away still unloads: its scripts and custom elements hear of it.
-    if (document_) {
-        RunJob([this] { HandleUnload(); });
-    }
 
     std::map<std::int32_t, Timer> timers;
     std::vector<Job> garbage;

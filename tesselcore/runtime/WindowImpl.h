@@ -114,7 +114,7 @@ private:
     void TearDown();
     bool IsWindowThread() const;
     Clock::time_point Now() const;
-    // Queues the unload and tells the thread to stop after the current pass.
+    // Queues the unload as the last task and tells the thread to stop after the current pass.
     void RequestStop();
     // Runs a job of the window thread; what it throws is logged and the thread goes on.
     static void RunJob(const Job& job);
@@ -155,7 +155,8 @@ private:
     std::shared_ptr<EventProcessor> eventProcessor_;
     ObjectLocalPtr<Renderer> renderer_;
     std::thread thread_;
-    std::thread::id threadId_;
+    // The id of the window thread while it runs.
+    std::atomic<std::thread::id> threadId_;
     // Serialises joining between threads that close at once.
     std::mutex joinMutex_;
     std::deque<Task> tasks_;

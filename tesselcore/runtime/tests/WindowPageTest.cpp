@@ -16,6 +16,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Lines = std::vector<std::string>;
 
+// A displayed custom element of the body, connected as the style pass would connect it.
+void AddBoard(Page& page, const std::shared_ptr<Journal>& journal)
+{
+    ObjectLocalPtr<JournalCustomElement> board(new JournalCustomElement(L"x-board", journal));
+    page.body->AppendChild(board);
+    board->SetConnected(true);
+}
+
 // A window whose factory "factory" makes the scripts of the given srcs.
 class PageTest : public WindowTest {
 protected:
@@ -122,22 +130,17 @@ TEST_F(PageTest, ASecondPageUnloadsTheFirstScriptsFirstThenCustomElementsThenLoa
     Knows({L"two"});
     harness.SetPage(L"/one.html", [journal = harness.journal](Page& page) {
         AddScriptElement(page, L"application/exe", L"one");
-        ObjectLocalPtr<JournalCustomElement> board(new JournalCustomElement(L"x-board", journal));
-        page.body->AppendChild(board);
-        // What the style pass would do for a displayed custom element.
-        board->SetConnected(true);
+        AddBoard(page, journal);
     });
     harness.SetPage(L"/two.html", [](Page& page) { AddScriptElement(page, L"application/exe", L"two"); });
     harness.LoadAndWait(L"/one.html");
     harness.journal->Take();
 
     // The task the script posts lands behind the load, which takes it away with the page.
-    Gate gate;
-    harness.Block(gate);
-    harness.window().CallScript(L"Go", L"", nullptr);
-    harness.window().Load(L"/two.html");
-    gate.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        harness.window().CallScript(L"Go", L"", nullptr);
+        harness.window().Load(L"/two.html");
+    });
     harness.AdvanceTimers(2000);
     EXPECT_THAT(WithoutFrames(harness.journal->Take()),
                 ElementsAre("one call Go()", "one unload", "x-board disconnected", "factory asked two", "two load"));
@@ -148,9 +151,7 @@ TEST_F(PageTest, ClosingTheWindowUnloadsThePageOnItsThread)
     Knows({L"main"});
     harness.SetPage(L"/main.html", [journal = harness.journal](Page& page) {
         AddScriptElement(page, L"application/exe", L"main");
-        ObjectLocalPtr<JournalCustomElement> board(new JournalCustomElement(L"x-board", journal));
-        page.body->AppendChild(board);
-        board->SetConnected(true);
+        AddBoard(page, journal);
     });
     harness.LoadAndWait(L"/main.html");
     harness.journal->Take();
@@ -226,16 +227,6 @@ TEST_F(PageTest, TheHostHandlerRunsInsideTheCallAndTheReplyLaterOnTheWindowThrea
     EXPECT_THAT(WithoutFrames(journal->Take()), IsEmpty());
     kept = nullptr;
 }
-
-// Writes the thread it is destroyed on.
-class ThreadProbe : public Object {
-public:
-    explicit ThreadProbe(std::thread::id& destroyedOn) : destroyedOn_(destroyedOn) {}
-    ~ThreadProbe() override { destroyedOn_ = std::this_thread::get_id(); }
-
-private:
-    std::thread::id& destroyedOn_;
-};
 
 TEST_F(PageTest, AReplyTheHostDropsOnItsThreadIsReleasedOnTheWindowThread)
 {

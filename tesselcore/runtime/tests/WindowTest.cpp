@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <thread>
 
@@ -74,32 +75,26 @@ TEST_F(WindowTest, PointerMovesQueuedTogetherMergeIntoTheNewestOnly)
     WindowHarness harness;
     LoadPointerPage(harness);
 
-    Gate first;
-    harness.Block(first);
-    harness.window().MouseMove(1, 1);
-    harness.window().MouseMove(2, 2);
-    harness.window().MouseMove(3, 3);
-    first.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        harness.window().MouseMove(1, 1);
+        harness.window().MouseMove(2, 2);
+        harness.window().MouseMove(3, 3);
+    });
     EXPECT_THAT(Starting(harness.journal->Take(), {"move", "down"}), ElementsAre("move 3"));
 
     // Only the newest queued task is compared: a press in between keeps both moves.
-    Gate second;
-    harness.Block(second);
-    harness.window().MouseMove(4, 4);
-    harness.window().MouseDown(4, 4);
-    harness.window().MouseMove(5, 5);
-    second.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        harness.window().MouseMove(4, 4);
+        harness.window().MouseDown(4, 4);
+        harness.window().MouseMove(5, 5);
+    });
     EXPECT_THAT(Starting(harness.journal->Take(), {"move", "down"}), ElementsAre("move 4", "down 4", "move 5"));
 
     // Page code posting under the same name merges with a queued input move like any other.
-    Gate third;
-    harness.Block(third);
-    harness.window().MouseMove(6, 6);
-    harness.window().Post(L"#mouse-move", [journal = harness.journal] { journal->Write("move by page"); }, false);
-    third.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        harness.window().MouseMove(6, 6);
+        harness.window().Post(L"#mouse-move", [journal = harness.journal] { journal->Write("move by page"); }, false);
+    });
     EXPECT_THAT(Starting(harness.journal->Take(), {"move", "down"}), ElementsAre("move by page"));
 }
 
@@ -151,16 +146,47 @@ TEST_F(WindowTest, ClearTasksRemovesTheTimersAndQueuedTasksOfOneNameOnly)
     harness.Flush();
     std::shared_ptr<Journal> journal = harness.journal;
     Window& window = harness.window();
-    Gate gate;
-    harness.Block(gate);
-    window.Post(L"", [journal] { journal->Write("own task"); }, false);
-    window.SetTimeout(L"", [journal] { journal->Write("own timer"); }, 0);
-    window.Post(L"page", [journal] { journal->Write("page task"); }, false);
-    window.SetTimeout(L"page", [journal] { journal->Write("page timer"); }, 0);
-    window.ClearTasks(L"");
-    gate.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        window.Post(L"", [journal] { journal->Write("own task"); }, false);
+        window.SetTimeout(L"", [journal] { journal->Write("own timer"); }, 0);
+        window.Post(L"page", [journal] { journal->Write("page task"); }, false);
+        window.SetTimeout(L"page", [journal] { journal->Write("page timer"); }, 0);
+        window.ClearTasks(L"");
+    });
     EXPECT_THAT(Starting(journal->Take(), {"own", "page"}), ElementsAre("page timer", "page task"));
+}
+
+TEST_F(WindowTest, JobsThatAnotherThreadRemovesAreReleasedOnTheWindowThread)
+{
+    WindowHarness harness;
+    std::thread::id windowThread;
+    std::thread::id timerProbe;
+    std::thread::id taskProbe;
+    std::thread::id mergedProbe;
+    // Page code queues jobs that hold the only handles of objects of the window thread, and waits.
+    Gate queued;
+    Gate release;
+    harness.window().PostTask(L"", [&] {
+        windowThread = std::this_thread::get_id();
+        {
+            const ObjectLocalPtr<ThreadProbe> timer(new ThreadProbe(timerProbe));
+            const ObjectLocalPtr<ThreadProbe> task(new ThreadProbe(taskProbe));
+            const ObjectLocalPtr<ThreadProbe> merged(new ThreadProbe(mergedProbe));
+            harness.window().SetTimeout(L"page", [timer] {}, 1000);
+            harness.window().Post(L"page", [task] {}, false);
+            harness.window().Post(L"#wheel", [merged] {}, false);
+        }
+        queued.Open();
+        release.Wait();
+    }, true);
+    queued.Wait();
+    harness.window().ClearTasks(L"page");
+    harness.window().Post(L"#wheel", [] {}, false);
+    release.Open();
+    harness.Flush();
+    EXPECT_EQ(timerProbe, windowThread);
+    EXPECT_EQ(taskProbe, windowThread);
+    EXPECT_EQ(mergedProbe, windowThread);
 }
 
 TEST_F(WindowTest, AfterCloseNothingIsQueuedAndQueriesAnswerAtOnce)
@@ -206,6 +232,28 @@ TEST_F(WindowTest, TheQueriesAnswerWhatHasTheFocus)
     EXPECT_TRUE(harness.window().HasFocusedElement(true));
     EXPECT_EQ(harness.window().GetCaretRect(), Rect(30, 60, 330, 120));
     EXPECT_FLOAT_EQ(harness.window().GetScale(), 3);
+
+    // Asked on the window thread itself, they answer without waiting for themselves.
+    const auto start = std::chrono::steady_clock::now();
+    harness.OnWindow([&] {
+        EXPECT_TRUE(harness.window().HasFocusedElement(true));
+        EXPECT_EQ(harness.window().GetCaretRect(), Rect(30, 60, 330, 120));
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST_F(WindowTest, AScaleOrZoomThatIsNoPositiveNumberIsRefusedAndLogged)
+{
+    LogCapture log;
+    WindowHarness harness;
+    harness.window().SetDpiScale(1.25f);
+    harness.window().SetDpiScale(0);
+    harness.window().SetZoom(-1);
+    harness.window().SetZoom(std::numeric_limits<float>::quiet_NaN());
+    harness.Flush();
+    EXPECT_FLOAT_EQ(harness.window().GetScale(), 1.25f);
+    EXPECT_EQ(log.Find("<error>").size(), 3u);
+    EXPECT_EQ(log.Find("TypeError: A zoom must be a positive number").size(), 2u);
 }
 
 TEST_F(WindowTest, AQueryTheThreadDoesNotAnswerInTimeGetsItsDefault)
@@ -217,15 +265,13 @@ TEST_F(WindowTest, AQueryTheThreadDoesNotAnswerInTimeGetsItsDefault)
     harness.OnWindow([&] { harness.CurrentPage().document->GetElementById(L"a")->Focus(); });
     ASSERT_TRUE(harness.window().HasFocusedElement(true));
 
-    Gate gate;
-    harness.Block(gate);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(harness.window().HasFocusedElement(false));
-    EXPECT_TRUE(harness.window().GetCaretRect().IsEmpty());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     // The late answers go nowhere.
-    gate.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(harness.window().HasFocusedElement(false));
+        EXPECT_TRUE(harness.window().GetCaretRect().IsEmpty());
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    });
     EXPECT_TRUE(harness.window().HasFocusedElement(true));
 }
 
@@ -352,13 +398,11 @@ TEST_F(WindowTest, ALoadDrawsDeferredThenAfterTheLoadHooksAndABatchDrawsOnce)
                 ElementsAre("Draw(true)", "client/main load", "Draw(false)", "Draw(false)"));
 
     // Three tasks, one frame; a task that needs no repaint, none.
-    Gate gate;
-    harness.Block(gate);
-    for (int i = 0; i < 3; ++i) {
-        harness.window().Post(L"", [] {}, false);
-    }
-    gate.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        for (int i = 0; i < 3; ++i) {
+            harness.window().Post(L"", [] {}, false);
+        }
+    });
     harness.window().PostTask(L"", [] {}, true);
     harness.Flush();
     EXPECT_THAT(Starting(harness.journal->Take(), {"Draw"}), ElementsAre("Draw(false)"));
@@ -372,12 +416,10 @@ TEST_F(WindowTest, SizeAndScaleReachTheRendererAndTheResizeEventTheDocument)
                                         [journal](ObjectLocalPtr<dom::Event>) { journal->Write("resize"); }, false);
     });
     harness.LoadAndWait(L"/size.html");
-    Gate gate;
-    harness.Block(gate);
-    harness.window().SetSize(801, 600);
-    harness.window().SetDpiScale(2);
-    gate.Open();
-    harness.Flush();
+    harness.Batch([&] {
+        harness.window().SetSize(801, 600);
+        harness.window().SetDpiScale(2);
+    });
     harness.OnWindow([&] {
         EXPECT_EQ(harness.GetRenderer().GetViewportWidth(), 401);
         EXPECT_EQ(harness.GetRenderer().GetViewportHeight(), 300);

@@ -130,6 +130,15 @@ void WindowHarness::Block(const Gate& gate)
     }
 }
 
+void WindowHarness::Batch(const std::function<void()>& queue)
+{
+    Gate gate;
+    Block(gate);
+    queue();
+    gate.Open();
+    Flush();
+}
+
 void WindowHarness::AdvanceTimers(int milliseconds)
 {
     timerOffset_ += milliseconds;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace norvane::tessel::test {
@@ -75,6 +76,9 @@ public:
     void Flush();
     // Blocks the window thread inside a job until the gate opens; returns once the thread waits in it.
     void Block(const Gate& gate);
+    // Runs queue while the window thread is held, so that all it queues waits together, then lets the
+    // thread go and waits for it.
+    void Batch(const std::function<void()>& queue);
 
     // Moves the timer clock, then lets the window thread run what became due.
     void AdvanceTimers(int milliseconds);
@@ -152,6 +156,16 @@ private:
     std::wstring tag_;
     std::shared_ptr<Journal> journal_;
     bool connected_ = false;
+};
+
+// Writes the thread it is destroyed on.
+class ThreadProbe : public Object {
+public:
+    explicit ThreadProbe(std::thread::id& destroyedOn) : destroyedOn_(destroyedOn) {}
+    ~ThreadProbe() override { destroyedOn_ = std::this_thread::get_id(); }
+
+private:
+    std::thread::id& destroyedOn_;
 };
 
 // Every test of the window runs with a fresh library loader, for the factories it registers.
