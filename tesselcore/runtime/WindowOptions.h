@@ -15,7 +15,7 @@ namespace dom {
 class Document;
 }
 
-// What a window is made with beyond its host window: the pieces a host, a tool or a test chooses.
+// What a window is made with beyond its host window: what a host, a tool or a test chooses.
 struct WindowOptions {
     // Makes the window's renderer on the window thread during its set-up. Empty: the window draws nothing.
     std::function<ObjectLocalPtr<Renderer>(win32::HWND host)> makeRenderer;
