@@ -53,6 +53,8 @@ public:
     // The only place focus events are raised: FocusOut and Blur on the old element, then FocusIn and
     // Focus on the new one when it has a tab index; an empty handle clears the focus.
     void SetActiveElement(ObjectLocalPtr<Element> element);
+    // Forgets the active element without focus events.
+    void DropActiveElement();
     // Tab and Shift+Tab: the next or previous element of the tab order, wrapping around, inside the
     // nearest visible ancestor with tab index -1 of the active element, else inside the body.
     void FocusNextElement();

@@ -112,6 +112,11 @@ void Document::SetActiveElement(ObjectLocalPtr<Element> element)
     GetRenderState().Set(NodeState::ActiveElementChanged);
 }
 
+void Document::DropActiveElement()
+{
+    impl_->activeElement.Reset();
+}
+
 void Document::FocusNextElement()
 {
     FocusNeighbour(true);

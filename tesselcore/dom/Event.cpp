@@ -97,6 +97,11 @@ void Event::StopImmediatePropagation()
     }
 }
 
+void Event::SetTimestamp(long long timestamp)
+{
+    impl_->timestamp = timestamp;
+}
+
 void Event::SetCurrentTarget(ObjectLocalPtr<EventTarget> target)
 {
     impl_->currentTarget = std::move(target);

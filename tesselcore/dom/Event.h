@@ -36,6 +36,8 @@ public:
     // Only on a cancelable event: also skips the current node's remaining listeners.
     void StopImmediatePropagation();
 
+    // Producers with a clock of their own stamp their events with it.
+    void SetTimestamp(long long timestamp);
     void SetCurrentTarget(ObjectLocalPtr<EventTarget> target);
     void SetTarget(ObjectLocalPtr<EventTarget> target);
     void SetEventPhase(EventPhase phase);

@@ -10,19 +10,7 @@
 
 namespace norvane::tessel {
 
-namespace {
-
-// A host that keeps its application past shut-down gets an error instead of a loader that is gone.
-std::shared_ptr<ResourceLoader> StartedLoader()
-{
-    std::shared_ptr<ResourceLoader> loader = ResourceLoader::GetInstance();
-    if (loader == nullptr) {
-        throw Exception(L"StatusError: The library is not started.");
-    }
-    return loader;
-}
-
-}  // namespace
+using detail::StartedLoader;
 
 Application::Application() = default;
 

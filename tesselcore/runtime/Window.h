@@ -1,20 +1,16 @@
 #pragma once
 
+#include "platform/win32/HostWindow.h"
 #include "tesselcore/runtime/Rect.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace norvane::win32 {
-// The host program's window that a framework window draws into; the platform layer defines it.
-struct HostWindow;
-using HWND = HostWindow*;
-}  // namespace norvane::win32
-
 namespace norvane::tessel {
 
 class ObjectFactory;
+struct WindowOptions;
 
 // One framework window: binds a host window to one page and runs everything that touches the page on
 // a thread of its own. Other threads talk to it only through these operations, which either queue work
@@ -35,7 +31,11 @@ public:
         const std::wstring& url, const std::wstring& name, const std::wstring& features)>;
 
     // Makes the window for the host window and starts its thread; the page is empty until Load.
+    // Dropping the last reference closes the window, also on its own thread, where it only asks the
+    // thread to stop and the thread deletes the window when it has torn down.
     static std::shared_ptr<Window> CreateInstance(win32::HWND host);
+    // The same with the renderer, the page loader, the clocks and the query timeout given.
+    static std::shared_ptr<Window> CreateInstance(win32::HWND host, WindowOptions options);
 
     // Adds a resource package to the library's resource loader; not tied to this window.
     virtual void AddResourcePackage(std::shared_ptr<std::string>& bytes) = 0;
@@ -46,7 +46,8 @@ public:
     virtual void Unload() = 0;
     // Registers the factory of the library's custom elements and page scripts.
     virtual void RegisterObjectFactory(std::shared_ptr<ObjectFactory> factory) = 0;
-    // Unloads, stops the window thread and waits for it to end.
+    // Unloads, stops the window thread and waits for it to end; a second call does nothing more. On the
+    // window thread itself it only asks the thread to stop after the current batch.
     virtual void Close() = 0;
     // The host window's client size in device pixels.
     virtual void SetSize(float width, float height) = 0;
@@ -57,7 +58,7 @@ public:
     // The host window gained or lost the keyboard focus.
     virtual void SetFocused(bool focused) = 0;
     // Asks the window thread whether an element (an input with inputOnly) has the focus; false when
-    // it does not answer in time. Not from the window thread.
+    // it does not answer in time (5 s) or is closed. Not from the window thread.
     virtual bool HasFocusedElement(bool inputOnly) = 0;
     // The painted rectangle of the focused input in device pixels, for placing the input-method
     // window; empty when there is none or the window thread does not answer in time.

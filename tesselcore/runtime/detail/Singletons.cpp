@@ -1,6 +1,7 @@
 #include "tesselcore/runtime/detail/Singletons.h"
 
 #include "tesselcore/runtime/Application.h"
+#include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/Logger.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 
@@ -29,6 +30,15 @@ SingletonSlot<Logger>& LoggerSlot()
 SingletonSlot<Application>& ApplicationSlot()
 {
     return applicationSlot;
+}
+
+std::shared_ptr<ResourceLoader> StartedLoader()
+{
+    std::shared_ptr<ResourceLoader> loader = loaderSlot.Get();
+    if (loader == nullptr) {
+        throw Exception(L"StatusError: The library is not started.");
+    }
+    return loader;
 }
 
 }  // namespace norvane::tessel::detail

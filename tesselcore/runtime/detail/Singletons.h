@@ -48,4 +48,8 @@ SingletonSlot<ResourceLoader>& LoaderSlot();
 SingletonSlot<Logger>& LoggerSlot();
 SingletonSlot<Application>& ApplicationSlot();
 
+// The installed loader; a host that keeps its application or a window past shut-down gets a
+// StatusError instead of a loader that is gone.
+std::shared_ptr<ResourceLoader> StartedLoader();
+
 }  // namespace norvane::tessel::detail

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+struct _XDisplay;
+
+namespace win32 {
+
+// One window of the host program that framework windows draw into and post messages to: an X11
+// window, an offscreen surface of a fixed pixel size, or a host that exists only in a test. The host
+// owns it and keeps it until every framework window made for it is closed; a message posted to it
+// after it is gone is dropped.
+class HostWindow {
+public:
+    enum class Kind { X11Window, Offscreen, TestHost };
+
+    // window is an Xlib window id on the server of display.
+    static std::unique_ptr<HostWindow> CreateX11Window(_XDisplay* display, unsigned long window);
+    // Throws std::invalid_argument for a negative size.
+    static std::unique_ptr<HostWindow> CreateOffscreen(int width, int height);
+    // Nothing to draw into; it only receives what is posted to it.
+    static std::unique_ptr<HostWindow> CreateTestHost();
+
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    // Unregisters the window's message sink.
+    ~HostWindow();
+
+    Kind GetKind() const { return kind_; }
+    // The X11 display and window id; null and 0 for the other kinds.
+    _XDisplay* GetDisplay() const { return display_; }
+    unsigned long GetX11Window() const { return window_; }
+    // The offscreen surface's size in pixels; 0 for the other kinds.
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+
+private:
+    HostWindow(Kind kind, _XDisplay* display, unsigned long window, int width, int height);
+
+    Kind kind_;
+    _XDisplay* display_;
+    unsigned long window_;
+    int width_;
+    int height_;
+};
+
+// The handle by which framework windows and the message functions name a host window; null names none.
+using HWND = HostWindow*;
+
+}  // namespace win32

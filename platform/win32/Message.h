@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/win32/HostWindow.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace win32 {
+
+// The first message number free for a program's own messages.
+inline constexpr std::uint32_t WM_USER = 0x0400;
+
+// One message posted to a host window.
+struct Message {
+    HWND window = nullptr;
+    std::uint32_t message = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+};
+
+// Receives the messages posted to one host window, on the posting thread. It must return at once (it
+// queues the message for the host's own thread and wakes it), and it must own what it uses: a call may
+// still be running when the sink is replaced or unregistered.
+using MessageSink = std::function<void(const Message& message)>;
+
+// Installs the sink of a host window, replacing the one installed before; an empty sink unregisters.
+void RegisterMessageSink(HWND window, MessageSink sink);
+void UnregisterMessageSink(HWND window);
+
+// Hands the message to the window's sink without waiting for the host to handle it; from any thread.
+// Returns false, and the message is dropped, when the window has no sink.
+bool PostMessage(HWND window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+}  // namespace win32

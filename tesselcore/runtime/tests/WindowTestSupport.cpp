@@ -1,0 +1,255 @@
+#include "WindowTestSupport.h"
+
+#include "tesselcore/dom/HtmlScriptElement.h"
+#include "tesselcore/runtime/Exception.h"
+#include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/testsupport/RecordingRenderer.h"
+
+namespace norvane::tessel::test {
+
+namespace {
+
+constexpr auto kWaitLimit = std::chrono::seconds(10);
+
+}  // namespace
+
+WindowHarness::WindowHarness(Settings settings)
+{
+    WindowOptions options;
+    options.makeRenderer = [this, duringSetUp = settings.duringSetUp](win32::HWND) {
+        if (duringSetUp) {
+            duringSetUp();
+        }
+        ObjectLocalPtr<RecordingRenderer> renderer(new RecordingRenderer(journal));
+        renderer_ = renderer.Get();
+        return ObjectLocalPtr<Renderer>(renderer);
+    };
+    options.loadDocument = [this](const std::wstring& url) {
+        std::function<void(Page&)> build;
+        {
+            std::lock_guard lock(mutex_);
+            requested_.push_back(url);
+            const auto found = builders_.find(url);
+            if (found == builders_.end()) {
+                throw Exception(L"NotFoundError: no page '" + url + L"'.");
+            }
+            build = found->second;
+        }
+        if (!build) {
+            return ObjectLocalPtr<dom::Document>();
+        }
+        auto page = std::make_unique<Page>();
+        page->document->SetUrl(url);
+        build(*page);
+        pages_.push_back(std::move(page));
+        return pages_.back()->document;
+    };
+    options.eventClock = [this] { return eventNow_.load(); };
+    options.timerClock = [this] { return timerStart_ + std::chrono::milliseconds(timerOffset_.load()); };
+    options.queryTimeout = settings.queryTimeout;
+    window_ = Window::CreateInstance(host_.get(), std::move(options));
+}
+
+WindowHarness::~WindowHarness()
+{
+    Close();
+    pages_.clear();
+}
+
+void WindowHarness::Close()
+{
+    if (window_ != nullptr) {
+        window_->Close();
+        window_.reset();
+    }
+}
+
+void WindowHarness::SetPage(const std::wstring& url, std::function<void(Page&)> build)
+{
+    std::lock_guard lock(mutex_);
+    builders_[url] = std::move(build);
+}
+
+void WindowHarness::LoadAndWait(const std::wstring& url)
+{
+    window_->Load(url);
+    Flush();
+}
+
+Page& WindowHarness::CurrentPage()
+{
+    return *pages_.back();
+}
+
+std::vector<std::wstring> WindowHarness::RequestedUrls() const
+{
+    std::lock_guard lock(mutex_);
+    return requested_;
+}
+
+void WindowHarness::RoundTrip()
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    window_->PostTask(L"", [done] { done->set_value(); }, true);
+    if (ran.wait_for(kWaitLimit) != std::future_status::ready) {
+        ADD_FAILURE() << "the window thread did not run a task in time";
+    }
+}
+
+void WindowHarness::OnWindow(const std::function<void()>& fn)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    window_->PostTask(L"", [done, &fn] {
+        fn();
+        done->set_value();
+    }, true);
+    if (ran.wait_for(kWaitLimit) != std::future_status::ready) {
+        ADD_FAILURE() << "the window thread did not run a job in time";
+    }
+}
+
+void WindowHarness::Flush()
+{
+    // The second task runs in a later batch than the first, after the frame of the first batch.
+    RoundTrip();
+    RoundTrip();
+}
+
+void WindowHarness::Block(const Gate& gate)
+{
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> inside = started->get_future();
+    window_->PostTask(L"", [started, &gate] {
+        started->set_value();
+        gate.Wait();
+    }, true);
+    if (inside.wait_for(kWaitLimit) != std::future_status::ready) {
+        ADD_FAILURE() << "the window thread did not start the blocking job in time";
+    }
+}
+
+void WindowHarness::Batch(const std::function<void()>& queue)
+{
+    Gate gate;
+    Block(gate);
+    queue();
+    gate.Open();
+    Flush();
+}
+
+void WindowHarness::AdvanceTimers(int milliseconds)
+{
+    timerOffset_ += milliseconds;
+    Flush();
+}
+
+void TestScript::OnLoad()
+{
+    journal_->Write(name_ + " load");
+    if (onLoad) {
+        onLoad(*this);
+    }
+}
+
+void TestScript::OnUnload()
+{
+    journal_->Write(name_ + " unload");
+    if (onUnload) {
+        onUnload(*this);
+    }
+}
+
+void TestScript::OnNativeCall(const std::wstring& name, const std::wstring& param, const Reply& reply)
+{
+    journal_->Write(name_ + " call " + Utility::ConvertString(name) + "(" + Utility::ConvertString(param) + ")");
+    if (onCall) {
+        onCall(name, param, reply);
+    }
+}
+
+ObjectLocalPtr<dom::HtmlCustomElement> TestScriptFactory::CreateCustomElement(const std::wstring& tag)
+{
+    return ObjectFactory::CreateCustomElement(tag);
+}
+
+ObjectLocalPtr<Script> TestScriptFactory::CreateScript(const std::wstring& src)
+{
+    journal_->Write(name_ + " asked " + Utility::ConvertString(src));
+    const auto found = scripts.find(src);
+    if (found == scripts.end()) {
+        return ObjectFactory::CreateScript(src);
+    }
+    ObjectLocalPtr<TestScript> script(new TestScript(Utility::ConvertString(src), journal_));
+    if (found->second) {
+        found->second(*script);
+    }
+    return script;
+}
+
+void JournalCustomElement::SetConnected(bool connected)
+{
+    if (connected != connected_) {
+        connected_ = connected;
+        journal_->Write(Utility::ConvertString(tag_) + (connected ? " connected" : " disconnected"));
+    }
+}
+
+void WindowTest::SetUp()
+{
+    ResourceLoader::ReleaseInstance();
+    ResourceLoader::CreateInstance();
+}
+
+void WindowTest::TearDown()
+{
+    ResourceLoader::ReleaseInstance();
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, std::initializer_list<std::string> prefixes)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        for (const std::string& prefix : prefixes) {
+            if (line.starts_with(prefix)) {
+                found.push_back(line);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> WithoutFrames(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("Draw(")) {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
+void AddScriptElement(Page& page, const std::wstring& type, const std::wstring& src)
+{
+    ObjectLocalPtr<dom::HtmlScriptElement> script(new dom::HtmlScriptElement);
+    if (!type.empty()) {
+        script->SetAttribute(L"type", type);
+    }
+    script->SetAttribute(L"src", src);
+    page.head->AppendChild(script);
+}
+
+void Place(dom::Node& node, float x, float y, float width, float height)
+{
+    dom::NodeRenderState& state = node.GetRenderState();
+    state.absoluteX = x;
+    state.absoluteY = y;
+    state.width = width;
+    state.height = height;
+    state.Set(dom::NodeState::InFlow);
+}
+
+}  // namespace norvane::tessel::test

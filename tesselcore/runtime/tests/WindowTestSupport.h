@@ -1,0 +1,188 @@
+#pragma once
+
+#include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/tests/DomTestSupport.h"
+#include "tesselcore/runtime/ObjectFactory.h"
+#include "tesselcore/runtime/Script.h"
+#include "tesselcore/runtime/Window.h"
+#include "tesselcore/runtime/WindowOptions.h"
+#include "tesselcore/testsupport/Journal.h"
+#include "tesselcore/testsupport/RecordingRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace norvane::tessel::test {
+
+// Holds the window thread inside one job until the test opens it.
+class Gate {
+public:
+    void Open() { promise_.set_value(); }
+    void Wait() const { opened_.wait(); }
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> opened_ = promise_.get_future().share();
+};
+
+// A framework window over a test host, with a recording renderer, clocks the test moves by hand and
+// pages the test builds on the window thread. The pages live until the window is closed; tests touch
+// them only inside OnWindow.
+class WindowHarness {
+public:
+    struct Settings {
+        std::chrono::milliseconds queryTimeout = std::chrono::seconds(5);
+        // Runs on the window thread during its set-up, before the renderer is made.
+        std::function<void()> duringSetUp;
+    };
+
+    // The event clock starts here, far from 0, as real time stamps are.
+    static constexpr long long kEventStart = 1'700'000'000'000;
+
+    WindowHarness() : WindowHarness(Settings()) {}
+    explicit WindowHarness(Settings settings);
+    ~WindowHarness();
+
+    Window& window() const { return *window_; }
+    const std::shared_ptr<Window>& shared() const { return window_; }
+    // Closes the window now; the destructor does nothing more.
+    void Close();
+
+    // The page of a url, built on the window thread when it is loaded; a url without one fails to load
+    // with "NotFoundError: no page '<url>'.", and an empty function loads as an empty handle.
+    void SetPage(const std::wstring& url, std::function<void(Page&)> build);
+    // Loads and waits for the frames of the load.
+    void LoadAndWait(const std::wstring& url);
+    // The page loaded last; window thread only.
+    Page& CurrentPage();
+    // The window's renderer; window thread only.
+    RecordingRenderer& GetRenderer() { return *renderer_; }
+    // The urls the window asked the loader for, in order.
+    std::vector<std::wstring> RequestedUrls() const;
+
+    // Runs fn on the window thread and waits for it to have run.
+    void OnWindow(const std::function<void()>& fn);
+    // Waits until everything queued so far has run and the frame after it is drawn.
+    void Flush();
+    // Blocks the window thread inside a job until the gate opens; returns once the thread waits in it.
+    void Block(const Gate& gate);
+    // Runs queue while the window thread is held, so that all it queues waits together, then lets the
+    // thread go and waits for it.
+    void Batch(const std::function<void()>& queue);
+
+    // Moves the timer clock, then lets the window thread run what became due.
+    void AdvanceTimers(int milliseconds);
+    // Moves the clock of the input events' time stamps.
+    void AdvanceEvents(long long milliseconds) { eventNow_ += milliseconds; }
+
+    const std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+
+private:
+    void RoundTrip();
+
+    std::unique_ptr<win32::HostWindow> host_ = win32::HostWindow::CreateTestHost();
+    std::atomic<long long> eventNow_{kEventStart};
+    std::atomic<long long> timerOffset_{0};
+    const std::chrono::steady_clock::time_point timerStart_ = std::chrono::steady_clock::now();
+    mutable std::mutex mutex_;
+    std::map<std::wstring, std::function<void(Page&)>> builders_;
+    std::vector<std::wstring> requested_;
+    // Window thread only, then released after the window closed.
+    std::vector<std::unique_ptr<Page>> pages_;
+    RecordingRenderer* renderer_ = nullptr;
+    std::shared_ptr<Window> window_;
+};
+
+// A page script that writes "<name> load", "<name> unload" and "<name> call <name>(<param>)" to a journal
+// and lets a test run code in its hooks.
+class TestScript : public Script {
+public:
+    TestScript(std::string name, std::shared_ptr<Journal> journal) : name_(std::move(name)), journal_(std::move(journal)) {}
+
+    std::function<void(TestScript&)> onLoad;
+    std::function<void(TestScript&)> onUnload;
+    std::function<void(const std::wstring& name, const std::wstring& param, const Reply& reply)> onCall;
+
+protected:
+    void OnLoad() override;
+    void OnUnload() override;
+    void OnNativeCall(const std::wstring& name, const std::wstring& param, const Reply& reply) override;
+
+private:
+    std::string name_;
+    std::shared_ptr<Journal> journal_;
+};
+
+// Makes TestScripts for the srcs it knows and writes each src it is asked for as "<factory> asked <src>".
+class TestScriptFactory : public ObjectFactory {
+public:
+    TestScriptFactory(std::string name, std::shared_ptr<Journal> journal) : name_(std::move(name)), journal_(std::move(journal)) {}
+
+    ObjectLocalPtr<dom::HtmlCustomElement> CreateCustomElement(const std::wstring& tag) override;
+    ObjectLocalPtr<Script> CreateScript(const std::wstring& src) override;
+
+    // The scripts this factory makes, by src; each is set up by the function on the window thread.
+    std::map<std::wstring, std::function<void(TestScript&)>> scripts;
+
+private:
+    std::string name_;
+    std::shared_ptr<Journal> journal_;
+};
+
+// A custom element host that writes "<tag> connected" and "<tag> disconnected" to a journal.
+class JournalCustomElement : public dom::Element {
+public:
+    JournalCustomElement(std::wstring tag, std::shared_ptr<Journal> journal) : tag_(std::move(tag)), journal_(std::move(journal))
+    {
+        SetShadowRootMode(ClosedShadowRoot);
+    }
+
+    std::wstring GetNodeName() const override { return tag_; }
+    ObjectLocalPtr<dom::Element> CloneElement() const override { return Make<JournalCustomElement>(tag_, journal_); }
+    void SetConnected(bool connected) override;
+    bool IsConnected() const override { return connected_; }
+
+private:
+    std::wstring tag_;
+    std::shared_ptr<Journal> journal_;
+    bool connected_ = false;
+};
+
+// Writes the thread it is destroyed on.
+class ThreadProbe : public Object {
+public:
+    explicit ThreadProbe(std::thread::id& destroyedOn) : destroyedOn_(destroyedOn) {}
+    ~ThreadProbe() override { destroyedOn_ = std::this_thread::get_id(); }
+
+private:
+    std::thread::id& destroyedOn_;
+};
+
+// Every test of the window runs with a fresh library loader, for the factories it registers.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The journal lines that start with one of the prefixes.
+std::vector<std::string> Starting(const std::vector<std::string>& lines, std::initializer_list<std::string> prefixes);
+// The journal lines without the renderer's frames.
+std::vector<std::string> WithoutFrames(const std::vector<std::string>& lines);
+
+// A script element of the head.
+void AddScriptElement(Page& page, const std::wstring& type, const std::wstring& src);
+// Gives an element a border box in page pixels and the in-flow bit, as a layout would.
+void Place(dom::Node& node, float x, float y, float width, float height);
+
+}  // namespace norvane::tessel::test
