@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Generates the record catalogue of Plinth from its tables.
 
-Reads classes.tsv (one row per record class), fields.tsv (one row per field) and enums.tsv
-(the enum texts registered by regist_RQServiceCommon), checks them against the totals the
-catalogue is known to have, and writes the record classes, their field parsers, the
-registrars, the registration entries, a descriptor dump for the golden test and an index
-of the classes for the tests.
+Reads classes.tsv (one row per record class), fields.tsv (one row per field), enums.tsv
+(the enum texts registered by regist_RQServiceCommon) and constants.tsv (the named constants
+of namespace rqservice), checks them against the totals the catalogue is known to have, and
+writes the record classes with their keys and text forms, their field parsers, the
+registrars, the registration entries, the constants, a descriptor dump for the golden test
+and an index of the classes for the tests.
 
 Texts are taken byte for byte: lines are split on '\\n' and cells on '\\t' only, and no cell
 is ever trimmed.
@@ -22,8 +23,11 @@ fields.tsv columns, one row per field in ordinal order:
                                 displayHints as name=[[Class::member,...],...];name2=[] with the
                                 field ids named by their members
 classes.tsv: class, typeId, parentTypeId (-1 for none), entry (the registration entry), order (the
-  place in it), fields (the count the class declares), keyFields (comma-separated), summary.
+  place in it), fields (the count the class declares), keyFields (comma-separated, in key
+  order: the arguments of genKey and genHashKey and the elements of toStream and getHashKey),
+  logFields (comma-separated numbers that toLogStream writes as member:value,), summary.
 enums.tsv: typeName, value, text, in the order they are registered.
+constants.tsv: name, kind (text or int), value (a text byte for byte, or a 32-bit integer).
 """
 
 import argparse
@@ -66,6 +70,9 @@ EXPECTED_DESCRIPTION_BYTES = {1700117: 43, 1700121: 74, 1700145: 70, 102417: 10,
                               53403: 36}
 EXPECTED_EXTRA_FLAGS = {53209, 53210, 53211}
 EXPECTED_ENUM_ENTRIES = {'rqservice::EServiceClientID': 20, 'rqservice::EAuthType': 4}
+EXPECTED_CONSTANTS = {'text': 31, 'int': 17}
+# Key and log texts end up in logs and keys: no member holding a secret may be one of their fields.
+SECRET_MEMBER = re.compile(r'password', re.IGNORECASE)
 
 DATA_TYPES = {1: 'DT_BOOL', 2: 'DT_INT', 3: 'DT_INT64', 4: 'DT_DOUBLE', 5: 'DT_STRING', 6: 'DT_ENUM', 7: 'DT_OBJECT',
               12: 'DT_STRING_VECTOR', 14: 'DT_RECORD_VECTOR'}
@@ -131,6 +138,7 @@ class Record:
         self.order = parse_int(row['order'], 'order', line)
         self.field_count = parse_int(row['fields'], 'fields', line)
         self.key_fields = row['keyFields'].split(',') if row['keyFields'] else []
+        self.log_fields = row['logFields'].split(',') if row['logFields'] else []
         self.summary = row['summary']
         self.fields = []
         self.parent = None
@@ -223,10 +231,12 @@ def read_table(path, columns):
     return rows
 
 
-CLASS_COLUMNS = ['class', 'typeId', 'parentTypeId', 'entry', 'order', 'fields', 'keyFields', 'summary']
+CLASS_COLUMNS = ['class', 'typeId', 'parentTypeId', 'entry', 'order', 'fields', 'keyFields', 'logFields',
+                 'summary']
 FIELD_COLUMNS = ['class', 'ordinal', 'member', 'kind', 'cppType', 'default', 'dataType', 'typeName', 'description',
                  'precision', 'formatFlags', 'refTypeId', 'numberList', 'flagMap', 'displayHints', 'extraFlag']
 ENUM_COLUMNS = ['typeName', 'value', 'text']
+CONSTANT_COLUMNS = ['name', 'kind', 'value']
 
 
 class Catalogue:
@@ -249,6 +259,9 @@ class Catalogue:
         self.enums = []
         for row, line in read_table(os.path.join(tables, 'enums.tsv'), ENUM_COLUMNS):
             self.enums.append((row['typeName'], parse_int(row['value'], 'value', line), row['text']))
+        self.constants = []
+        for row, line in read_table(os.path.join(tables, 'constants.tsv'), CONSTANT_COLUMNS):
+            self.constants.append(read_constant(row, line))
         self.check()
 
     def field_id_of(self, name, member):
@@ -270,6 +283,7 @@ class Catalogue:
             self.check_record_fields(record)
         self.check_totals()
         self.check_enums()
+        self.check_constants()
 
     def check_records(self):
         ids = Counter(record.type_id for record in self.records)
@@ -305,12 +319,23 @@ class Catalogue:
                 raise TableError('class %s: member %s twice' % (record.name, member))
         for field in record.fields:
             self.check_field(field)
-        for key in record.key_fields:
-            if key not in members:
-                raise TableError('class %s: key field %s is not a member' % (record.name, key))
-            kind = next(f.kind for f in record.fields if f.member == key)
-            if kind not in ('int', 'enum', 'string', 'pointer', 'value'):
-                raise TableError('class %s: key field %s of kind %s cannot be a key' % (record.name, key, kind))
+        self.check_text_fields(record, 'key', record.key_fields, ('int', 'enum', 'string', 'pointer', 'value'))
+        self.check_text_fields(record, 'log', record.log_fields, ('int', 'longlong'))
+
+    def check_text_fields(self, record, role, members, kinds):
+        """Key or log fields: own members of a kind the text forms can write, none of them a secret."""
+        if len(set(members)) != len(members):
+            raise TableError('class %s: a %s field is named twice' % (record.name, role))
+        by_member = {field.member: field for field in record.fields}
+        for member in members:
+            field = by_member.get(member)
+            if field is None:
+                raise TableError('class %s: %s field %s is not a member' % (record.name, role, member))
+            if field.kind not in kinds:
+                raise TableError('class %s: %s field %s of kind %s cannot be a %s field' % (
+                    record.name, role, member, field.kind, role))
+            if SECRET_MEMBER.search(member):
+                raise TableError('class %s: %s field %s holds a secret' % (record.name, role, member))
 
     def check_field(self, field):
         where = 'fields.tsv line %d (%s::%s)' % (field.line, field.record.name, field.member)
@@ -422,6 +447,26 @@ class Catalogue:
         if counted != Counter(EXPECTED_ENUM_ENTRIES):
             raise TableError('enum entries %s, expected %s' % (dict(counted), EXPECTED_ENUM_ENTRIES))
 
+    def check_constants(self):
+        names = Counter(name for name, _, _ in self.constants)
+        for name, count in names.items():
+            if count > 1:
+                raise TableError('constant %s twice' % name)
+        counted = Counter(kind for _, kind, _ in self.constants)
+        if counted != Counter(EXPECTED_CONSTANTS):
+            raise TableError('constants %s, expected %s' % (dict(counted), EXPECTED_CONSTANTS))
+
+
+def read_constant(row, line):
+    name, kind, value = row['name'], row['kind'], row['value']
+    if not IDENTIFIER.fullmatch(name):
+        raise TableError('constants.tsv line %d: %r is not a constant name' % (line, name))
+    if kind == 'int':
+        return name, kind, parse_int(value, 'value', line)
+    if kind != 'text':
+        raise TableError('constants.tsv line %d: kind %r is neither text nor int' % (line, kind))
+    return name, kind, value
+
 
 def registered_type_name(cpp, plain):
     """The type name a descriptor carries: namespaces spelled out, blanks inside the brackets."""
@@ -510,7 +555,7 @@ def header_dependencies(catalogue, record):
 
 
 def std_headers(record):
-    headers = set()
+    headers = {'string'}  # genKey returns a text
     for field in record.fields:
         if 'std::string' in field.cpp:
             headers.add('string')
@@ -559,7 +604,19 @@ def record_header(catalogue, record):
         lines += ['    // Key text: the key fields joined by KEY_SPLITTER.',
                   '    bson::StringBuilder& toStream(bson::StringBuilder& out) const override;',
                   '    // Hash key: crc64 chained from the seed over the key fields, "____" between them.',
-                  '    unsigned long long getHashKey(unsigned long long seed) const override;']
+                  '    unsigned long long getHashKey(unsigned long long seed) const override;',
+                  '    // The key text and the hash key (from seed 0) of a record holding these key fields.',
+                  '    static std::string genKey(%s);' % key_parameters(record, by_value=True),
+                  '    static unsigned long long genHashKey(%s);' % key_parameters(record, by_value=True)]
+    else:
+        comment = ('none of its own; toStream and getHashKey stay those of %s' % record.parent.name
+                   if record.parent else 'none')
+        lines += ['    // Key fields: %s. genKey is empty and genHashKey 0.' % comment,
+                  '    static std::string genKey();',
+                  '    static unsigned long long genHashKey();']
+    if record.log_fields:
+        lines += ['    // Log text: member:value, for each log field; never a secret.',
+                  '    bson::StringBuilder& toLogStream(bson::StringBuilder& out) const override;']
     lines += ['',
               '    // The positional binary form of the fields the class declares.',
               '    int byteSize() const;',
@@ -572,6 +629,30 @@ def record_header(catalogue, record):
               '}  // namespace rqservice',
               '']
     return '\n'.join(lines)
+
+
+def key_fields_of(record):
+    by_member = {field.member: field for field in record.fields}
+    return [by_member[key] for key in record.key_fields]
+
+
+def key_parameter_type(field, by_value):
+    """A key field's type as an argument: genKey and genHashKey take copies, the helpers references."""
+    if field.kind in ('int', 'enum') or by_value:
+        return field.cpp
+    return 'const %s&' % field.cpp
+
+
+def key_parameters(record, by_value):
+    return ', '.join('%s %s' % (key_parameter_type(field, by_value), field.member) for field in key_fields_of(record))
+
+
+def key_arguments(record):
+    return ', '.join(record.key_fields)
+
+
+def log_stream_lines(record):
+    return ['    out << %s << %s << ",";' % (cpp_string(member + ':'), member) for member in record.log_fields]
 
 
 def key_stream_lines(record):
@@ -626,9 +707,20 @@ def record_source(record):
         includes += ['#include <keysplitter/KeySplitter.h>', '']
     includes.append('#include <cfloat>')
     members = ', '.join('&%s::%s' % (name, field.member) for field in record.fields)
-    lines = ['// The record class %s: construction, copies and its positional form.' % name, ''] + includes
+    lines = ['// The record class %s: construction, copies, keys, text forms and its positional form.' % name,
+             ''] + includes
+    key_helpers = []
+    if record.key_fields:
+        parameters = key_parameters(record, by_value=False)
+        # Named after the class: the generated sources are compiled in unity batches.
+        key_helpers = ['// The key elements in key order, from a record or from the arguments of genKey.',
+                       'void append%sKey(bson::StringBuilder& out, %s) {' % (name, parameters)]
+        key_helpers += key_stream_lines(record) + ['}', '',
+                       'unsigned long long chain%sKey(unsigned long long seed, %s) {' % (name, parameters)]
+        key_helpers += key_hash_lines(record) + ['}', '']
     lines += ['', 'namespace rqservice {', '', 'namespace {', '',
-              'using %sForm = PositionalForm<%s, %s>;' % (name, name, members), '', '}  // namespace', '',
+              'using %sForm = PositionalForm<%s, %s>;' % (name, name, members), ''] + key_helpers + [
+              '}  // namespace', '',
               'StructDes* %s::s_desc = nullptr;' % name,
               '%s* %s::%s_static = nullptr;' % (name, name, name), '']
     initialisers = ['%s()' % base] + ['%s(%s)' % (field.member, initial_value(field)) for field in record.fields]
@@ -650,12 +742,23 @@ def record_source(record):
                   name, name), '',
               'StructDes* %s::getStructDes() const { return s_desc; }' % name, '']
     if record.key_fields:
-        lines.append('bson::StringBuilder& %s::toStream(bson::StringBuilder& out) const {' % name)
-        lines += key_stream_lines(record)
+        arguments = key_arguments(record)
+        lines += ['bson::StringBuilder& %s::toStream(bson::StringBuilder& out) const {' % name,
+                  '    append%sKey(out, %s);' % (name, arguments), '    return out;', '}', '',
+                  'unsigned long long %s::getHashKey(unsigned long long seed) const {' % name,
+                  '    return chain%sKey(seed, %s);' % (name, arguments), '}', '',
+                  'std::string %s::genKey(%s) {' % (name, key_parameters(record, by_value=True)),
+                  '    bson::StringBuilder out;', '    append%sKey(out, %s);' % (name, arguments), '    return out.str();', '}',
+                  '',
+                  'unsigned long long %s::genHashKey(%s) {' % (name, key_parameters(record, by_value=True)),
+                  '    return chain%sKey(0, %s);' % (name, arguments), '}', '']
+    else:
+        lines += ['std::string %s::genKey() { return std::string(); }' % name, '',
+                  'unsigned long long %s::genHashKey() { return 0; }' % name, '']
+    if record.log_fields:
+        lines.append('bson::StringBuilder& %s::toLogStream(bson::StringBuilder& out) const {' % name)
+        lines += log_stream_lines(record)
         lines += ['    return out;', '}', '']
-        lines.append('unsigned long long %s::getHashKey(unsigned long long seed) const {' % name)
-        lines += key_hash_lines(record)
-        lines += ['}', '']
     lines += ['int %s::byteSize() const { return %sForm::byteSize(*this); }' % (name, name), '',
               'void %s::encode(google::protobuf::io::CodedOutputStream* out) const { %sForm::encode(out, *this); }' % (
                   name, name), '',
@@ -685,6 +788,28 @@ def enums_header(catalogue):
              '// known, so they have a fixed underlying type and no enumerators.', '',
              'namespace rqservice {', '']
     lines += ['enum %s : int {};' % name for name in catalogue.enum_types()]
+    lines += ['', '}  // namespace rqservice', '']
+    return '\n'.join(lines)
+
+
+def constants_header(catalogue):
+    lines = ['#pragma once',
+             '// The named constants of the trading system: service names, risk-control tags, separators,',
+             '// special account text and special ids.', '',
+             '#include <string>', '', 'namespace rqservice {', '']
+    lines += ['extern const std::string %s;' % name for name, kind, _ in catalogue.constants if kind == 'text']
+    lines.append('')
+    lines += ['inline constexpr int %s = %d;' % (name, value) for name, kind, value in catalogue.constants
+              if kind == 'int']
+    lines += ['', '}  // namespace rqservice', '']
+    return '\n'.join(lines)
+
+
+def constants_source(catalogue):
+    lines = ['// The text constants, each built from its literal and its length.', '',
+             '#include "records/Constants.h"', '', 'namespace rqservice {', '']
+    lines += ['const std::string %s(%s, %d);' % (name, cpp_string(value), len(value.encode('utf-8')))
+              for name, kind, value in catalogue.constants if kind == 'text']
     lines += ['', '}  // namespace rqservice', '']
     return '\n'.join(lines)
 
@@ -806,7 +931,13 @@ def catalogue_index_source(catalogue):
         for field in record.fields:
             lines.append('             {%d, %s, [](const IData& r) -> const void* { return &static_cast<const %s&>(r).%s; }},' % (
                 field.field_id, cpp_string(field.member), name, field.member))
-        lines.append('         }},')
+        lines.append('         },')
+        lines.append('         {%s},' % ', '.join(str(field.field_id) for field in key_fields_of(record)))
+        members = ', '.join('static_cast<const %s&>(r).%s' % (name, key) for key in record.key_fields)
+        for function, result in (('genKey', 'std::string'), ('genHashKey', 'unsigned long long')):
+            lines.append('         [](%s) -> %s { return %s::%s(%s); },' % (
+                'const IData& r' if record.key_fields else 'const IData&', result, name, function, members))
+        lines.append('        },')
     lines += ['    };', '    return classes;', '}', '', '}  // namespace rqservice::testing', '']
     return '\n'.join(lines)
 
@@ -844,6 +975,8 @@ def outputs(catalogue):
     """Every generated file, relative to the output folder, with a function making its text."""
     files = {'records/Enums.h': lambda: enums_header(catalogue),
              'records/Records.h': lambda: records_header(catalogue),
+             'records/Constants.h': lambda: constants_header(catalogue),
+             'records/Constants.cpp': lambda: constants_source(catalogue),
              'registration/Registrars.h': lambda: registrars_header(catalogue),
              'registration/regist_StructsBase.cpp': lambda: entry_source(catalogue, 'regist_StructsBase'),
              'registration/regist_RQServiceCommon.cpp': lambda: entry_source(catalogue, 'regist_RQServiceCommon'),
@@ -872,7 +1005,7 @@ def write_if_changed(path, text):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--tables', required=True, help='folder of classes.tsv, fields.tsv and enums.tsv')
+    parser.add_argument('--tables', required=True, help='folder of classes.tsv, fields.tsv, enums.tsv and constants.tsv')
     parser.add_argument('--out', help='folder the generated files go to')
     parser.add_argument('--stamp', help='file touched after a successful run')
     parser.add_argument('--list-outputs', action='store_true', help='print the generated files, ;-separated')

@@ -6,6 +6,7 @@
 #include <google/protobuf/io/coded_stream.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace rqservice::testing {
@@ -14,5 +15,9 @@ std::string bytesWritten(const std::function<void(google::protobuf::io::CodedOut
 
 // The record's tagged envelope (IData::encode).
 std::string envelopeOf(const IData& record);
+
+// Bytes from their values, and bytes as upper-case hexadecimal pairs separated by blanks.
+std::string bytes(std::initializer_list<int> values);
+std::string hex(const std::string& data);
 
 }  // namespace rqservice::testing

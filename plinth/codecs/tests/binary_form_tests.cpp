@@ -17,9 +17,7 @@
 #include <cfloat>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <functional>
-#include <initializer_list>
 #include <set>
 
 namespace rqservice::testing {
@@ -34,24 +32,6 @@ protected:
         regist_RQServiceCommon();
     }
 };
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string data;
-    for (const int value : values) {
-        data.push_back(static_cast<char>(value));
-    }
-    return data;
-}
-
-std::string hex(const std::string& data) {
-    std::string text;
-    for (const unsigned char byte : data) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%02X", byte);
-        text += (text.empty() ? "" : " ") + std::string(digits);
-    }
-    return text;
-}
 
 std::string positionalOf(const IData& record) {
     const CatalogueClass& entry = catalogueClass(record.getStructDes()->className());

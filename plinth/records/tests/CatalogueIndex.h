@@ -31,6 +31,10 @@ struct CatalogueClass {
     void (*positionalEncode)(const IData& record, google::protobuf::io::CodedOutputStream* out);
     void (*positionalDecode)(IData& record, google::protobuf::io::CodedInputStream* in);
     std::vector<CatalogueField> fields;  // the fields the class declares, in ordinal order
+    std::vector<int> keyFieldIds;        // its own key fields, in key order
+    // The class's static genKey and genHashKey, given the key fields of a record of the class.
+    std::string (*genKeyOf)(const IData& record);
+    unsigned long long (*genHashKeyOf)(const IData& record);
 };
 
 // In the order of the class table.

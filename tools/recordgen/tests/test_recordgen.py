@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import recordgen  # noqa: E402
 
 TABLES = os.environ.get('RECORD_TABLES', os.path.join(os.path.dirname(__file__), '..', '..', '..', 'plinth', 'records'))
-NAMES = ('classes.tsv', 'fields.tsv', 'enums.tsv')
+NAMES = ('classes.tsv', 'fields.tsv', 'enums.tsv', 'constants.tsv')
 
 
 class TableChecks(unittest.TestCase):
@@ -81,6 +81,22 @@ class TableChecks(unittest.TestCase):
         self.edit('classes.tsv', lambda t: t.replace('CStockInfo\t501\t-1\tregist_StructsBase\t4\t4\t',
                                                      'CStockInfo\t501\t-1\tregist_StructsBase\t4\t5\t'))
         self.refused('classes.tsv says 5')
+
+    def test_a_secret_as_key_or_log_field_is_refused(self):
+        self.edit('classes.tsv', lambda t: t.replace('m_strAccountID,m_strSubAccount\t', 'm_strAccountID,m_strPassword\t'))
+        self.refused('key field m_strPassword holds a secret')
+
+    def test_a_log_field_that_is_no_number_is_refused(self):
+        self.edit('classes.tsv', lambda t: t.replace('\tm_nSecuAccount\t', '\tm_strCustomName\t'))
+        self.refused('log field m_strCustomName of kind string cannot be a log field')
+
+    def test_a_lost_constant_is_refused(self):
+        self.edit('constants.tsv', lambda t: t.replace('SUPER_ACCOUNT\ttext\t\n', ''))
+        self.refused("constants {'text': 30, 'int': 17}")
+
+    def test_a_constant_of_an_unknown_kind_is_refused(self):
+        self.edit('constants.tsv', lambda t: t.replace('BROKER_PLATFORM_START\tint\t', 'BROKER_PLATFORM_START\tlong\t'))
+        self.refused("kind 'long' is neither text nor int")
 
     def test_the_command_fails_on_a_refused_table(self):
         self.edit('fields.tsv', lambda t: t.replace('\tm_bEnable\tbool\tbool\ttrue\t', '\tm_bEnable\tbool\tbool\tfalse\t'))
