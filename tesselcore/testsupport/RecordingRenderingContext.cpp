@@ -327,6 +327,12 @@ void RecordingRenderingContext::DrawImage(ObjectLocalPtr<Image>& image, float sx
                          Number(dw), Number(dh)});
 }
 
+ObjectLocalPtr<ImageData> RecordingRenderingContext::CreateImageData(int width, int height)
+{
+    Record("CreateImageData", {Number(static_cast<float>(width)), Number(static_cast<float>(height))});
+    return nullptr;
+}
+
 void RecordingRenderingContext::Save()
 {
     Record("Save", {});
@@ -336,7 +342,7 @@ void RecordingRenderingContext::Save()
 void RecordingRenderingContext::Restore()
 {
     Record("Restore", {});
-    if (GetDepth() > baseDepth_) {
+    if (MayRestore()) {
         fonts_.pop_back();
     }
 }
@@ -393,14 +399,14 @@ void RecordingRenderingContext::SaveBase()
 {
     Record("SaveBase", {});
     fonts_.push_back(fonts_.back());
-    baseDepth_ = GetDepth();
+    RaiseBaseDepth();
 }
 
 void RecordingRenderingContext::RestoreBase()
 {
     Record("RestoreBase", {});
-    baseDepth_ = 1;
-    if (GetDepth() > baseDepth_) {
+    DropBaseDepth();
+    if (MayRestore()) {
         fonts_.pop_back();
     }
 }
