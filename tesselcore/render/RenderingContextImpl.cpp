@@ -5,12 +5,12 @@ namespace norvane::tessel {
 void RenderingContextImpl::SaveBase()
 {
     Save();
-    RaiseBaseDepth();
+    baseDepth_ = GetStateDepth();
 }
 
 void RenderingContextImpl::RestoreBase()
 {
-    DropBaseDepth();
+    baseDepth_ = 1;
     Restore();
 }
 

@@ -22,9 +22,6 @@ protected:
     virtual int GetStateDepth() const = 0;
     // Whether the stack holds more states than the base depth.
     bool MayRestore() const { return GetStateDepth() > baseDepth_; }
-    // The new depth of the stack becomes the base depth.
-    void RaiseBaseDepth() { baseDepth_ = GetStateDepth(); }
-    void DropBaseDepth() { baseDepth_ = 1; }
 
 private:
     int baseDepth_ = 1;

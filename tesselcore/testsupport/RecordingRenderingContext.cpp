@@ -110,7 +110,9 @@ void RecordingRenderingContext::SetImageSize(const std::wstring& path, int width
 
 void RecordingRenderingContext::Record(const std::string& name, const std::vector<std::string>& arguments)
 {
-    calls_->push_back(Join(name, arguments));
+    if (quiet_ == 0) {
+        calls_->push_back(Join(name, arguments));
+    }
 }
 
 std::string RecordingRenderingContext::NextName(const char* kind)
@@ -398,17 +400,17 @@ ObjectLocalPtr<Image> RecordingRenderingContext::LoadImage(std::wstring path)
 void RecordingRenderingContext::SaveBase()
 {
     Record("SaveBase", {});
-    fonts_.push_back(fonts_.back());
-    RaiseBaseDepth();
+    ++quiet_;
+    RenderingContextImpl::SaveBase();
+    --quiet_;
 }
 
 void RecordingRenderingContext::RestoreBase()
 {
     Record("RestoreBase", {});
-    DropBaseDepth();
-    if (MayRestore()) {
-        fonts_.pop_back();
-    }
+    ++quiet_;
+    RenderingContextImpl::RestoreBase();
+    --quiet_;
 }
 
 }  // namespace norvane::tessel::test

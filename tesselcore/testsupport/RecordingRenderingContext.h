@@ -112,6 +112,8 @@ private:
     // One font size per state of the stack.
     std::vector<float> fonts_{10};
     int nextName_ = 1;
+    // While above 0, calls are not recorded: the base operations record as one call each.
+    int quiet_ = 0;
     std::map<std::wstring, std::pair<int, int>> imageSizes_;
     std::map<std::wstring, ObjectLocalPtr<Image>> images_;
 };
