@@ -20,8 +20,8 @@ namespace norvane::tessel::detail {
 // node takes the text style of its parent.
 class StyleComputer {
 public:
-    StyleComputer(Renderer& renderer, const ObjectLocalPtr<RenderingContext>& context, const Renderer::PassContext& pass,
-                  const Renderer::ChildContext& child);
+    StyleComputer(Renderer& renderer, const ObjectLocalPtr<RenderingContext>& context,
+                  const Renderer::PassContext& pass, const Renderer::ChildContext& child);
 
     void Compute(const ObjectLocalPtr<dom::Node>& node);
 

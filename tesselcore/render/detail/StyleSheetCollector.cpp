@@ -62,7 +62,8 @@ void StyleSheetCollector::CollectLinks()
         }
         // The document model never clears the link's mark once "href" was set, so a linked sheet is
         // read again at every gathering.
-        if (link->GetRenderState().Has(dom::NodeState::StyleSheetDirty) && link->GetAttribute(L"rel") == kStyleSheetRel) {
+        if (link->GetRenderState().Has(dom::NodeState::StyleSheetDirty) &&
+            link->GetAttribute(L"rel") == kStyleSheetRel) {
             link->SetStyleSheet(Load(ResourceLoader::ResolveUrl(link->GetAttribute(L"href"), document_.GetUrl())));
         }
         if (const ObjectLocalPtr<cssom::CssStyleSheet> sheet = link->GetStyleSheet()) {

@@ -14,16 +14,6 @@ using testing::IsEmpty;
 
 class CascadeTest : public RendererTest {
 protected:
-    // A page that links one sheet, styled as a frame with changed sheets styles it.
-    void StyleWith(const std::string& css, const std::string& body)
-    {
-        Write("client/s.css", css);
-        Write("client/p.html", "<html><head><link rel=\"stylesheet\" href=\"s.css\"/></head><body>" + body +
-                                   "</body></html>");
-        Open(L"/client/p.html");
-        StylePage();
-    }
-
     // The blue channel of the element's text colour in 1/255 steps: the sheets below tell their rules
     // apart by it.
     int Blue(const std::wstring& id) const
@@ -46,7 +36,8 @@ TEST_F(CascadeTest, IdBeatsClassBeatsTagWhateverTheirOrderAndTheLaterRuleOfAKind
     StyleWith("#i { color: #000001; } .c { color: #000002; } div { color: #000003; }"
               "canvas { color: #000006; } .b { color: #000004; } .a { color: #000005; } canvas { color: #000007; }",
               "<div id=\"i\" class=\"c\"></div><div id=\"c\" class=\"c\"></div><div id=\"t\"></div>"
-              "<canvas id=\"ba\" class=\"b a\"></canvas><canvas id=\"ab\" class=\"a b\"></canvas><canvas id=\"s\"></canvas>");
+              "<canvas id=\"ba\" class=\"b a\"></canvas><canvas id=\"ab\" class=\"a b\"></canvas>"
+              "<canvas id=\"s\"></canvas>");
 
     EXPECT_EQ(Blue(L"i"), 1);
     EXPECT_EQ(Blue(L"c"), 2);
@@ -109,7 +100,8 @@ TEST_F(CascadeTest, ElementsOfOneSignatureShareTheMergedDeclarationEvenWithInlin
     second->GetStyle()->SetProperty(cssom::CssPropertyName::Color, Variant(Color(0, 0, 9, 1.0f)));
     StylePage();
 
-    EXPECT_THAT(CacheKeys(), ElementsAre(L"body#._00", L"canvas#.x_00", L"div#.x_00", L"div#main.a b_00", L"div#main.a b_10"));
+    EXPECT_THAT(CacheKeys(), ElementsAre(L"body#._00", L"canvas#.x_00", L"div#.x_00", L"div#main.a b_00",
+                                         L"div#main.a b_10"));
     EXPECT_TRUE(first.Cast<dom::Element>()->GetComputedStyle() == second->GetComputedStyle());
     EXPECT_EQ(second->GetRenderState().textColor, Color(0, 0, 9, 1.0f));
     EXPECT_EQ(first->GetRenderState().textColor, Color(0, 0, 1, 1.0f));

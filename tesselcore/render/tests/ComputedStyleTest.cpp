@@ -17,15 +17,6 @@ using testing::IsEmpty;
 
 class ComputedStyleTest : public RendererTest {
 protected:
-    void StyleWith(const std::string& css, const std::string& body)
-    {
-        Write("client/s.css", css);
-        Write("client/p.html", "<html><head><link rel=\"stylesheet\" href=\"s.css\"/></head><body>" + body +
-                                   "</body></html>");
-        Open(L"/client/p.html");
-        StylePage();
-    }
-
     const NodeRenderState& State(const std::wstring& id) const { return ById(id)->GetRenderState(); }
 };
 

@@ -162,6 +162,16 @@ protected:
         StyleTree(document->GetBody(), document->GetRootStyleContext(), pass);
     }
 
+    // Opens a page whose head links the one sheet "/client/s.css" and styles it with StylePage.
+    void StyleWith(const std::string& css, const std::string& body)
+    {
+        Write("client/s.css", css);
+        Write("client/p.html", "<html><head><link rel=\"stylesheet\" href=\"s.css\"/></head><body>" + body +
+                                   "</body></html>");
+        Open(L"/client/p.html");
+        StylePage();
+    }
+
     LogCapture log;
     TempFolder base_;
     TestRenderer renderer;

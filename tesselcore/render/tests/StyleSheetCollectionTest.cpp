@@ -21,7 +21,8 @@ protected:
         std::vector<std::string> rules;
         for (const auto& [selector, list] : document->GetRootStyleContext()->selectorMap) {
             for (const ObjectLocalPtr<cssom::CssStyleRule>& rule : list) {
-                rules.push_back(Utility::ConvertString(rule->GetSelectorText()) + "@" + std::to_string(rule->GetOrder()));
+                rules.push_back(Utility::ConvertString(rule->GetSelectorText()) + "@" +
+                                std::to_string(rule->GetOrder()));
             }
         }
         return rules;
@@ -104,12 +105,15 @@ TEST_F(StyleSheetCollectionTest, AFontThatFailsToLoadIsLoggedAndTheWalkGoesOnInG
     renderer.Draw(false);
 
     EXPECT_THAT(Index(), ElementsAre(".after@3", ".after@6"));
-    EXPECT_THAT(renderer.CallsStarting("LoadFont"), ElementsAre("LoadFont Good /g/good.ttf", "LoadFont Good /client/good.ttf"));
+    EXPECT_THAT(renderer.CallsStarting("LoadFont"),
+                ElementsAre("LoadFont Good /g/good.ttf", "LoadFont Good /client/good.ttf"));
     const std::vector<std::string> errors = log.Find("<norvane::tessel::Renderer::Draw:");
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_THAT(errors[0], testing::HasSubstr("<error>"));
-    EXPECT_THAT(errors[0], testing::EndsWith("> - NotFoundError: Failed to load file '/g/broken.ttf': file not found."));
-    EXPECT_THAT(errors[1], testing::EndsWith("> - NotFoundError: Failed to load file '/client/broken.ttf': file not found."));
+    EXPECT_THAT(errors[0], testing::EndsWith("> - NotFoundError: Failed to load file '/g/broken.ttf': file not "
+                                             "found."));
+    EXPECT_THAT(errors[1], testing::EndsWith("> - NotFoundError: Failed to load file '/client/broken.ttf': file not "
+                                             "found."));
 }
 
 TEST_F(StyleSheetCollectionTest, ASheetThatCannotBeLoadedOrParsedIsLoggedAndSkipped)
