@@ -20,6 +20,7 @@ struct CssStyleRule::Impl {
     CssPseudoClass pseudoClass = CssPseudoClass::None;
     CssPseudoElement pseudoElement = CssPseudoElement::None;
     ObjectLocalPtr<CssStyleDeclaration> style;
+    std::int32_t order = 0;
 };
 
 CssStyleRule::CssStyleRule()
@@ -52,6 +53,16 @@ CssPseudoClass CssStyleRule::GetPseudoClass() const
 CssPseudoElement CssStyleRule::GetPseudoElement() const
 {
     return impl_->pseudoElement;
+}
+
+std::int32_t CssStyleRule::GetOrder() const
+{
+    return impl_->order;
+}
+
+void CssStyleRule::SetOrder(std::int32_t order)
+{
+    impl_->order = order;
 }
 
 void CssStyleRule::SetSelectorText(std::wstring text)

@@ -29,6 +29,10 @@ public:
     void SetSelectorText(std::wstring text);
     // The rule's declaration, made on first use; the same object on every call.
     ObjectLocalPtr<CssStyleDeclaration> GetStyle();
+    // The rule's place among the rules of its style scope, written by the renderer when it indexes the
+    // rule; ties of the cascade go to the higher number. 0 until then.
+    std::int32_t GetOrder() const;
+    void SetOrder(std::int32_t order);
 
 private:
     struct Impl;

@@ -336,6 +336,11 @@ bool Element::IsConnected() const
     return false;
 }
 
+std::wstring Element::GetStyleString() const
+{
+    return std::wstring();
+}
+
 void Element::OnAttributeChanged(const std::set<std::wstring>&)
 {
 }

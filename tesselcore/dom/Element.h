@@ -117,6 +117,8 @@ public:
     // A custom element connects and disconnects with its document; other elements ignore it.
     virtual void SetConnected(bool connected);
     virtual bool IsConnected() const;
+    // The CSS text that styles the content of a closed shadow root; empty for other elements.
+    virtual std::wstring GetStyleString() const;
 
 protected:
     void ProcessEvent(ObjectLocalPtr<Event>& event) override;

@@ -80,6 +80,11 @@ void RenderingContext::DrawImage(ObjectLocalPtr<Image>& image, float x, float y,
               height);
 }
 
+ObjectLocalPtr<ImageData> RenderingContext::CreateImageData(ObjectLocalPtr<ImageData>& data)
+{
+    return CreateImageData(data->GetWidth(), data->GetHeight());
+}
+
 ObjectLocalPtr<RadialGradient> RenderingContext::CreateRadialGradient(float x0, float y0, float r0, float x1, float y1,
                                                                       float r1)
 {

@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/CssPropertyEnum.h"
 #include "tesselcore/render/Image.h"
+#include "tesselcore/render/ImageData.h"
 #include "tesselcore/render/LinearGradient.h"
 #include "tesselcore/render/RadialGradient.h"
 #include "tesselcore/runtime/Color.h"
@@ -84,6 +85,8 @@ public:
     // Draws the source rectangle of the image into the destination rectangle; the handle is not empty.
     virtual void DrawImage(ObjectLocalPtr<Image>& image, float sx, float sy, float sw, float sh, float dx, float dy,
                            float dw, float dh) = 0;
+    // A block of pixels of the size; an empty handle when the context makes none.
+    virtual ObjectLocalPtr<ImageData> CreateImageData(int width, int height) = 0;
     virtual void Save() = 0;
     // Pops the current state and the clips made in it; never below the base depth.
     virtual void Restore() = 0;
@@ -119,6 +122,8 @@ public:
     void DrawImage(ObjectLocalPtr<Image>& image, float x, float y);
     // The whole image scaled into the box.
     void DrawImage(ObjectLocalPtr<Image>& image, float x, float y, float width, float height);
+    // A block of the size of the given one.
+    ObjectLocalPtr<ImageData> CreateImageData(ObjectLocalPtr<ImageData>& data);
     // Circles instead of ellipses.
     ObjectLocalPtr<RadialGradient> CreateRadialGradient(float x0, float y0, float r0, float x1, float y1, float r1);
 };

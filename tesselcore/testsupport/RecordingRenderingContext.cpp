@@ -110,7 +110,9 @@ void RecordingRenderingContext::SetImageSize(const std::wstring& path, int width
 
 void RecordingRenderingContext::Record(const std::string& name, const std::vector<std::string>& arguments)
 {
-    calls_->push_back(Join(name, arguments));
+    if (quiet_ == 0) {
+        calls_->push_back(Join(name, arguments));
+    }
 }
 
 std::string RecordingRenderingContext::NextName(const char* kind)
@@ -327,6 +329,12 @@ void RecordingRenderingContext::DrawImage(ObjectLocalPtr<Image>& image, float sx
                          Number(dw), Number(dh)});
 }
 
+ObjectLocalPtr<ImageData> RecordingRenderingContext::CreateImageData(int width, int height)
+{
+    Record("CreateImageData", {Number(static_cast<float>(width)), Number(static_cast<float>(height))});
+    return nullptr;
+}
+
 void RecordingRenderingContext::Save()
 {
     Record("Save", {});
@@ -336,7 +344,7 @@ void RecordingRenderingContext::Save()
 void RecordingRenderingContext::Restore()
 {
     Record("Restore", {});
-    if (GetDepth() > baseDepth_) {
+    if (MayRestore()) {
         fonts_.pop_back();
     }
 }
@@ -392,17 +400,17 @@ ObjectLocalPtr<Image> RecordingRenderingContext::LoadImage(std::wstring path)
 void RecordingRenderingContext::SaveBase()
 {
     Record("SaveBase", {});
-    fonts_.push_back(fonts_.back());
-    baseDepth_ = GetDepth();
+    ++quiet_;
+    RenderingContextImpl::SaveBase();
+    --quiet_;
 }
 
 void RecordingRenderingContext::RestoreBase()
 {
     Record("RestoreBase", {});
-    baseDepth_ = 1;
-    if (GetDepth() > baseDepth_) {
-        fonts_.pop_back();
-    }
+    ++quiet_;
+    RenderingContextImpl::RestoreBase();
+    --quiet_;
 }
 
 }  // namespace norvane::tessel::test

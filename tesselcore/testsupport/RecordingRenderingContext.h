@@ -31,9 +31,8 @@ public:
     // The pixel size LoadImage gives the picture of a path; other paths give 0 by 0.
     void SetImageSize(const std::wstring& path, int width, int height);
 
-    // The number of states on the stack, at least 1, and the floor Restore does not pop.
+    // The number of states on the stack, at least 1; GetBaseDepth gives the floor Restore does not pop.
     int GetDepth() const { return static_cast<int>(fonts_.size()); }
-    int GetBaseDepth() const { return baseDepth_; }
 
     using RenderingContext::ClearRect;
     using RenderingContext::CreateRadialGradient;
@@ -86,6 +85,7 @@ public:
     tessel::Size MeasureText(const wchar_t* text) override;
     void DrawImage(ObjectLocalPtr<Image>& image, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
                    float dh) override;
+    ObjectLocalPtr<ImageData> CreateImageData(int width, int height) override;
     void Save() override;
     void Restore() override;
     void RoundRect(float x, float y, float width, float height, float radius) override;
@@ -99,6 +99,9 @@ public:
     void SaveBase() override;
     void RestoreBase() override;
 
+protected:
+    int GetStateDepth() const override { return GetDepth(); }
+
 private:
     void Record(const std::string& name, const std::vector<std::string>& arguments);
     std::string NextName(const char* kind);
@@ -108,8 +111,9 @@ private:
     float defaultWidth_ = 10;
     // One font size per state of the stack.
     std::vector<float> fonts_{10};
-    int baseDepth_ = 1;
     int nextName_ = 1;
+    // While above 0, calls are not recorded: the base operations record as one call each.
+    int quiet_ = 0;
     std::map<std::wstring, std::pair<int, int>> imageSizes_;
     std::map<std::wstring, ObjectLocalPtr<Image>> images_;
 };

@@ -59,6 +59,20 @@ TEST_F(RenderingContextTest, ImagesDrawWholeAtTheirSizeOrScaledIntoABox)
                                                 "DrawImage(image#2, 0, 0, 0, 0, 1, 1, 0, 0)"));
 }
 
+TEST_F(RenderingContextTest, ImageDataIsMadeInTheSizeOfTheBlockGiven)
+{
+    class Block : public ImageData {
+    public:
+        int GetWidth() const override { return 3; }
+        int GetHeight() const override { return 2; }
+        ObjectLocalPtr<ImageDataData> GetData() override { return nullptr; }
+    };
+    ObjectLocalPtr<ImageData> block(new Block);
+
+    EXPECT_FALSE(context.CreateImageData(block));
+    EXPECT_THAT(recording->Calls(), ElementsAre("CreateImageData(3, 2)"));
+}
+
 TEST_F(RenderingContextTest, GradientsRecordTheirStopsUnderTheirName)
 {
     ObjectLocalPtr<LinearGradient> gradient = context.CreateLinearGradient(0, 0, 0, 100);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tesselcore/dom/CssParseContext.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+
+#include <memory>
+#include <string>
+
+namespace norvane::tessel {
+class Renderer;
+class ResourceLoader;
+}  // namespace norvane::tessel
+
+namespace norvane::tessel::cssom {
+class CssStyleSheet;
+}
+
+namespace norvane::tessel::dom {
+class NodeStyleContext;
+}
+
+namespace norvane::tessel::detail {
+
+// Reads the style sheets of one style scope with one parse context: numbers every rule with its
+// counter, indexes the style rules by selector and hands the fonts of "@font-face" rules to the
+// renderer. Failures are logged under the name of the renderer operation it works for.
+class RuleIndexer {
+public:
+    RuleIndexer(Renderer& renderer, dom::NodeStyleContext& scope, const char* function);
+
+    // The library's loader; throws a StatusError before start-up and after shut-down.
+    static std::shared_ptr<ResourceLoader> GetLoader();
+
+    // Custom properties set here before the first parse are visible to var() in every sheet.
+    cssom::CssParseContext& GetParseContext() { return context_; }
+    // Throws the text's ParseError, or what GetLoader throws.
+    ObjectLocalPtr<cssom::CssStyleSheet> Parse(const std::wstring& text, const std::wstring& source);
+    // Walks the sheet's rules in order; a font that cannot be loaded is logged and the walk goes on.
+    void Index(const cssom::CssStyleSheet& sheet);
+    // Stores the custom properties read so far in the scope.
+    void Finish();
+
+private:
+    Renderer& renderer_;
+    dom::NodeStyleContext& scope_;
+    const char* function_;
+    cssom::CssParseContext context_;
+};
+
+}  // namespace norvane::tessel::detail

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tesselcore/render/NodeStyleContext.h"
+#include "tesselcore/render/Renderer.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+
+#include <string>
+
+namespace norvane::tessel::dom {
+class Element;
+class NodeBackgroundImage;
+struct NodeRenderState;
+}  // namespace norvane::tessel::dom
+
+namespace norvane::tessel::detail {
+
+// The style pass of one node: matches an element against the scope its parent hands on (one merged
+// declaration per element signature, cached in the scope), opens the own scope of a closed shadow
+// host, and converts what the element then sees into the typed fields of its render state; a text
+// node takes the text style of its parent.
+class StyleComputer {
+public:
+    StyleComputer(Renderer& renderer, const ObjectLocalPtr<RenderingContext>& context,
+                  const Renderer::PassContext& pass, const Renderer::ChildContext& child);
+
+    void Compute(const ObjectLocalPtr<dom::Node>& node);
+
+private:
+    void ComputeElement(dom::Element& element);
+    void ComputeText();
+    // A scope of the element's own, filled from its style text, unless it has one of this generation.
+    void UpdateShadowScope(dom::Element& element);
+    // The merged declaration of the element's signature in the received scope.
+    dom::NodeStyleContext::MatchEntry Match(const dom::Element& element) const;
+    void ConvertValues(const dom::Element& element);
+    void ComputeBackgroundImage(const dom::Element& element);
+    ObjectLocalPtr<dom::NodeBackgroundImage> MakeBackgroundImage(const dom::Element& element,
+                                                                 const std::wstring& value) const;
+    void ComputeBoxShadow(const dom::Element& element);
+    void ComputeCursor(const dom::Element& element);
+
+    Renderer& renderer_;
+    const ObjectLocalPtr<RenderingContext>& context_;
+    const Renderer::PassContext& pass_;
+    const Renderer::ChildContext& child_;
+    // The node being computed and its parent's, or a default state for a node without parent.
+    dom::NodeRenderState* state_ = nullptr;
+    const dom::NodeRenderState* parent_ = nullptr;
+    bool hasParent_ = false;
+};
+
+}  // namespace norvane::tessel::detail
