@@ -1,10 +1,36 @@
 #!/bin/sh
-# Runs a test program on a virtual X display. Where none can be started, the program runs without a
-# display and its tests skip themselves. The search for a free display starts at a number taken from the
-# process id, so that runs started side by side do not race for the same one.
-first=$((100 + $$ % 400))
-if command -v xvfb-run >/dev/null 2>&1 && xvfb-run -a -n "$first" true >/dev/null 2>&1; then
-  exec xvfb-run -a -n "$first" -s "-screen 0 640x480x24" "$@"
+# Runs a test program on a virtual X display of its own and passes on its exit status. The X server
+# picks a free display number itself and reports it once it takes connections, so runs started side by
+# side never race for a number and a slow start under load is waited for; it does not reset when its
+# last client leaves, so a test connecting right after another one finds it up. Only where no virtual X
+# server is installed does the program run without a display, and its tests skip themselves.
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "no virtual X server (Xvfb) is installed: the tests that need a display skip themselves" >&2
+  exec env -u DISPLAY "$@"
 fi
-echo "no virtual X display can be started" >&2
-exec env -u DISPLAY "$@"
+work=$(mktemp -d) || exit 1
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 640x480x24 3>"$work/display" 2>"$work/log" &
+server=$!
+waited=0
+until grep -q . "$work/display" 2>/dev/null && [ "$(wc -l <"$work/display")" -ge 1 ]; do
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "the virtual X server did not start:" >&2
+    cat "$work/log" >&2
+    exit 1
+  fi
+  waited=$((waited + 1))
+  if [ "$waited" -gt 1200 ]; then
+    echo "the virtual X server did not take connections within 120 s" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+DISPLAY=":$(head -n 1 "$work/display")" "$@"
