@@ -32,6 +32,7 @@ HostWindow::HostWindow(Kind kind, _XDisplay* display, unsigned long window, int 
 HostWindow::~HostWindow()
 {
     UnregisterMessageSink(this);
+    CloseQueryDisplay(queryDisplay_);
 }
 
 }  // namespace win32

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 struct _XDisplay;
 
 namespace win32 {
+
+struct RECT;
 
 // One window of the host program that framework windows draw into and post messages to: an X11
 // window, an offscreen surface of a fixed pixel size, or a host that exists only in a test. The host
@@ -35,16 +38,36 @@ public:
     int GetHeight() const { return height_; }
 
 private:
+    friend bool GetClientRect(HostWindow* window, RECT* rect);
+
     HostWindow(Kind kind, _XDisplay* display, unsigned long window, int width, int height);
+    static void CloseQueryDisplay(_XDisplay* display);
 
     Kind kind_;
     _XDisplay* display_;
     unsigned long window_;
     int width_;
     int height_;
+    // A connection of its own to the X11 window's server for size queries from any thread, opened by
+    // the first query: the host's connection belongs to the host's thread.
+    std::mutex queryMutex_;
+    _XDisplay* queryDisplay_ = nullptr;
 };
 
 // The handle by which framework windows and the message functions name a host window; null names none.
 using HWND = HostWindow*;
+
+// A rectangle of whole pixels given by its edges.
+struct RECT {
+    long left = 0;
+    long top = 0;
+    long right = 0;
+    long bottom = 0;
+};
+
+// The client area of a host window, from (0, 0) to its size in pixels: an X11 window's size as its
+// server reports it now, an offscreen surface's fixed size, nothing for a test host. From any thread.
+// False, leaving an empty rectangle, for a null handle or an X11 window that cannot be asked.
+bool GetClientRect(HWND window, RECT* rect);
 
 }  // namespace win32

@@ -30,6 +30,26 @@ TEST(HostWindow, NamesAnX11WindowAnOffscreenSurfaceOrATestHost)
     EXPECT_EQ(win32::HostWindow::CreateTestHost()->GetKind(), win32::HostWindow::Kind::TestHost);
 }
 
+TEST(GetClientRect, GivesAnOffscreenSurfacesSizeAndNothingForATestHostOrNoWindow)
+{
+    const auto offscreen = win32::HostWindow::CreateOffscreen(640, 480);
+    win32::RECT rect{1, 2, 3, 4};
+    EXPECT_TRUE(win32::GetClientRect(offscreen.get(), &rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 640);
+    EXPECT_EQ(rect.bottom, 480);
+
+    const auto testHost = win32::HostWindow::CreateTestHost();
+    EXPECT_TRUE(win32::GetClientRect(testHost.get(), &rect));
+    EXPECT_EQ(rect.right, 0);
+    EXPECT_EQ(rect.bottom, 0);
+
+    rect = win32::RECT{1, 2, 3, 4};
+    EXPECT_FALSE(win32::GetClientRect(nullptr, &rect));
+    EXPECT_EQ(rect.right, 0);
+}
+
 TEST(PostMessage, ReachesTheSinkOfItsWindowOnlyAndIsDroppedWithoutOne)
 {
     const auto first = win32::HostWindow::CreateTestHost();

@@ -1,0 +1,93 @@
+#include "platform/win32/HostWindow.h"
+
+#include <X11/Xlib.h>
+
+#include <mutex>
+#include <set>
+
+namespace win32 {
+
+namespace {
+
+// X errors reach one process-wide handler. Those of the size-query connections only make the query
+// fail; the others go on to the handler installed before.
+std::mutex queryConnectionsMutex;
+std::set<Display*> queryConnections;
+XErrorHandler previousHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* event)
+{
+    {
+        std::lock_guard lock(queryConnectionsMutex);
+        if (queryConnections.contains(display)) {
+            return 0;
+        }
+    }
+    return previousHandler != nullptr ? previousHandler(display, event) : 0;
+}
+
+void InstallErrorHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { previousHandler = XSetErrorHandler(OnXError); });
+}
+
+Display* OpenQueryConnection(Display* host)
+{
+    InstallErrorHandler();
+    Display* display = XOpenDisplay(DisplayString(host));
+    if (display != nullptr) {
+        std::lock_guard lock(queryConnectionsMutex);
+        queryConnections.insert(display);
+    }
+    return display;
+}
+
+}  // namespace
+
+void HostWindow::CloseQueryDisplay(_XDisplay* display)
+{
+    if (display == nullptr) {
+        return;
+    }
+    XCloseDisplay(display);
+    std::lock_guard lock(queryConnectionsMutex);
+    queryConnections.erase(display);
+}
+
+bool GetClientRect(HWND window, RECT* rect)
+{
+    *rect = RECT();
+    if (window == nullptr) {
+        return false;
+    }
+    switch (window->GetKind()) {
+    case HostWindow::Kind::Offscreen:
+        rect->right = window->GetWidth();
+        rect->bottom = window->GetHeight();
+        return true;
+    case HostWindow::Kind::TestHost:
+        return true;
+    case HostWindow::Kind::X11Window:
+        break;
+    }
+    std::lock_guard lock(window->queryMutex_);
+    if (window->queryDisplay_ == nullptr) {
+        if (window->GetDisplay() == nullptr) {
+            return false;
+        }
+        window->queryDisplay_ = OpenQueryConnection(window->GetDisplay());
+        if (window->queryDisplay_ == nullptr) {
+            return false;
+        }
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(window->queryDisplay_, window->GetX11Window(), &attributes) == 0) {
+        return false;
+    }
+    rect->right = attributes.width;
+    rect->bottom = attributes.height;
+    return true;
+}
+
+}  // namespace win32
