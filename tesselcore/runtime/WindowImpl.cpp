@@ -4,6 +4,7 @@
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/render/Renderer.h"
+#include "tesselcore/render/d2d/D2DRenderer.h"
 #include "tesselcore/runtime/EventProcessor.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/LogRecord.h"
@@ -154,9 +155,10 @@ void WindowImpl::SetUp()
     RunJob([] { win32::CoInitialize(); });
     eventProcessor_ = std::make_shared<EventProcessor>();
     eventProcessor_->SetClock(options_.eventClock);
-    if (options_.makeRenderer) {
-        RunJob([this] { renderer_ = options_.makeRenderer(host_); });
-    }
+    RunJob([this] {
+        renderer_ = options_.makeRenderer ? options_.makeRenderer(host_)
+                                          : ObjectLocalPtr<Renderer>(new D2DRenderer(host_));
+    });
     // Empty when the host has already let go; the last reference may be released here.
     std::shared_ptr<WindowImpl> self = weak_from_this().lock();
     eventProcessor_->SetWindow(self);

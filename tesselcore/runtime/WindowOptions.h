@@ -17,7 +17,8 @@ class Document;
 
 // What a window is made with beyond its host window: what a host, a tool or a test chooses.
 struct WindowOptions {
-    // Makes the window's renderer on the window thread during its set-up. Empty: the window draws nothing.
+    // Makes the window's renderer on the window thread during its set-up; an empty handle draws nothing.
+    // Empty: a D2DRenderer for the host window.
     std::function<ObjectLocalPtr<Renderer>(win32::HWND host)> makeRenderer;
     // Reads and parses the page of a url into a new document on the window thread; it throws an
     // Exception for a page that cannot be loaded and may return an empty handle. Empty: every load
