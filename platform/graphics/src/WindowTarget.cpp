@@ -85,7 +85,8 @@ struct WindowTarget::Connection {
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    XFlush(display);
+    // A round trip: the server has drawn the area when the frame ends, before any other client looks.
+    XSync(display, False);
     // Events read while waiting for replies sit in Xlib's queue, where poll cannot see them.
     if (XQLength(display) > 0) Wake();
   }

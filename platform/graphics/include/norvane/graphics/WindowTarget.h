@@ -8,7 +8,8 @@ struct _XDisplay;
 
 namespace norvane::graphics {
 
-// Render target of an X11 window. Frames draw into a back buffer, and each frame shows the area it changed.
+// Render target of an X11 window. Frames draw into a back buffer, and each frame shows the area it changed,
+// which is on the screen when EndDraw returns.
 // The target keeps a display connection of its own and a thread that answers exposures from the back
 // buffer, so the window shows its last frame after it is mapped or uncovered without a new frame, while
 // the host goes on using its own connection on its own thread. The target is lost when the window is
