@@ -133,33 +133,12 @@ protected:
         return element;
     }
 
-    // Styles the subtree top-down with the pass context of a frame, each node with the scope its parent
-    // hands on: a closed shadow host its own, any other node the one it received.
-    void StyleTree(const ObjectLocalPtr<dom::Node>& node, const ObjectLocalPtr<dom::NodeStyleContext>& scope,
-                   const Renderer::PassContext& pass)
-    {
-        Renderer::ChildContext child;
-        child.styleScope = scope;
-        renderer.ComputeNodeStyle(node, pass, child);
-        ObjectLocalPtr<dom::NodeStyleContext> inner = scope;
-        if (node->GetNodeType() == dom::NodeType::Element &&
-            static_cast<const dom::Element&>(*node).IsCloseShadowRoot()) {
-            inner = node->GetRenderState().styleContext;
-        }
-        for (ObjectLocalPtr<dom::Node> each = node->GetFirstChild(); each; each = each->GetNextSibling()) {
-            StyleTree(each, inner, pass);
-        }
-    }
-
-    // A first frame of the open page (sheets gathered, root defaults set), then its body styled as a
-    // frame whose style sheets changed.
+    // A frame of the open page that restyles its body whole, painting deferred; the first one gathers
+    // the sheets.
     void StylePage()
     {
+        document->GetBody()->InvalidateStyle();
         renderer.Draw(true);
-        Renderer::PassContext pass;
-        pass.restyleEverything = true;
-        pass.sheetsChanged = true;
-        StyleTree(document->GetBody(), document->GetRootStyleContext(), pass);
     }
 
     // Opens a page whose head links the one sheet "/client/s.css" and styles it with StylePage.
