@@ -91,10 +91,22 @@ public:
         return ObjectLocalPtr<dom::Element>(new ShadowHost(tag_, styleText_, IsOpenShadowRoot()));
     }
     std::wstring GetStyleString() const override { return styleText_; }
+    // Each change of the connection is recorded.
+    void SetConnected(bool connected) override
+    {
+        if (connected != connected_) {
+            connected_ = connected;
+            connections.push_back(connected);
+        }
+    }
+    bool IsConnected() const override { return connected_; }
+
+    std::vector<bool> connections;
 
 private:
     std::wstring tag_;
     std::wstring styleText_;
+    bool connected_ = false;
 };
 
 // Every renderer test runs with a fresh library loader on a temporary base folder, a capture of the
@@ -150,6 +162,9 @@ protected:
         Open(L"/client/p.html");
         StylePage();
     }
+
+    // The box of the element of the id in the open page.
+    dom::NodeRenderState& Box(const std::wstring& id) const { return ById(id)->GetRenderState(); }
 
     LogCapture log;
     TempFolder base_;
