@@ -198,7 +198,8 @@ void MeasurePass::FixSizes(dom::Element& element, const Renderer::ChildContext& 
         state.Set(NodeState::WidthFixed | NodeState::HeightFixed);
         return;
     }
-    if (const std::optional<float> width = ResolveSize(element.GetStyle(CssPropertyName::Width), child.availableWidth)) {
+    if (const std::optional<float> width =
+            ResolveSize(element.GetStyle(CssPropertyName::Width), child.availableWidth)) {
         state.measuredWidth = *width;
         state.Set(NodeState::WidthFixed);
     }
