@@ -64,7 +64,11 @@ void TooltipLayout::Layout(dom::Text& tooltip)
     s.paintedRect = box;
     s.paintedRect.Offset(dx, dy);
     s.paintOffset = Offset(dx, dy);
-    renderer_.AddRepaintRect(s.paintedRect);
+    // A frame that repaints the whole window has an empty region, which the box would narrow.
+    const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument();
+    if (!document || !document->GetRenderState().Has(NodeState::RedrawAll | NodeState::StyleSheetDirty)) {
+        renderer_.AddRepaintRect(s.paintedRect);
+    }
 }
 
 void TooltipLayout::ApplyStyle(dom::NodeRenderState& s) const

@@ -88,6 +88,18 @@ TEST_F(FrameTest, QueuedRectanglesArePaintedAsOneWithTheBoxesAReflowChanged)
     EXPECT_THAT(Frame(false), ElementsAre("BeginDraw all", "EndDraw", "SetCursor 0"));
 }
 
+TEST_F(FrameTest, AShownTooltipIsRepaintedEveryFrameWithoutNarrowingAWholeRepaint)
+{
+    Open(L"/client/p.html");
+    Frame(false);
+    document->ShowTooltip(100, 100, L"abc");
+    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw 105,120,149,146", "EndDraw", "SetCursor 0"));
+    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw 105,120,149,146", "EndDraw", "SetCursor 0"));
+
+    document->GetRenderState().Set(NodeState::RedrawAll);
+    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw all", "EndDraw", "SetCursor 0"));
+}
+
 TEST_F(FrameTest, AFrameThatCannotDrawClearsItsDirtyStateAllTheSame)
 {
     Open(L"/client/p.html");
