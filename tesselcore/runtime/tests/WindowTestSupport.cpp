@@ -188,12 +188,14 @@ ObjectLocalPtr<Script> TestScriptFactory::CreateScript(const std::wstring& src)
     return script;
 }
 
-void JournalCustomElement::SetConnected(bool connected)
+void JournalCustomElement::OnConnected()
 {
-    if (connected != connected_) {
-        connected_ = connected;
-        journal_->Write(Utility::ConvertString(tag_) + (connected ? " connected" : " disconnected"));
-    }
+    journal_->Write(Utility::ConvertString(GetNodeName()) + " connected");
+}
+
+void JournalCustomElement::OnDisconnected()
+{
+    journal_->Write(Utility::ConvertString(GetNodeName()) + " disconnected");
 }
 
 void WindowTest::SetUp()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/dom/tests/DomTestSupport.h"
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/Script.h"
@@ -139,23 +140,22 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
-// A custom element host that writes "<tag> connected" and "<tag> disconnected" to a journal.
-class JournalCustomElement : public dom::Element {
+// A custom element that writes "<tag> connected" and "<tag> disconnected" to a journal.
+class JournalCustomElement : public dom::HtmlCustomElement {
 public:
-    JournalCustomElement(std::wstring tag, std::shared_ptr<Journal> journal) : tag_(std::move(tag)), journal_(std::move(journal))
+    JournalCustomElement(const std::wstring& tag, std::shared_ptr<Journal> journal)
+        : HtmlCustomElement(tag, std::wstring(), std::wstring(), false), journal_(std::move(journal))
     {
-        SetShadowRootMode(ClosedShadowRoot);
     }
 
-    std::wstring GetNodeName() const override { return tag_; }
-    ObjectLocalPtr<dom::Element> CloneElement() const override { return Make<JournalCustomElement>(tag_, journal_); }
-    void SetConnected(bool connected) override;
-    bool IsConnected() const override { return connected_; }
+    ObjectLocalPtr<dom::Element> CloneElement() const override { return Make<JournalCustomElement>(GetNodeName(), journal_); }
+
+protected:
+    void OnConnected() override;
+    void OnDisconnected() override;
 
 private:
-    std::wstring tag_;
     std::shared_ptr<Journal> journal_;
-    bool connected_ = false;
 };
 
 // Writes the thread it is destroyed on.
