@@ -8,6 +8,7 @@
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/Utility.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -46,8 +47,8 @@ private:
     std::wstring tag_;
 };
 
-// A custom element without style or template that writes "<tag> connected", "<tag> disconnected" and
-// "<tag> changed a,b" to a shared journal.
+// A custom element without style or template that writes "<tag> connected", "<tag> disconnected",
+// "<tag> changed a,b" and "<tag> call <name>(<param>)" to a shared journal; a test can answer the calls.
 class TestCustomElement : public dom::HtmlCustomElement {
 public:
     TestCustomElement(std::wstring tag, std::vector<std::string>& journal, bool open = false)
@@ -60,6 +61,8 @@ public:
         return Make<TestCustomElement>(GetNodeName(), journal_, IsOpenShadowRoot());
     }
 
+    std::function<void(const std::wstring& name, const std::wstring& param, const Reply& reply)> onCall;
+
 protected:
     void OnConnected() override { Write(" connected"); }
     void OnDisconnected() override { Write(" disconnected"); }
@@ -70,6 +73,13 @@ protected:
             joined += (joined.empty() ? L"" : L",") + name;
         }
         Write(" changed " + Utility::ConvertString(joined));
+    }
+    void OnCall(const std::wstring& name, const std::wstring& param, const Reply& reply) override
+    {
+        Write(" call " + Utility::ConvertString(name) + "(" + Utility::ConvertString(param) + ")");
+        if (onCall) {
+            onCall(name, param, reply);
+        }
     }
 
 private:
