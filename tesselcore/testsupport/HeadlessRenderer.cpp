@@ -38,10 +38,7 @@ ObjectLocalPtr<dom::NodeStyleContext> ScopeOf(const cssom::CssParseContext& cont
 
 }  // namespace
 
-HeadlessRenderer::HeadlessRenderer()
-    : context_(new RecordingRenderingContext)
-{
-}
+HeadlessRenderer::HeadlessRenderer() = default;
 
 HeadlessRenderer::~HeadlessRenderer() = default;
 
@@ -142,9 +139,10 @@ void HeadlessRenderer::LayoutText(dom::Text& text, const dom::Node& parent)
     const float contentWidth = box.width - box.borderLeftWidth - box.borderRightWidth - box.paddingLeft -
                                box.paddingRight;
     dom::NodeRenderState& state = text.GetRenderState();
+    ObjectLocalPtr<RenderingContext> context = GetRenderingContext();
     bool ellipsis = state.textOverflow == static_cast<std::int32_t>(cssom::TextOverflow::Ellipsis);
     const tessel::Size size =
-        text.Layout(context_, state.fontFamily, state.fontSize > 0 ? state.fontSize : kDefaultFontSize,
+        text.Layout(context, state.fontFamily, state.fontSize > 0 ? state.fontSize : kDefaultFontSize,
                     contentWidth > 0 ? contentWidth : 0,
                     state.whiteSpace == static_cast<std::int32_t>(cssom::WhiteSpace::NoWrap), ellipsis);
     state.width = std::ceil(size.width);
@@ -154,32 +152,6 @@ void HeadlessRenderer::LayoutText(dom::Text& text, const dom::Node& parent)
     } else {
         state.Clear(dom::NodeState::TextEllipsis);
     }
-}
-
-ObjectLocalPtr<RenderingContext> HeadlessRenderer::GetRenderingContext()
-{
-    return context_;
-}
-
-bool HeadlessRenderer::BeginDraw()
-{
-    return false;
-}
-
-void HeadlessRenderer::EndDraw()
-{
-}
-
-void HeadlessRenderer::SetCursor(int)
-{
-}
-
-void HeadlessRenderer::LoadFont(std::wstring, std::wstring)
-{
-}
-
-void HeadlessRenderer::RequestFocus()
-{
 }
 
 }  // namespace norvane::tessel::test

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "tesselcore/render/Renderer.h"
-#include "tesselcore/testsupport/RecordingRenderingContext.h"
+#include "tesselcore/testsupport/SilentRenderer.h"
 
 namespace norvane::tessel::dom {
 class Document;
@@ -17,28 +16,19 @@ namespace norvane::tessel::test {
 // (their custom variables fill the document's root style context), connects every displayed custom
 // element and gives a closed one with a style text its own style context, disconnects the subtree of
 // an element whose inline display became none, and lays out text nodes on one line or within the
-// content width of a parent that has one. It places no boxes and paints nothing; text is measured by
-// a recording context.
-class HeadlessRenderer : public Renderer {
+// content width of a parent that has one. It places no boxes and paints nothing.
+class HeadlessRenderer : public SilentRenderer {
 public:
     HeadlessRenderer();
     ~HeadlessRenderer() override;
 
     void Draw(bool deferPaint) override;
-    ObjectLocalPtr<RenderingContext> GetRenderingContext() override;
-    bool BeginDraw() override;
-    void EndDraw() override;
-    void SetCursor(int cursor) override;
-    void LoadFont(std::wstring family, std::wstring source) override;
-    void RequestFocus() override;
 
 private:
     void LoadLinkedSheets(dom::Document& document);
     void StyleNode(const ObjectLocalPtr<dom::Node>& node, const std::wstring& location);
     void StyleShadowScope(dom::Element& element, const std::wstring& location);
     void LayoutText(dom::Text& text, const dom::Node& parent);
-
-    ObjectLocalPtr<RenderingContext> context_;
 };
 
 }  // namespace norvane::tessel::test

@@ -1,21 +1,21 @@
 # Runs tessel-page-probe on the page URL of the folder ROOT, with the input script INPUT when given, and
-# compares its exit code and standard output with EXPECTED, whose first line is the exit code. With
-# ERROR, standard error must contain that text (log lines carry time stamps, so it is not compared whole).
+# checks that it exits with CODE and prints EXPECTED (a file) on standard output. With ERROR, standard
+# error must contain that text; without, it must be empty (log lines carry time stamps, so they are
+# never compared whole).
 set(command ${PROBE} --root ${ROOT} ${URL})
 if(DEFINED INPUT)
   list(APPEND command --input ${INPUT})
 endif()
 execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE code)
-file(READ ${EXPECTED} expected)
-string(FIND "${expected}" "\n" firstLineEnd)
-string(SUBSTRING "${expected}" 0 ${firstLineEnd} expectedCode)
-math(EXPR textStart "${firstLineEnd} + 1")
-string(SUBSTRING "${expected}" ${textStart} -1 expectedText)
-if(NOT "${code}" STREQUAL "${expectedCode}")
-  message(FATAL_ERROR "exit code ${code}, expected ${expectedCode}\n${output}${errors}")
+if(NOT "${code}" STREQUAL "${CODE}")
+  message(FATAL_ERROR "exit code ${code}, expected ${CODE}\n${output}${errors}")
 endif()
-if(NOT "${output}" STREQUAL "${expectedText}")
-  message(FATAL_ERROR "printed:\n${output}\nexpected:\n${expectedText}\nstandard error:\n${errors}")
+set(expected "")
+if(DEFINED EXPECTED)
+  file(READ ${EXPECTED} expected)
+endif()
+if(NOT "${output}" STREQUAL "${expected}")
+  message(FATAL_ERROR "printed:\n${output}\nexpected:\n${expected}\nstandard error:\n${errors}")
 endif()
 if(DEFINED ERROR)
   string(FIND "${errors}" "${ERROR}" found)
