@@ -44,6 +44,12 @@ const dom::NodeRenderState* Layout(const Element* element)
     return element != nullptr ? &element->GetRenderState() : nullptr;
 }
 
+// One value of that render state; 0 without one.
+float LayoutValue(const Element* element, float dom::NodeRenderState::*value)
+{
+    return element != nullptr ? element->GetRenderState().*value : 0;
+}
+
 }  // namespace
 
 Element* Query::FirstElement() const
@@ -228,14 +234,12 @@ bool Query::IsVisibilityHidden() const
 
 float Query::Width() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    return state != nullptr ? state->width : 0;
+    return LayoutValue(FirstElement(), &dom::NodeRenderState::width);
 }
 
 float Query::Height() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    return state != nullptr ? state->height : 0;
+    return LayoutValue(FirstElement(), &dom::NodeRenderState::height);
 }
 
 float Query::ContentWidth() const
@@ -281,26 +285,22 @@ tessel::Offset Query::Position() const
 
 float Query::ScrollTop() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    return state != nullptr ? state->scrollTop : 0;
+    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollTop);
 }
 
 float Query::ScrollLeft() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    return state != nullptr ? state->scrollLeft : 0;
+    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollLeft);
 }
 
 float Query::ScrollTopMax() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    return state != nullptr ? state->scrollTopMax : 0;
+    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollTopMax);
 }
 
 float Query::ScrollLeftMax() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    return state != nullptr ? state->scrollLeftMax : 0;
+    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollLeftMax);
 }
 
 Query& Query::Offset(const tessel::Offset& offset)
