@@ -8,7 +8,7 @@
 namespace norvane::tessel::detail {
 
 // The timer job of a script or custom element: it calls fn only while its owner still has live
-// handles, so a timer of an object that is gone fires into nothing. Copies share nothing but fn's copy.
+// handles, so a timer of an object that is gone fires into nothing. A copy copies fn and the reference.
 inline std::function<void()> BindToLife(const Object& owner, std::function<void()>&& fn)
 {
     const ObjectLocalWeakPtr<Object> self = owner.GetObjectLocalPtr();
