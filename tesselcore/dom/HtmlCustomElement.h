@@ -38,7 +38,7 @@ public:
     // The tag name exactly as given.
     std::wstring GetNodeName() const override;
 
-    std::wstring GetStyleString() const;
+    std::wstring GetStyleString() const override;
     std::wstring GetTemplateString() const;
     // True once the first OnConnected has returned.
     bool IsInitialized() const;
