@@ -7,8 +7,8 @@
 // comma-separated list of "key:CODE" (a virtual-key code pressed and released), "text:STRING" (typed
 // text) and "click:X:Y" (the pointer moved to device pixels X, Y and the left button clicked there).
 // Every custom tag becomes a plain custom element with a closed shadow root and every page script an
-// empty one. The headless window connects displayed custom elements and loads the head's linked
-// sheets, but places no boxes, so a click reaches the body. A password field's value is not printed.
+// empty one. The window's frames style and lay the page out as the program's do, without painting it,
+// so a click reaches the element under the pointer. A password field's value is not printed.
 
 #include "platform/win32/HostWindow.h"
 #include "tesselcore/dom/CssRuleList.h"
@@ -27,7 +27,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
-#include "tesselcore/testsupport/HeadlessRenderer.h"
+#include "tesselcore/testsupport/SilentRenderer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -301,7 +301,7 @@ int Probe(const Arguments& arguments)
     // Set and read on the window thread only, while it runs.
     Renderer* renderer = nullptr;
     options.makeRenderer = [&renderer](win32::HWND) {
-        ObjectLocalPtr<Renderer> made(new test::HeadlessRenderer);
+        ObjectLocalPtr<Renderer> made(new test::SilentRenderer);
         renderer = made.Get();
         return made;
     };

@@ -1,6 +1,7 @@
 #include "tesselcore/render/detail/FlexLayout.h"
 
 #include "tesselcore/dom/Element.h"
+#include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/render/NodeBoxShadow.h"
 #include "tesselcore/render/detail/BoxStyle.h"
 
@@ -128,6 +129,14 @@ void PlaceShadow(NodeRenderState& s)
     shadow.shadowRect = rect;
     shadow.blurRect = Rect(rect.left - reach, rect.top - reach, rect.right + reach, rect.bottom + reach);
     s.localBox.Expand(shadow.blurRect);
+}
+
+// A custom element hears about a changed content size after the frame.
+void CheckCustomSize(dom::Element& element)
+{
+    if (auto* custom = dynamic_cast<dom::HtmlCustomElement*>(&element)) {
+        custom->CheckSizeChanged();
+    }
 }
 
 bool Between(float value, float low, float high)
@@ -282,6 +291,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     } else if (!(s.paintedRect == paintedBefore)) {
         Repaint(paintedBefore, s.paintedRect);
     }
+    CheckCustomSize(element);
     s.Clear(kLayoutMarks);
 }
 
@@ -313,6 +323,7 @@ void FlexLayout::UpdatePositions(dom::Element& element, const Renderer::LayoutCo
     const Rect paintedBefore = s.paintedRect;
     s.paintedRect = PaintRect(s, layout.clip);
     Repaint(paintedBefore, s.paintedRect);
+    CheckCustomSize(element);
 }
 
 std::vector<NodeRenderState*> FlexLayout::InFlow(const std::vector<Item>& items)

@@ -1,6 +1,7 @@
 #include "RendererTestSupport.h"
 
 #include "tesselcore/dom/CssStyleDeclaration.h"
+#include "tesselcore/dom/Query.h"
 #include "tesselcore/render/NodeBoxShadow.h"
 
 #include <gmock/gmock.h>
@@ -117,6 +118,7 @@ TEST_F(FlexLayoutTest, ShrinkingTakesTheOverflowByFactorAndStopsAtAnEmptyBox)
         StyleWith("#c { width: 100px; } #a { " + c.first + " } #b { " + c.second + " }",
                   "<div id=\"c\"><div id=\"a\"></div><div id=\"b\"></div></div>");
         EXPECT_EQ(Placed({L"a", L"b"}), c.row);
+        EXPECT_EQ(Query(ById(L"b")).Width(), c.row[1].second);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "tesselcore/dom/CssRuleList.h"
 #include "tesselcore/dom/CssStyleSheet.h"
 #include "tesselcore/dom/HtmlLinkElement.h"
+#include "tesselcore/dom/Query.h"
 #include "tesselcore/render/NodeStyleContext.h"
 #include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -134,7 +136,7 @@ TEST_F(PageFileLoadTest, ClosingTheWindowDisconnectsTheCustomElementsOfItsPage)
     EXPECT_THAT(harness.journal->Take(), ElementsAre("main unload", "x-probe disconnected", "x-probe disconnected"));
 }
 
-TEST_F(PageFileLoadTest, TheHeadlessStylePassLoadsTheLinkedSheetsAndConnectsOnlyDisplayedCustomElements)
+TEST_F(PageFileLoadTest, AFrameLoadsTheLinkedSheetsAndConnectsOnlyDisplayedCustomElements)
 {
     WriteResource("/pages/theme.css", ":root{--accent:#FF0000;}.a{color:#00FF00;}.b{width:1px;}");
     WriteResource("/pages/bad.css", ".a{color:#00FF00}}");
@@ -164,6 +166,32 @@ TEST_F(PageFileLoadTest, TheHeadlessStylePassLoadsTheLinkedSheetsAndConnectsOnly
     OnShown(L"#box", [](Query box) { box.Show(); });
     harness.DrawFrame();
     EXPECT_THAT(harness.journal->Take(), ElementsAre("x-probe connected again"));
+}
+
+TEST_F(PageFileLoadTest, FramesLayThePageOutSoThatClicksHitItsBoxesAndCustomElementsHearTheirSize)
+{
+    WriteResource("/pages/theme.css", "#box { width: 200px; height: 100px; }"
+                                      " x-probe { width: 50px; height: 40px; padding: 5px; }");
+    WriteResource("/pages/main.html", PageText("<link rel=\"stylesheet\" href=\"theme.css\"/>",
+                                               "<div id=\"box\"><x-probe id=\"p\"></x-probe></div>"));
+    harness.window().SetSize(800, 600);
+    harness.LoadAndWait(L"/pages/main.html");
+    harness.Flush();
+    EXPECT_THAT(harness.journal->Take(), ElementsAre("x-probe connected", "x-probe size 40x30"));
+
+    OnShown(L"body", [&](Query body) {
+        body.Click([&](ObjectLocalPtr<dom::Event> event) {
+            const auto* target = dynamic_cast<const dom::Element*>(event->GetTarget().Get());
+            harness.journal->Write("click " + Utility::ConvertString(target ? target->GetTagName() : L"?"));
+        }, false, L"probe");
+    });
+    for (const float x : {20.0f, 150.0f, 300.0f}) {
+        harness.window().MouseMove(x, 20);
+        harness.window().MouseDown(x, 20);
+        harness.window().MouseUp(x, 20);
+    }
+    harness.Flush();
+    EXPECT_THAT(WithoutFrames(harness.journal->Take()), ElementsAre("click x-probe", "click div", "click body"));
 }
 
 }  // namespace

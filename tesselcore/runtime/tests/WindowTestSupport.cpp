@@ -4,8 +4,8 @@
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
-#include "tesselcore/testsupport/HeadlessRenderer.h"
 #include "tesselcore/testsupport/RecordingRenderer.h"
+#include "tesselcore/testsupport/SilentRenderer.h"
 
 #include <cstdio>
 
@@ -26,7 +26,7 @@ WindowHarness::WindowHarness(Settings settings)
         }
         ObjectLocalPtr<Renderer> renderer;
         if (settings.pageFiles) {
-            renderer.Reset(new HeadlessRenderer);
+            renderer.Reset(new SilentRenderer);
         } else {
             renderer.Reset(new RecordingRenderer(journal));
         }

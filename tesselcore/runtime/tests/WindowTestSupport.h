@@ -47,8 +47,9 @@ public:
         std::chrono::milliseconds queryTimeout = std::chrono::seconds(5);
         // Runs on the window thread during its set-up, before the renderer is made.
         std::function<void()> duringSetUp;
-        // Pages are read from their files by the library's resource loader, and frames run the headless
-        // style pass instead of being recorded: SetPage and CurrentPage are not used.
+        // Pages are read from their files by the library's resource loader, and frames are real ones that
+        // style and lay pages out without painting, instead of being recorded: SetPage and CurrentPage
+        // are not used.
         bool pageFiles = false;
     };
 
@@ -214,9 +215,9 @@ protected:
     void TearDown() override;
 };
 
-// A window that reads its pages from the files a test writes under a temporary base folder and runs the
-// headless style pass in its frames; the registered factory "factory" makes the scripts and custom
-// tags a test gives it.
+// A window that reads its pages from the files a test writes under a temporary base folder and styles
+// and lays them out in real frames; the registered factory "factory" makes the scripts and custom tags a
+// test gives it.
 class PageFileTest : public WindowTest {
 protected:
     void SetUp() override;
