@@ -147,6 +147,10 @@ TEST_F(FlexLayoutTest, AlignItemsPlacesEachChildOnTheCrossAxis)
         EXPECT_EQ(Box(L"a").height, c.height);
     }
 
+    // Margins wider than the line leave a stretched child empty rather than of a negative height.
+    StyleWith("#c { height: 6px; } #a { width: 10px; margin: 5px 0 3px 0; }", "<div id=\"c\"><div id=\"a\"></div></div>");
+    EXPECT_EQ(Box(L"a").height, 0);
+
     // Across a column the widths stretch, up to the scrollbar.
     StyleWith("#c { width: 100px; flex-direction: column; overflow-y: scroll; padding: 0 4px; } #a { height: 10px; }",
               "<div id=\"c\"><div id=\"a\"></div></div>");
