@@ -108,6 +108,21 @@ Offset ContainingOrigin(const NodeRenderState& s, const Renderer::LayoutContext&
     return Offset(layout.originX, layout.originY);
 }
 
+// What a child element placed at its window position is laid out with: how far it moved from before,
+// where the containing block of its absolute descendants is, and its clip.
+Renderer::LayoutContext PlacedContext(const NodeRenderState& child, const Offset& before, const Offset& origin,
+                                      const Rect& childClip)
+{
+    Renderer::LayoutContext context;
+    context.dx = child.absoluteX - before.x;
+    context.dy = child.absoluteY - before.y;
+    context.moved = context.dx != 0 || context.dy != 0;
+    context.originX = origin.x;
+    context.originY = origin.y;
+    context.clip = IsOutOfFlow(child) ? kNoClip : childClip;
+    return context;
+}
+
 // The local box at the window position, cut by the clip the element got unless it is out of flow.
 Rect PaintRect(const NodeRenderState& s, const Rect& clip)
 {
@@ -241,17 +256,11 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         } else if (child->GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c)) {
             const Offset before(c.absoluteX, c.absoluteY);
             PlaceElement(static_cast<dom::Element&>(*child), s, origin);
-            Renderer::LayoutContext inner;
+            Renderer::LayoutContext inner = PlacedContext(c, before, origin, childClip);
             inner.forceMeasure = layout.forceMeasure || s.Has(NodeState::LayoutDirty);
             inner.forceRestyle = layout.forceRestyle || s.Has(NodeState::StyleDirty);
             inner.forceLayout = layout.forceLayout || s.Has(NodeState::PositionDirty);
             inner.sizeChanged = layout.sizeChanged || c.width != c.previousWidth || c.height != c.previousHeight;
-            inner.dx = c.absoluteX - before.x;
-            inner.dy = c.absoluteY - before.y;
-            inner.moved = inner.dx != 0 || inner.dy != 0;
-            inner.originX = origin.x;
-            inner.originY = origin.y;
-            inner.clip = IsOutOfFlow(c) ? kNoClip : childClip;
             Layout(child, inner);
         } else {
             continue;
@@ -307,17 +316,10 @@ void FlexLayout::UpdatePositions(dom::Element& element, const Renderer::LayoutCo
         } else if (child->GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c)) {
             const Offset before(c.absoluteX, c.absoluteY);
             PlaceElement(static_cast<dom::Element&>(*child), s, origin);
-            if (c.absoluteX == before.x && c.absoluteY == before.y) {
-                continue;
+            const Renderer::LayoutContext moved = PlacedContext(c, before, origin, childClip);
+            if (moved.moved) {
+                Layout(child, moved);
             }
-            Renderer::LayoutContext moved;
-            moved.moved = true;
-            moved.dx = c.absoluteX - before.x;
-            moved.dy = c.absoluteY - before.y;
-            moved.originX = origin.x;
-            moved.originY = origin.y;
-            moved.clip = IsOutOfFlow(c) ? kNoClip : childClip;
-            Layout(child, moved);
         }
     }
     const Rect paintedBefore = s.paintedRect;
