@@ -1,6 +1,7 @@
 #include "tesselcore/dom/Attr.h"
 #include "tesselcore/dom/HtmlBodyElement.h"
 #include "tesselcore/dom/HtmlCanvasElement.h"
+#include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/dom/HtmlDivElement.h"
 #include "tesselcore/dom/HtmlDocument.h"
 #include "tesselcore/dom/HtmlHeadElement.h"
@@ -527,8 +528,7 @@ void ResourceLoader::CreateElement(std::vector<ObjectLocalPtr<dom::Element>>& st
             if (factory == nullptr) {
                 continue;
             }
-            // The handle's class is declared by the factory interface; the object is an element.
-            element = factory->CreateCustomElement(tag).Cast<Element>();
+            element = factory->CreateCustomElement(tag);
             if (element) {
                 break;
             }

@@ -35,6 +35,16 @@ Node::~Node()
     impl_->parent.Reset();
     ReleaseChain(std::move(impl_->nextSibling));
     impl_->previousSibling.Reset();
+    // Children leave the tree with their parent: a connected custom element among them hears it while it
+    // is still whole, whether this link was its last or not. Deeper ones hear it from their own parents.
+    for (ObjectLocalPtr<Node> child = impl_->firstChild; child; child = child->impl_->nextSibling) {
+        if (child->GetNodeType() == NodeType::Element) {
+            auto& element = static_cast<Element&>(*child);
+            if (element.IsShadowRoot() && element.IsConnected()) {
+                element.SetConnected(false);
+            }
+        }
+    }
     impl_->lastChild.Reset();
     ReleaseChain(std::move(impl_->firstChild));
 }

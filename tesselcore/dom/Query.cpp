@@ -3,6 +3,7 @@
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/HtmlBodyElement.h"
 #include "tesselcore/dom/HtmlDocument.h"
+#include "tesselcore/dom/detail/NodeKinds.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 
@@ -13,13 +14,9 @@ namespace norvane::tessel {
 using dom::Element;
 using dom::Node;
 using dom::NodeType;
+using dom::detail::AsElement;
 
 namespace {
-
-const Element* AsElement(const Query::NodeHandle& node)
-{
-    return node->GetNodeType() == NodeType::Element ? static_cast<const Element*>(node.Get()) : nullptr;
-}
 
 bool IsClosedShadowHost(const Query::NodeHandle& node)
 {

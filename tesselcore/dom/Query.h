@@ -1,9 +1,16 @@
 #pragma once
 
+#include "tesselcore/dom/CssPropertyName.h"
 #include "tesselcore/dom/Document.h"
+#include "tesselcore/dom/EventTarget.h"
+#include "tesselcore/dom/EventType.h"
 #include "tesselcore/dom/Node.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
+#include "tesselcore/runtime/Rect.h"
+#include "tesselcore/runtime/Size.h"
+#include "tesselcore/runtime/Variant.h"
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,8 +18,9 @@
 namespace norvane::tessel {
 
 namespace dom {
+class Attr;
 class Element;
-class EventTarget;
+class HtmlCustomElement;
 }  // namespace dom
 
 // Page code's selection of nodes: an ordered list of node handles (duplicates allowed, never a null
@@ -24,11 +32,17 @@ class EventTarget;
 // its closed custom elements, sideways and upward ones do nothing. Operations that return a new Query
 // return one with the mode off.
 //
+// Readers of attributes, style and geometry look at the first node only and give a neutral value (0,
+// empty, null, false) when it is no element; writers act on every element of the set in set order.
+// Custom element hosts are the elements with a shadow root; only they receive calls.
+//
 // Window thread only, like the nodes it holds. It throws nothing of its own: nodes an operation does
-// not apply to are skipped, and what the parser, the loader and the tree operations throw passes on.
+// not apply to are skipped, and what the parser, the loader, the tree operations and the custom
+// elements' hooks throw passes on.
 class Query {
 public:
     using NodeHandle = ObjectLocalPtr<dom::Node>;
+    using Reply = std::function<void(const std::wstring& result)>;
 
     Query();
     // The target when it is an element.
@@ -132,6 +146,132 @@ public:
     // to the set's elements as by Append, after the children already there.
     Query& Load(const std::wstring& url);
 
+    // Classes, attributes, data values and identity.
+    // The names are separated by blanks; an empty argument, or one that ends with a blank, also names
+    // the empty class.
+    Query& AddClass(const std::wstring& names);
+    Query& RemoveClass(const std::wstring& names);
+    // Whether some element of the set has every one of the names.
+    bool HasClass(const std::wstring& names) const;
+    // "id": the id of the first element; "placeholder": the placeholder of the first input; any other
+    // name: the attribute of the first element. Non-elements are passed over.
+    std::wstring Attr(const std::wstring& name) const;
+    // "id" sets the id of every element; "type" ("text" or "password", nothing else) and "placeholder"
+    // set those of every input; any other name sets the attribute of every element.
+    Query& Attr(const std::wstring& name, const std::wstring& value);
+    // The "id" entries set ids in turn; the others reach every element in one SetAttribute.
+    Query& Attr(const std::vector<dom::Attr>& attributes);
+    Query& Data(const std::wstring& name, const Variant& value);
+    Variant Data(const std::wstring& name) const;
+    // The uuid of the first node of any type; "$" and it select the node.
+    std::wstring Uuid() const;
+    // Sets the attribute of the matching custom elements of the set or, recursive, of the set and
+    // everything below it, closed shadow content included.
+    Query& CustomAttr(const std::wstring& name, const std::wstring& value, bool recursive = false,
+                      const std::wstring& selector = std::wstring());
+
+    // Inline style and visibility.
+    // The inline value, else the computed one.
+    Variant Css(cssom::CssPropertyName name) const;
+    // A null value removes the inline value.
+    Query& Css(cssom::CssPropertyName name, const Variant& value);
+    // Inline display flex or none; visibility is left alone.
+    Query& Show();
+    Query& Hide();
+    // With useVisibility, inline visibility visible or hidden and display left alone; else Show or Hide.
+    Query& Show2(bool useVisibility);
+    Query& Hide2(bool useVisibility);
+    bool IsDisplayNone() const;
+    bool IsVisibilityHidden() const;
+
+    // Geometry of the last layout, of the first node: the border box, the content box (borders,
+    // paddings and scrollbars taken off), the page position, the position within the parent, the
+    // scroll offsets and their maxima.
+    float Width() const;
+    float Height() const;
+    float ContentWidth() const;
+    float ContentHeight() const;
+    tessel::Offset Offset() const;
+    Rect OffsetRect() const;
+    tessel::Offset Position() const;
+    float ScrollTop() const;
+    float ScrollLeft() const;
+    float ScrollTopMax() const;
+    float ScrollLeftMax() const;
+    // Inline left and top, then width and height, in pixels.
+    Query& Offset(const tessel::Offset& offset);
+    Query& OffsetRect(const Rect& rect);
+    Query& Width(float width);
+    Query& Height(float height);
+    // Truncated toward zero; the element clamps it and raises a scroll event when it changed.
+    Query& ScrollTop(float value);
+    Query& ScrollLeft(float value);
+
+    // Events. Listeners go to every node of the set, of any type, under the name; an empty name becomes
+    // one fresh uuid for the whole call. A listener of the same type, name and phase is replaced.
+    Query& Bind(dom::EventType type, const dom::EventListener& fn, bool useCapture = false,
+                const std::wstring& name = std::wstring());
+    Query& Unbind(dom::EventType type, const std::wstring& name, bool useCapture = false);
+    // Removes a named listener of the document, not of the set.
+    Query& UnbindDocumentEvent(const ObjectLocalPtr<dom::Document>& document, dom::EventType type,
+                               const std::wstring& name, bool useCapture = false);
+    Query& FocusIn(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& FocusOut(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Focus(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Blur(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Select(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& KeyDown(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& KeyUp(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Input(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Click(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& DblClick(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& ContextMenu(const dom::EventListener& fn, bool useCapture = false,
+                       const std::wstring& name = std::wstring());
+    Query& MouseMove(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& MouseOver(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& MouseOut(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& MouseEnter(const dom::EventListener& fn, bool useCapture = false,
+                      const std::wstring& name = std::wstring());
+    Query& MouseLeave(const dom::EventListener& fn, bool useCapture = false,
+                      const std::wstring& name = std::wstring());
+    Query& MouseDown(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& MouseUp(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Wheel(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& ContextMenuDown(const dom::EventListener& fn, bool useCapture = false,
+                           const std::wstring& name = std::wstring());
+    Query& ContextMenuUp(const dom::EventListener& fn, bool useCapture = false,
+                         const std::wstring& name = std::wstring());
+    Query& Scroll(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Resize(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    Query& Redraw(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+    // Hears only the custom events whose uri equals uri exactly.
+    Query& Custom(const std::wstring& uri, const dom::EventListener& fn, bool useCapture = false,
+                  const std::wstring& name = std::wstring());
+    // Hears every custom event.
+    Query& Custom(const dom::EventListener& fn, bool useCapture = false, const std::wstring& name = std::wstring());
+
+    // Focus, selection and redraw.
+    // Focuses the first element of the set that has a tab index.
+    Query& Focus();
+    Query& Blur();
+    // Whether some node of the set is the active element of the document its tree hangs from.
+    bool IsFocus() const;
+    // The whole value of every input, when it is not empty.
+    Query& Select();
+    Query& Select(int start, int end);
+    // Every canvas of the set.
+    Query& Redraw();
+
+    // Calls into custom elements.
+    // The first custom element host's answer, as far as it replied before its hook returned; a reply
+    // made after that is ignored. Later hosts are not called.
+    std::wstring Call(const std::wstring& name, const std::wstring& param);
+    // Every custom element host of the set, each with the caller's reply, which it may call later.
+    Query& CallAsync(const std::wstring& name, const std::wstring& param, const Reply& reply);
+    // The matching custom element hosts, chosen as by CustomAttr.
+    Query& CustomCall(const std::wstring& name, const std::wstring& param, const Reply& reply, bool recursive = false,
+                      const std::wstring& selector = std::wstring());
+
 private:
     class Dumper;
 
@@ -141,6 +281,18 @@ private:
     // of their document; nothing when it has no body.
     static std::vector<NodeHandle> ParseFragment(const std::wstring& html);
     static std::vector<NodeHandle> LoadFragment(const std::wstring& url);
+
+    // The first node when it is an element; null for an empty set or another first node.
+    dom::Element* FirstElement() const;
+    // Calls action with every element of the set, in set order.
+    template <typename Action>
+    void ForEachElement(const Action& action) const;
+    // Calls action with the custom element hosts that match selector: those of the set or, recursive,
+    // also those below every element of the set.
+    template <typename Action>
+    void ForEachCustomElement(bool recursive, const std::wstring& selector, const Action& action) const;
+    template <typename Action>
+    static void VisitCustomElements(const NodeHandle& node, const std::wstring& selector, const Action& action);
 
     void AddNode(NodeHandle node);
     void SearchDocument(const ObjectLocalPtr<dom::Document>& document, const std::wstring& selector);

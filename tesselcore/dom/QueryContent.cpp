@@ -2,20 +2,13 @@
 #include "tesselcore/dom/HtmlInputElement.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/dom/Text.h"
+#include "tesselcore/dom/detail/NodeKinds.h"
 
 namespace norvane::tessel {
 
 using dom::Element;
 using dom::NodeType;
-
-namespace {
-
-dom::HtmlInputElement* AsInput(const Query::NodeHandle& node)
-{
-    return node->GetNodeName() == L"input" ? dynamic_cast<dom::HtmlInputElement*>(node.Get()) : nullptr;
-}
-
-}  // namespace
+using dom::detail::AsInput;
 
 // Writes the markup dump of one node of a set and everything below it.
 class Query::Dumper {

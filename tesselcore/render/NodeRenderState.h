@@ -136,6 +136,8 @@ struct NodeRenderState {
     Rect localBox;
     // The area the node covered in the last frame; empty for a node never painted.
     Rect paintedRect{0, 0, -1, -1};
+    // The tooltip's shift from where the document put it to where it is painted.
+    tessel::Offset paintOffset;
     // The rectangle inside which the node's children are visible; unset while empty.
     Rect childClip{0, 0, -1, -1};
     float scrollLeft = 0;

@@ -8,8 +8,13 @@
 #include "tesselcore/dom/NodeStackingContext.h"
 #include "tesselcore/dom/Text.h"
 #include "tesselcore/render/NodeStyleContext.h"
+#include "tesselcore/render/detail/BoxStyle.h"
+#include "tesselcore/render/detail/FlexLayout.h"
+#include "tesselcore/render/detail/MeasurePass.h"
+#include "tesselcore/render/detail/PaintPass.h"
 #include "tesselcore/render/detail/StyleComputer.h"
 #include "tesselcore/render/detail/StyleSheetCollector.h"
+#include "tesselcore/render/detail/TooltipLayout.h"
 
 namespace norvane::tessel {
 
@@ -17,10 +22,8 @@ namespace {
 
 namespace NodeState = dom::NodeState;
 
-// The marks of a node that the measure and layout passes consume.
-constexpr std::uint64_t kLayoutMarks = NodeState::LayoutDirty | NodeState::ChildLayoutDirty | NodeState::StyleDirty |
-                                       NodeState::ChildStyleDirty | NodeState::PositionDirty |
-                                       NodeState::ChildPositionDirty;
+using detail::kLayoutMarks;
+
 // The marks of the document node that ask for a reflow.
 constexpr std::uint64_t kReflowMarks = NodeState::RedrawAll | NodeState::StyleSheetDirty | kLayoutMarks;
 // The marks of the document node that ask for a paint.
@@ -232,22 +235,24 @@ void Renderer::ReadScrollbarMetrics(const dom::NodeStyleContext& scope)
     }
 }
 
-// The measure pass, the flex layout, the tooltip layout and the painting passes come with the layout
-// engine; until then a frame styles nothing, places only <body> and paints nothing.
-void Renderer::StyleNode(const ObjectLocalPtr<dom::Node>&, const PassContext&, ChildContext&)
+void Renderer::StyleNode(const ObjectLocalPtr<dom::Node>& node, const PassContext& pass, const ChildContext& child)
 {
+    detail::MeasurePass(*this, CachedRenderingContext(), pass).Measure(node, child);
 }
 
-void Renderer::LayoutNode(const ObjectLocalPtr<dom::Node>&, const PassContext&, const LayoutContext&)
+void Renderer::LayoutNode(const ObjectLocalPtr<dom::Node>& node, const PassContext& pass, const LayoutContext& layout)
 {
+    detail::FlexLayout(*this, pass).Layout(node, layout);
 }
 
-void Renderer::LayoutTooltip(const ObjectLocalPtr<dom::Text>&)
+void Renderer::LayoutTooltip(const ObjectLocalPtr<dom::Text>& tooltip)
 {
+    detail::TooltipLayout(*this, CachedRenderingContext()).Layout(*tooltip);
 }
 
 void Renderer::Paint()
 {
+    detail::PaintPass(*this, CachedRenderingContext()).Paint();
 }
 
 }  // namespace norvane::tessel

@@ -142,7 +142,7 @@ private:
     void Reflow();
     void ReadScrollbarMetrics(const dom::NodeStyleContext& scope);
     // The passes of the engine that a frame runs.
-    void StyleNode(const ObjectLocalPtr<dom::Node>& node, const PassContext& pass, ChildContext& child);
+    void StyleNode(const ObjectLocalPtr<dom::Node>& node, const PassContext& pass, const ChildContext& child);
     void LayoutNode(const ObjectLocalPtr<dom::Node>& node, const PassContext& pass, const LayoutContext& layout);
     void LayoutTooltip(const ObjectLocalPtr<dom::Text>& tooltip);
     void Paint();

@@ -4,6 +4,7 @@
 #include "tesselcore/render/NodeStyleContext.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Window.h"
+#include "tesselcore/runtime/detail/LifeBoundJob.h"
 
 namespace norvane::tessel {
 
@@ -74,7 +75,7 @@ void Script::Post(std::function<void()>&& job, bool fullRedraw)
 int Script::SetTimeout(std::function<void()>&& fn, int milliseconds)
 {
     if (const std::shared_ptr<Window> window = GetWindow()) {
-        return window->SetTimeout(GetUuid(), BoundToLife(std::move(fn)), milliseconds);
+        return window->SetTimeout(GetUuid(), detail::BindToLife(*this, std::move(fn)), milliseconds);
     }
     return 0;
 }
@@ -89,7 +90,7 @@ void Script::ClearTimeout(int id)
 int Script::SetInterval(std::function<void()>&& fn, int milliseconds)
 {
     if (const std::shared_ptr<Window> window = GetWindow()) {
-        return window->SetInterval(GetUuid(), BoundToLife(std::move(fn)), milliseconds);
+        return window->SetInterval(GetUuid(), detail::BindToLife(*this, std::move(fn)), milliseconds);
     }
     return 0;
 }
@@ -131,16 +132,6 @@ void Script::OnUnload()
 
 void Script::OnNativeCall(const std::wstring&, const std::wstring&, const Reply&)
 {
-}
-
-std::function<void()> Script::BoundToLife(std::function<void()>&& fn) const
-{
-    const ObjectLocalWeakPtr<Script> self = GetObjectLocalPtr().Cast<Script>();
-    return [self, fn = std::move(fn)] {
-        if (const ObjectLocalPtr<Script> script = self.Lock()) {
-            fn();
-        }
-    };
 }
 
 }  // namespace norvane::tessel

@@ -63,9 +63,6 @@ protected:
 private:
     friend class WindowImpl;
 
-    // A timer job that calls fn only while this script lives.
-    std::function<void()> BoundToLife(std::function<void()>&& fn) const;
-
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

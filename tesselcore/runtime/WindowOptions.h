@@ -21,8 +21,8 @@ struct WindowOptions {
     // Empty: a D2DRenderer for the host window.
     std::function<ObjectLocalPtr<Renderer>(win32::HWND host)> makeRenderer;
     // Reads and parses the page of a url into a new document on the window thread; it throws an
-    // Exception for a page that cannot be loaded and may return an empty handle. Empty: every load
-    // fails with a logged NotSupportError.
+    // Exception for a page that cannot be loaded and may return an empty handle. Empty: the library's
+    // resource loader reads the page file of the url.
     std::function<ObjectLocalPtr<dom::Document>(const std::wstring& url)> loadDocument;
     // The time stamps of input events, milliseconds since 1970-01-01 UTC. Empty: the system clock.
     std::function<long long()> eventClock;

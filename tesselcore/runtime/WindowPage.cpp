@@ -1,6 +1,7 @@
 #include "tesselcore/runtime/WindowImpl.h"
 
 #include "tesselcore/dom/Document.h"
+#include "tesselcore/dom/HtmlDocument.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/HtmlHeadElement.h"
 #include "tesselcore/render/Renderer.h"
@@ -10,6 +11,7 @@
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Script.h"
+#include "tesselcore/runtime/detail/Singletons.h"
 
 namespace norvane::tessel {
 
@@ -55,10 +57,7 @@ void WindowImpl::HandleLoad(const std::wstring& url)
 {
     ObjectLocalPtr<dom::Document> document;
     try {
-        if (!options_.loadDocument) {
-            throw Exception(L"NotSupportError: This window has no page loader for '" + url + L"'.");
-        }
-        document = options_.loadDocument(url);
+        document = options_.loadDocument ? options_.loadDocument(url) : detail::StartedLoader()->LoadDocument(url);
     } catch (const Exception& failure) {
         TESSEL_LOG(Error) << failure.GetMessageAsString();
         return;

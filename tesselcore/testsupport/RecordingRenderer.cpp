@@ -7,7 +7,7 @@
 namespace norvane::tessel::test {
 
 RecordingRenderer::RecordingRenderer(std::shared_ptr<Journal> journal)
-    : journal_(std::move(journal)), context_(new RecordingRenderingContext)
+    : journal_(std::move(journal))
 {
 }
 
@@ -24,32 +24,6 @@ void RecordingRenderer::Draw(bool deferPaint)
         }
     }
     journal_->Write(std::move(line));
-}
-
-ObjectLocalPtr<RenderingContext> RecordingRenderer::GetRenderingContext()
-{
-    return context_;
-}
-
-bool RecordingRenderer::BeginDraw()
-{
-    return false;
-}
-
-void RecordingRenderer::EndDraw()
-{
-}
-
-void RecordingRenderer::SetCursor(int)
-{
-}
-
-void RecordingRenderer::LoadFont(std::wstring, std::wstring)
-{
-}
-
-void RecordingRenderer::RequestFocus()
-{
 }
 
 }  // namespace norvane::tessel::test

@@ -3,10 +3,12 @@
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/HtmlBodyElement.h"
+#include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/dom/HtmlHeadElement.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/Utility.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,31 +47,25 @@ private:
     std::wstring tag_;
 };
 
-// A custom element host that writes "<tag> connected", "<tag> disconnected" and
-// "<tag> changed a,b" to a shared journal.
-class TestCustomElement : public dom::Element {
+// A custom element without style or template that writes "<tag> connected", "<tag> disconnected",
+// "<tag> changed a,b" and "<tag> call <name>(<param>)" to a shared journal; a test can answer the calls.
+class TestCustomElement : public dom::HtmlCustomElement {
 public:
     TestCustomElement(std::wstring tag, std::vector<std::string>& journal, bool open = false)
-        : tag_(std::move(tag)), journal_(journal)
+        : HtmlCustomElement(tag, std::wstring(), std::wstring(), open), journal_(journal)
     {
-        SetShadowRootMode(open ? OpenShadowRoot : ClosedShadowRoot);
     }
 
-    std::wstring GetNodeName() const override { return tag_; }
     ObjectLocalPtr<dom::Element> CloneElement() const override
     {
-        return Make<TestCustomElement>(tag_, journal_, IsOpenShadowRoot());
+        return Make<TestCustomElement>(GetNodeName(), journal_, IsOpenShadowRoot());
     }
-    void SetConnected(bool connected) override
-    {
-        if (connected != connected_) {
-            connected_ = connected;
-            Write(connected ? " connected" : " disconnected");
-        }
-    }
-    bool IsConnected() const override { return connected_; }
+
+    std::function<void(const std::wstring& name, const std::wstring& param, const Reply& reply)> onCall;
 
 protected:
+    void OnConnected() override { Write(" connected"); }
+    void OnDisconnected() override { Write(" disconnected"); }
     void OnAttributeChanged(const std::set<std::wstring>& names) override
     {
         std::wstring joined;
@@ -78,13 +74,18 @@ protected:
         }
         Write(" changed " + Utility::ConvertString(joined));
     }
+    void OnCall(const std::wstring& name, const std::wstring& param, const Reply& reply) override
+    {
+        Write(" call " + Utility::ConvertString(name) + "(" + Utility::ConvertString(param) + ")");
+        if (onCall) {
+            onCall(name, param, reply);
+        }
+    }
 
 private:
-    void Write(const std::string& what) { journal_.push_back(Utility::ConvertString(tag_) + what); }
+    void Write(const std::string& what) { journal_.push_back(Utility::ConvertString(GetNodeName()) + what); }
 
-    std::wstring tag_;
     std::vector<std::string>& journal_;
-    bool connected_ = false;
 };
 
 // A document with an html element holding a head and a body.

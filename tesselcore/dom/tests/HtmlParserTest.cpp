@@ -305,7 +305,7 @@ public:
         } else {
             loader_.ParseHtml(L"<x-d-" + std::to_wstring(std::stoi(tag.substr(4)) - 1) + L"/>", L"/");
         }
-        return Make<TestCustomElement>(tag, journal).Cast<dom::HtmlCustomElement>();
+        return Make<TestCustomElement>(tag, journal);
     }
 
     // Met by each thread at the bottom of its chain.

@@ -29,8 +29,7 @@ public:
             whileMaking(tag);
         }
         made.push_back(tag);
-        // The handle type the factory interface declares; the parser takes it as the element it is.
-        return element.Cast<dom::HtmlCustomElement>();
+        return element;
     }
     ObjectLocalPtr<Script> CreateScript(const std::wstring&) override { return nullptr; }
 

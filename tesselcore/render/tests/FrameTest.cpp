@@ -59,7 +59,7 @@ TEST_F(FrameTest, ADeferredFrameIsPaintedWholeByTheNextAndAFrameWithNothingDirty
     EXPECT_EQ(document->GetRenderState().state & (NodeState::RedrawAll | NodeState::StyleSheetDirty), 0u);
 }
 
-TEST_F(FrameTest, QueuedRectanglesArePaintedAsOneAndRestylesAloneDoNotPaint)
+TEST_F(FrameTest, QueuedRectanglesArePaintedAsOneWithTheBoxesAReflowChanged)
 {
     Open(L"/client/p.html");
     Frame(false);
@@ -70,12 +70,11 @@ TEST_F(FrameTest, QueuedRectanglesArePaintedAsOneAndRestylesAloneDoNotPaint)
     EXPECT_THAT(renderer.GetRepaintRegion(), IsEmpty());
     EXPECT_THAT(document->GetDirtyRects(), IsEmpty());
 
-    // A reflow takes the queued rectangles too, once it has run.
+    // A reflow takes the queued rectangles too, once it has run; the restyled element, stretched to
+    // the body's height, repaints its box.
     ById(L"a")->InvalidateStyle();
-    EXPECT_THAT(Frame(false), ElementsAre("SetCursor 0"));
-    ById(L"a")->InvalidateLayout();
     document->AddDirtyRect(Rect(2, 3, 4, 5));
-    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw 2,3,4,5", "EndDraw", "SetCursor 0"));
+    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw 0,0,4,600", "EndDraw", "SetCursor 0"));
     EXPECT_FALSE(document->GetRenderState().Has(NodeState::LayoutDirty | NodeState::ChildLayoutDirty |
                                                 NodeState::StyleDirty | NodeState::ChildStyleDirty));
 
@@ -86,6 +85,18 @@ TEST_F(FrameTest, QueuedRectanglesArePaintedAsOneAndRestylesAloneDoNotPaint)
     EXPECT_THAT(document->GetDirtyRects(), IsEmpty());
 
     document->GetRenderState().Set(NodeState::TooltipChanged);
+    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw all", "EndDraw", "SetCursor 0"));
+}
+
+TEST_F(FrameTest, AShownTooltipIsRepaintedEveryFrameWithoutNarrowingAWholeRepaint)
+{
+    Open(L"/client/p.html");
+    Frame(false);
+    document->ShowTooltip(100, 100, L"abc");
+    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw 105,120,149,146", "EndDraw", "SetCursor 0"));
+    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw 105,120,149,146", "EndDraw", "SetCursor 0"));
+
+    document->GetRenderState().Set(NodeState::RedrawAll);
     EXPECT_THAT(Frame(false), ElementsAre("BeginDraw all", "EndDraw", "SetCursor 0"));
 }
 
@@ -114,7 +125,8 @@ TEST_F(FrameTest, ARestartedCaretAsksForTheKeyboardFocusOnceWhileAnElementHasIt)
     document->SetActiveElement(ById(L"a"));
     marks.Clear(NodeState::ActiveElementChanged);
     marks.Set(NodeState::FocusDisplayChanged);
-    EXPECT_THAT(Frame(false), ElementsAre("RequestFocus", "SetCursor 0"));
+    // The focused element is restyled, which repaints it.
+    EXPECT_THAT(Frame(false), ElementsAre("RequestFocus", "BeginDraw 0,0,0,600", "EndDraw", "SetCursor 0"));
     EXPECT_FALSE(marks.Has(NodeState::FocusDisplayChanged));
     EXPECT_THAT(Frame(false), ElementsAre("SetCursor 0"));
 }
@@ -122,10 +134,11 @@ TEST_F(FrameTest, ARestartedCaretAsksForTheKeyboardFocusOnceWhileAnElementHasIt)
 TEST_F(FrameTest, TheCursorIsTheComputedCursorOfTheHoveredElement)
 {
     Open(L"/client/p.html");
+    Frame(false);
     const ObjectLocalPtr<dom::Element> element = ById(L"a");
     element->GetRenderState().cursor = 4;
     document->SetHoveredElement(element);
-    EXPECT_THAT(Frame(false), ElementsAre("BeginDraw all", "EndDraw", "SetCursor 4"));
+    EXPECT_THAT(Frame(false), ElementsAre("SetCursor 4"));
     document->SetHoveredElement(nullptr);
     EXPECT_THAT(Frame(false), ElementsAre("SetCursor 0"));
 }
@@ -147,8 +160,6 @@ TEST_F(FrameTest, TheReflowSetsTheRootTextStyleAndPlacesTheBodyAtTheOrigin)
     html.textColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
     html.textAlign = 0;
     dom::NodeRenderState& body = document->GetBody()->GetRenderState();
-    body.measuredWidth = 300;
-    body.measuredHeight = 200;
     body.absoluteX = 7;
 
     Frame(false);
@@ -158,11 +169,12 @@ TEST_F(FrameTest, TheReflowSetsTheRootTextStyleAndPlacesTheBodyAtTheOrigin)
     EXPECT_EQ(html.fontSize, 12);
     EXPECT_EQ(html.textAlign, 3);
     EXPECT_FALSE(html.Has(NodeState::StyleDirty | NodeState::ChildStyleDirty));
-    EXPECT_EQ(body.width, 300);
-    EXPECT_EQ(body.height, 200);
+    // The body measures the viewport.
+    EXPECT_EQ(body.width, 800);
+    EXPECT_EQ(body.height, 600);
     EXPECT_EQ(body.absoluteX, 0);
-    EXPECT_EQ(body.localBox, Rect(0, 0, 300, 200));
-    EXPECT_EQ(body.paintedRect, Rect(0, 0, 300, 200));
+    EXPECT_EQ(body.localBox, Rect(0, 0, 800, 600));
+    EXPECT_EQ(body.paintedRect, Rect(0, 0, 800, 600));
 }
 
 TEST_F(FrameTest, WithoutABodyAFrameComputesNothing)

@@ -91,10 +91,22 @@ public:
         return ObjectLocalPtr<dom::Element>(new ShadowHost(tag_, styleText_, IsOpenShadowRoot()));
     }
     std::wstring GetStyleString() const override { return styleText_; }
+    // Each change of the connection is recorded.
+    void SetConnected(bool connected) override
+    {
+        if (connected != connected_) {
+            connected_ = connected;
+            connections.push_back(connected);
+        }
+    }
+    bool IsConnected() const override { return connected_; }
+
+    std::vector<bool> connections;
 
 private:
     std::wstring tag_;
     std::wstring styleText_;
+    bool connected_ = false;
 };
 
 // Every renderer test runs with a fresh library loader on a temporary base folder, a capture of the
@@ -133,33 +145,12 @@ protected:
         return element;
     }
 
-    // Styles the subtree top-down with the pass context of a frame, each node with the scope its parent
-    // hands on: a closed shadow host its own, any other node the one it received.
-    void StyleTree(const ObjectLocalPtr<dom::Node>& node, const ObjectLocalPtr<dom::NodeStyleContext>& scope,
-                   const Renderer::PassContext& pass)
-    {
-        Renderer::ChildContext child;
-        child.styleScope = scope;
-        renderer.ComputeNodeStyle(node, pass, child);
-        ObjectLocalPtr<dom::NodeStyleContext> inner = scope;
-        if (node->GetNodeType() == dom::NodeType::Element &&
-            static_cast<const dom::Element&>(*node).IsCloseShadowRoot()) {
-            inner = node->GetRenderState().styleContext;
-        }
-        for (ObjectLocalPtr<dom::Node> each = node->GetFirstChild(); each; each = each->GetNextSibling()) {
-            StyleTree(each, inner, pass);
-        }
-    }
-
-    // A first frame of the open page (sheets gathered, root defaults set), then its body styled as a
-    // frame whose style sheets changed.
+    // A frame of the open page that restyles its body whole, painting deferred; the first one gathers
+    // the sheets.
     void StylePage()
     {
+        document->GetBody()->InvalidateStyle();
         renderer.Draw(true);
-        Renderer::PassContext pass;
-        pass.restyleEverything = true;
-        pass.sheetsChanged = true;
-        StyleTree(document->GetBody(), document->GetRootStyleContext(), pass);
     }
 
     // Opens a page whose head links the one sheet "/client/s.css" and styles it with StylePage.
@@ -171,6 +162,9 @@ protected:
         Open(L"/client/p.html");
         StylePage();
     }
+
+    // The box of the element of the id in the open page.
+    dom::NodeRenderState& Box(const std::wstring& id) const { return ById(id)->GetRenderState(); }
 
     LogCapture log;
     TempFolder base_;

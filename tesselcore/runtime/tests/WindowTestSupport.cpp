@@ -1,9 +1,13 @@
 #include "WindowTestSupport.h"
 
 #include "tesselcore/dom/HtmlScriptElement.h"
+#include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/testsupport/RecordingRenderer.h"
+#include "tesselcore/testsupport/SilentRenderer.h"
+
+#include <cstdio>
 
 namespace norvane::tessel::test {
 
@@ -16,38 +20,49 @@ constexpr auto kWaitLimit = std::chrono::seconds(10);
 WindowHarness::WindowHarness(Settings settings)
 {
     WindowOptions options;
-    options.makeRenderer = [this, duringSetUp = settings.duringSetUp](win32::HWND) {
-        if (duringSetUp) {
-            duringSetUp();
+    options.makeRenderer = [this, settings](win32::HWND) {
+        if (settings.duringSetUp) {
+            settings.duringSetUp();
         }
-        ObjectLocalPtr<RecordingRenderer> renderer(new RecordingRenderer(journal));
+        ObjectLocalPtr<Renderer> renderer;
+        if (settings.pageFiles) {
+            renderer.Reset(new SilentRenderer);
+        } else {
+            renderer.Reset(new RecordingRenderer(journal));
+        }
         renderer_ = renderer.Get();
-        return ObjectLocalPtr<Renderer>(renderer);
+        return renderer;
     };
-    options.loadDocument = [this](const std::wstring& url) {
-        std::function<void(Page&)> build;
-        {
-            std::lock_guard lock(mutex_);
-            requested_.push_back(url);
-            const auto found = builders_.find(url);
-            if (found == builders_.end()) {
-                throw Exception(L"NotFoundError: no page '" + url + L"'.");
-            }
-            build = found->second;
-        }
-        if (!build) {
-            return ObjectLocalPtr<dom::Document>();
-        }
-        auto page = std::make_unique<Page>();
-        page->document->SetUrl(url);
-        build(*page);
-        pages_.push_back(std::move(page));
-        return pages_.back()->document;
-    };
+    if (!settings.pageFiles) {
+        options.loadDocument = [this](const std::wstring& url) { return BuildPage(url); };
+    }
     options.eventClock = [this] { return eventNow_.load(); };
     options.timerClock = [this] { return timerStart_ + std::chrono::milliseconds(timerOffset_.load()); };
     options.queryTimeout = settings.queryTimeout;
     window_ = Window::CreateInstance(host_.get(), std::move(options));
+}
+
+ObjectLocalPtr<dom::Document> WindowHarness::BuildPage(const std::wstring& url)
+{
+
+    std::function<void(Page&)> build;
+    {
+        std::lock_guard lock(mutex_);
+        requested_.push_back(url);
+        const auto found = builders_.find(url);
+        if (found == builders_.end()) {
+            throw Exception(L"NotFoundError: no page '" + url + L"'.");
+        }
+        build = found->second;
+    }
+    if (!build) {
+        return ObjectLocalPtr<dom::Document>();
+    }
+    auto page = std::make_unique<Page>();
+    page->document->SetUrl(url);
+    build(*page);
+    pages_.push_back(std::move(page));
+    return pages_.back()->document;
 }
 
 WindowHarness::~WindowHarness()
@@ -117,6 +132,12 @@ void WindowHarness::Flush()
     RoundTrip();
 }
 
+void WindowHarness::DrawFrame()
+{
+    window_->Post(std::wstring(), [] {}, false);
+    Flush();
+}
+
 void WindowHarness::Block(const Gate& gate)
 {
     auto started = std::make_shared<std::promise<void>>();
@@ -171,7 +192,15 @@ void TestScript::OnNativeCall(const std::wstring& name, const std::wstring& para
 
 ObjectLocalPtr<dom::HtmlCustomElement> TestScriptFactory::CreateCustomElement(const std::wstring& tag)
 {
-    return ObjectFactory::CreateCustomElement(tag);
+    const auto found = tags.find(tag);
+    if (found == tags.end()) {
+        return ObjectFactory::CreateCustomElement(tag);
+    }
+    ObjectLocalPtr<JournalCustomElement> element = Make<JournalCustomElement>(tag, journal_, found->second);
+    if (made) {
+        made(*element);
+    }
+    return element;
 }
 
 ObjectLocalPtr<Script> TestScriptFactory::CreateScript(const std::wstring& src)
@@ -188,11 +217,49 @@ ObjectLocalPtr<Script> TestScriptFactory::CreateScript(const std::wstring& src)
     return script;
 }
 
-void JournalCustomElement::SetConnected(bool connected)
+void JournalCustomElement::Write(const std::string& what) const
 {
-    if (connected != connected_) {
-        connected_ = connected;
-        journal_->Write(Utility::ConvertString(tag_) + (connected ? " connected" : " disconnected"));
+    journal_->Write(Utility::ConvertString(GetNodeName()) + " " + what);
+}
+
+void JournalCustomElement::OnConnected()
+{
+    Write(IsInitialized() ? "connected again" : "connected");
+    if (!IsInitialized()) {
+        GetShadowRoot().Append(GetTemplate());
+    }
+    if (onConnected) {
+        onConnected(*this);
+    }
+}
+
+void JournalCustomElement::OnDisconnected()
+{
+    Write("disconnected");
+}
+
+void JournalCustomElement::OnAttributeChanged(const std::set<std::wstring>& names)
+{
+    std::string joined;
+    for (const std::wstring& name : names) {
+        joined += (joined.empty() ? "" : ",") + Utility::ConvertString(name);
+    }
+    Write("changed " + joined);
+}
+
+void JournalCustomElement::OnSizeChanged()
+{
+    const Query root = GetShadowRoot();
+    char size[64];
+    std::snprintf(size, sizeof size, "size %gx%g", root.ContentWidth(), root.ContentHeight());
+    Write(size);
+}
+
+void JournalCustomElement::OnCall(const std::wstring& name, const std::wstring& param, const Reply& reply)
+{
+    Write("call " + Utility::ConvertString(name) + "(" + Utility::ConvertString(param) + ")");
+    if (onCall) {
+        onCall(name, param, reply);
     }
 }
 
@@ -205,6 +272,23 @@ void WindowTest::SetUp()
 void WindowTest::TearDown()
 {
     ResourceLoader::ReleaseInstance();
+}
+
+void PageFileTest::SetUp()
+{
+    WindowTest::SetUp();
+    ResourceLoader::GetInstance()->SetBaseUrl(folder.BaseUrl());
+    ResourceLoader::GetInstance()->RegisterObjectFactory(factory);
+}
+
+void PageFileTest::WriteResource(const std::string& path, const std::string& text) const
+{
+    WriteFile(folder.Path() / "Resources" / path.substr(1), text);
+}
+
+void PageFileTest::OnShown(const std::wstring& selector, const std::function<void(Query)>& fn)
+{
+    harness.OnWindow([&] { fn(Query(harness.ShownDocument(), selector)); });
 }
 
 std::vector<std::string> Starting(const std::vector<std::string>& lines, std::initializer_list<std::string> prefixes)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/HtmlCustomElement.h"
+#include "tesselcore/dom/Query.h"
 #include "tesselcore/dom/tests/DomTestSupport.h"
+#include "tesselcore/runtime/tests/TestSupport.h"
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/Script.h"
 #include "tesselcore/runtime/Window.h"
@@ -44,6 +47,10 @@ public:
         std::chrono::milliseconds queryTimeout = std::chrono::seconds(5);
         // Runs on the window thread during its set-up, before the renderer is made.
         std::function<void()> duringSetUp;
+        // Pages are read from their files by the library's resource loader, and frames are real ones that
+        // style and lay pages out without painting, instead of being recorded: SetPage and CurrentPage
+        // are not used.
+        bool pageFiles = false;
     };
 
     // The event clock starts here, far from 0, as real time stamps are.
@@ -66,7 +73,9 @@ public:
     // The page loaded last; window thread only.
     Page& CurrentPage();
     // The window's renderer; window thread only.
-    RecordingRenderer& GetRenderer() { return *renderer_; }
+    Renderer& GetRenderer() { return *renderer_; }
+    // The document the window shows; window thread only.
+    ObjectLocalPtr<dom::Document> ShownDocument() const { return renderer_->GetDocument(); }
     // The urls the window asked the loader for, in order.
     std::vector<std::wstring> RequestedUrls() const;
 
@@ -74,6 +83,8 @@ public:
     void OnWindow(const std::function<void()>& fn);
     // Waits until everything queued so far has run and the frame after it is drawn.
     void Flush();
+    // Has the window draw a frame, as after page code, and waits for it.
+    void DrawFrame();
     // Blocks the window thread inside a job until the gate opens; returns once the thread waits in it.
     void Block(const Gate& gate);
     // Runs queue while the window thread is held, so that all it queues waits together, then lets the
@@ -89,6 +100,8 @@ public:
 
 private:
     void RoundTrip();
+    // The document of a url that SetPage gave a builder.
+    ObjectLocalPtr<dom::Document> BuildPage(const std::wstring& url);
 
     std::unique_ptr<win32::HostWindow> host_ = win32::HostWindow::CreateTestHost();
     std::atomic<long long> eventNow_{kEventStart};
@@ -99,7 +112,7 @@ private:
     std::vector<std::wstring> requested_;
     // Window thread only, then released after the window closed.
     std::vector<std::unique_ptr<Page>> pages_;
-    RecordingRenderer* renderer_ = nullptr;
+    Renderer* renderer_ = nullptr;
     std::shared_ptr<Window> window_;
 };
 
@@ -123,7 +136,17 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
-// Makes TestScripts for the srcs it knows and writes each src it is asked for as "<factory> asked <src>".
+class JournalCustomElement;
+
+// What a factory makes a custom tag with.
+struct CustomTag {
+    std::wstring templateText;
+    std::wstring styleText;
+    bool open = false;
+};
+
+// Makes TestScripts for the srcs it knows and writes each src it is asked for as "<factory> asked <src>";
+// makes JournalCustomElements for the tags it knows.
 class TestScriptFactory : public ObjectFactory {
 public:
     TestScriptFactory(std::string name, std::shared_ptr<Journal> journal) : name_(std::move(name)), journal_(std::move(journal)) {}
@@ -133,29 +156,46 @@ public:
 
     // The scripts this factory makes, by src; each is set up by the function on the window thread.
     std::map<std::wstring, std::function<void(TestScript&)>> scripts;
+    // The custom elements this factory makes, by tag; each new one is given to made, when set.
+    std::map<std::wstring, CustomTag> tags;
+    std::function<void(JournalCustomElement&)> made;
 
 private:
     std::string name_;
     std::shared_ptr<Journal> journal_;
 };
 
-// A custom element host that writes "<tag> connected" and "<tag> disconnected" to a journal.
-class JournalCustomElement : public dom::Element {
+// A custom element that writes its hooks to a journal as "<tag> connected" (or "connected again" once
+// initialized; the first connection appends the template to the shadow root), "<tag> disconnected",
+// "<tag> changed a,b", "<tag> size WxH" with its content size, and "<tag> call <name>(<param>)". A
+// test can add to the connection and the calls.
+class JournalCustomElement : public dom::HtmlCustomElement {
 public:
-    JournalCustomElement(std::wstring tag, std::shared_ptr<Journal> journal) : tag_(std::move(tag)), journal_(std::move(journal))
+    JournalCustomElement(const std::wstring& tag, std::shared_ptr<Journal> journal, const CustomTag& kind = CustomTag())
+        : HtmlCustomElement(tag, kind.styleText, kind.templateText, kind.open), journal_(std::move(journal))
     {
-        SetShadowRootMode(ClosedShadowRoot);
     }
 
-    std::wstring GetNodeName() const override { return tag_; }
-    ObjectLocalPtr<dom::Element> CloneElement() const override { return Make<JournalCustomElement>(tag_, journal_); }
-    void SetConnected(bool connected) override;
-    bool IsConnected() const override { return connected_; }
+    ObjectLocalPtr<dom::Element> CloneElement() const override
+    {
+        return Make<JournalCustomElement>(GetNodeName(), journal_,
+                                          CustomTag{GetTemplateString(), GetStyleString(), IsOpenShadowRoot()});
+    }
+
+    std::function<void(JournalCustomElement&)> onConnected;
+    std::function<void(const std::wstring& name, const std::wstring& param, const Reply& reply)> onCall;
+
+protected:
+    void OnConnected() override;
+    void OnDisconnected() override;
+    void OnAttributeChanged(const std::set<std::wstring>& names) override;
+    void OnSizeChanged() override;
+    void OnCall(const std::wstring& name, const std::wstring& param, const Reply& reply) override;
 
 private:
-    std::wstring tag_;
+    void Write(const std::string& what) const;
+
     std::shared_ptr<Journal> journal_;
-    bool connected_ = false;
 };
 
 // Writes the thread it is destroyed on.
@@ -173,6 +213,29 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// A window that reads its pages from the files a test writes under a temporary base folder and styles
+// and lays them out in real frames; the registered factory "factory" makes the scripts and custom tags a
+// test gives it.
+class PageFileTest : public WindowTest {
+protected:
+    void SetUp() override;
+    // Writes the file of a resource path ("/pages/a.html") under the base folder.
+    void WriteResource(const std::string& path, const std::string& text) const;
+    // Runs fn on the window thread with a Query of the shown document's elements that match selector.
+    void OnShown(const std::wstring& selector, const std::function<void(Query)>& fn);
+
+    TempFolder folder;
+    static WindowHarness::Settings PageFiles()
+    {
+        WindowHarness::Settings settings;
+        settings.pageFiles = true;
+        return settings;
+    }
+
+    WindowHarness harness{PageFiles()};
+    std::shared_ptr<TestScriptFactory> factory = std::make_shared<TestScriptFactory>("factory", harness.journal);
 };
 
 // The journal lines that start with one of the prefixes.

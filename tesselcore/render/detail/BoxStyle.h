@@ -1,0 +1,61 @@
+#pragma once
+
+#include "tesselcore/dom/CssPropertyEnum.h"
+#include "tesselcore/dom/CssPropertyName.h"
+#include "tesselcore/render/NodeRenderState.h"
+#include "tesselcore/runtime/Rect.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace norvane::tessel {
+class Variant;
+}
+
+namespace norvane::tessel::dom {
+class Element;
+}
+
+namespace norvane::tessel::detail {
+
+// The marks of a node that the measure and layout passes consume.
+inline constexpr std::uint64_t kLayoutMarks = dom::NodeState::LayoutDirty | dom::NodeState::ChildLayoutDirty |
+                                              dom::NodeState::StyleDirty | dom::NodeState::ChildStyleDirty |
+                                              dom::NodeState::PositionDirty | dom::NodeState::ChildPositionDirty;
+
+// How an element treats content that does not fit along one axis.
+enum class OverflowMode { Visible, Hidden, Scroll, Auto };
+
+// The size a `width`, `height` or `flex-basis` value gives: a percentage p of the base becomes
+// floorf(p × base / 100), any other length its number; nothing for a value that is no length.
+std::optional<float> ResolveSize(const Variant& value, float base);
+// The number of a length (`top`, `right`, `bottom`, `left` are never resolved); nothing otherwise.
+std::optional<float> LengthNumber(const Variant& value);
+// `overflow-x` (horizontal) or `overflow-y`.
+OverflowMode ReadOverflow(const dom::Element& element, cssom::CssPropertyName axis);
+
+inline bool IsRowDirection(std::int32_t direction)
+{
+    return direction == static_cast<std::int32_t>(cssom::FlexDirection::Row) ||
+           direction == static_cast<std::int32_t>(cssom::FlexDirection::RowReverse);
+}
+
+// Absolutely and fixed positioned elements leave their parent's flow.
+inline bool IsOutOfFlow(const dom::NodeRenderState& state)
+{
+    return state.position == static_cast<std::int32_t>(cssom::Position::Absolute) ||
+           state.position == static_cast<std::int32_t>(cssom::Position::Fixed);
+}
+
+inline bool IsDisplayNone(const dom::NodeRenderState& state)
+{
+    return state.display == static_cast<std::int32_t>(cssom::Display::None);
+}
+
+// A clip rectangle whose right edge lies left of its left edge clips nothing.
+inline bool IsClipSet(const Rect& clip)
+{
+    return !(clip.right < clip.left);
+}
+
+}  // namespace norvane::tessel::detail

@@ -1,0 +1,603 @@
+#include "tesselcore/render/detail/FlexLayout.h"
+
+#include "tesselcore/dom/Element.h"
+#include "tesselcore/dom/HtmlCustomElement.h"
+#include "tesselcore/render/NodeBoxShadow.h"
+#include "tesselcore/render/detail/BoxStyle.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace norvane::tessel::detail {
+
+namespace {
+
+using cssom::CssPropertyName;
+using dom::NodeRenderState;
+namespace NodeState = dom::NodeState;
+
+constexpr std::uint64_t kScrollbars = NodeState::HasHorizontalScrollbar | NodeState::HasVerticalScrollbar;
+// The marks of a node, or the forcing of its parent, that repaint all it covered and covers.
+constexpr std::uint64_t kRepaintMarks = NodeState::StyleDirty | NodeState::LayoutDirty | NodeState::PositionDirty;
+
+const Rect kNoClip(0, 0, -1, -1);
+
+// One axis of a box: the horizontal one reads widths, x and the left and right edges, the vertical one
+// heights, y and the top and bottom edges.
+struct Axis {
+    bool horizontal;
+
+    float& Size(NodeRenderState& s) const { return horizontal ? s.width : s.height; }
+    float Measured(const NodeRenderState& s) const { return horizontal ? s.measuredWidth : s.measuredHeight; }
+    float& Position(NodeRenderState& s) const { return horizontal ? s.x : s.y; }
+    float MarginStart(const NodeRenderState& s) const { return horizontal ? s.marginLeft : s.marginTop; }
+    float MarginEnd(const NodeRenderState& s) const { return horizontal ? s.marginRight : s.marginBottom; }
+    // The border and padding before the content.
+    float ContentStart(const NodeRenderState& s) const
+    {
+        return horizontal ? s.borderLeftWidth + s.paddingLeft : s.borderTopWidth + s.paddingTop;
+    }
+    // The size without borders, paddings and the scrollbar that runs along the other axis.
+    float Inner(const NodeRenderState& s) const
+    {
+        return horizontal ? s.width - s.borderLeftWidth - s.borderRightWidth - s.paddingLeft - s.paddingRight -
+                                s.verticalScrollbarWidth
+                          : s.height - s.borderTopWidth - s.borderBottomWidth - s.paddingTop - s.paddingBottom -
+                                s.horizontalScrollbarHeight;
+    }
+    std::uint64_t FixedMark() const { return horizontal ? NodeState::WidthFixed : NodeState::HeightFixed; }
+};
+
+bool IsReverse(std::int32_t direction)
+{
+    return direction == static_cast<std::int32_t>(cssom::FlexDirection::RowReverse) ||
+           direction == static_cast<std::int32_t>(cssom::FlexDirection::ColumnReverse);
+}
+
+std::array<float, 6> ScrollState(const NodeRenderState& s)
+{
+    return {s.scrollLeft, s.scrollTop, s.scrollLeftMin, s.scrollLeftMax, s.scrollTopMin, s.scrollTopMax};
+}
+
+// Raised to the minimum first, then lowered to the maximum.
+void ClampScroll(NodeRenderState& s)
+{
+    s.scrollLeft = std::min(std::max(s.scrollLeft, s.scrollLeftMin), s.scrollLeftMax);
+    s.scrollTop = std::min(std::max(s.scrollTop, s.scrollTopMin), s.scrollTopMax);
+}
+
+float InnerWidth(const NodeRenderState& s)
+{
+    return s.width - s.borderLeftWidth - s.borderRightWidth - s.verticalScrollbarWidth;
+}
+
+float InnerHeight(const NodeRenderState& s)
+{
+    return s.height - s.borderTopWidth - s.borderBottomWidth - s.horizontalScrollbarHeight;
+}
+
+// A scrollbar or hidden overflow keeps the children inside the element.
+bool ClipsChildren(const dom::Element& element)
+{
+    return element.GetRenderState().Has(kScrollbars) ||
+           ReadOverflow(element, CssPropertyName::OverflowX) == OverflowMode::Hidden ||
+           ReadOverflow(element, CssPropertyName::OverflowY) == OverflowMode::Hidden;
+}
+
+// The clip the children of the element are laid out in: the element's own cut with the one it got.
+Rect ChildClip(const NodeRenderState& s, bool clips, const Rect& received)
+{
+    if (!clips) {
+        return received;
+    }
+    Rect clip(s.absoluteX + s.borderLeftWidth, s.absoluteY + s.borderTopWidth, s.absoluteX + InnerWidth(s),
+              s.absoluteY + InnerHeight(s));
+    if (IsClipSet(received)) {
+        clip.Intersect(received);
+    }
+    return clip.IsEmpty() ? kNoClip : clip;
+}
+
+// Where the absolutely positioned descendants of the element are placed from.
+Offset ContainingOrigin(const NodeRenderState& s, const Renderer::LayoutContext& layout)
+{
+    if (s.position == static_cast<std::int32_t>(cssom::Position::Relative)) {
+        return Offset(s.absoluteX, s.absoluteY);
+    }
+    return Offset(layout.originX, layout.originY);
+}
+
+// What a child element placed at its window position is laid out with: how far it moved from before,
+// where the containing block of its absolute descendants is, and its clip.
+Renderer::LayoutContext PlacedContext(const NodeRenderState& child, const Offset& before, const Offset& origin,
+                                      const Rect& childClip)
+{
+    Renderer::LayoutContext context;
+    context.dx = child.absoluteX - before.x;
+    context.dy = child.absoluteY - before.y;
+    context.moved = context.dx != 0 || context.dy != 0;
+    context.originX = origin.x;
+    context.originY = origin.y;
+    context.clip = IsOutOfFlow(child) ? kNoClip : childClip;
+    return context;
+}
+
+// The local box at the window position, cut by the clip the element got unless it is out of flow.
+Rect PaintRect(const NodeRenderState& s, const Rect& clip)
+{
+    Rect rect = s.localBox;
+    rect.Offset(s.absoluteX, s.absoluteY);
+    if (!IsOutOfFlow(s) && IsClipSet(clip)) {
+        rect.Intersect(clip);
+    }
+    return rect;
+}
+
+void PlaceShadow(NodeRenderState& s)
+{
+    dom::NodeBoxShadow& shadow = *s.boxShadow;
+    const float spread = shadow.spread.value;
+    Rect rect(-spread, -spread, s.width + spread, s.height + spread);
+    rect.Offset(shadow.offsetX.value, shadow.offsetY.value);
+    const float reach = 3 * shadow.blur.value;
+    shadow.shadowRect = rect;
+    shadow.blurRect = Rect(rect.left - reach, rect.top - reach, rect.right + reach, rect.bottom + reach);
+    s.localBox.Expand(shadow.blurRect);
+}
+
+// A custom element hears about a changed content size after the frame.
+void CheckCustomSize(dom::Element& element)
+{
+    if (auto* custom = dynamic_cast<dom::HtmlCustomElement*>(&element)) {
+        custom->CheckSizeChanged();
+    }
+}
+
+bool Between(float value, float low, float high)
+{
+    return value >= low && value <= high;
+}
+
+}  // namespace
+
+FlexLayout::FlexLayout(Renderer& renderer, const Renderer::PassContext& pass)
+    : renderer_(renderer), pass_(pass)
+{
+}
+
+void FlexLayout::Layout(const ObjectLocalPtr<dom::Node>& node, const Renderer::LayoutContext& layout)
+{
+    if (node->GetNodeType() != dom::NodeType::Element) {
+        return;
+    }
+    auto& element = static_cast<dom::Element&>(*node);
+    if (pass_.restyleEverything || layout.sizeChanged || layout.forceRestyle || layout.forceMeasure ||
+        layout.forceLayout || element.GetRenderState().Has(kLayoutMarks)) {
+        LayoutBox(element, layout);
+    } else if (layout.moved) {
+        UpdatePositions(element, layout);
+    }
+}
+
+void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout)
+{
+    NodeRenderState& s = element.GetRenderState();
+    const Rect paintedBefore = s.paintedRect;
+    const std::array<float, 6> scrollBefore = ScrollState(s);
+    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+        NodeRenderState& c = child->GetRenderState();
+        if (c.Has(NodeState::InFlow)) {
+            c.previousWidth = c.width;
+            c.previousHeight = c.height;
+        }
+    }
+    const Offset origin = ContainingOrigin(s, layout);
+    s.Clear(kScrollbars);
+
+    const OverflowMode overflowX = ReadOverflow(element, CssPropertyName::OverflowX);
+    const OverflowMode overflowY = ReadOverflow(element, CssPropertyName::OverflowY);
+    bool horizontalDecided = false;
+    bool verticalDecided = false;
+    for (;;) {
+        if (s.display == static_cast<std::int32_t>(cssom::Display::Flex)) {
+            if (s.flexWrap != static_cast<std::int32_t>(cssom::FlexWrap::NoWrap)) {
+                LayoutFlexLines(element);
+            } else {
+                LayoutFlexLine(element);
+            }
+        }
+        const Rect start(s.borderLeftWidth, s.borderTopWidth, s.width - s.borderLeftWidth - s.verticalScrollbarWidth,
+                         s.height - s.borderBottomWidth - s.horizontalScrollbarHeight);
+        const Rect bounds = ContentBounds(element, start);
+        s.scrollLeftMin = std::min(0.0f, bounds.left - s.borderLeftWidth);
+        s.scrollLeftMax = std::max(0.0f, bounds.right - start.right);
+        s.scrollTopMin = std::min(0.0f, bounds.top - s.borderTopWidth);
+        s.scrollTopMax = std::max(0.0f, bounds.bottom - start.bottom);
+        s.scrollbarThumbRadius = pass_.scrollbar.thumbRadius;
+        s.scrollbarTrackColor = pass_.scrollbar.trackColor;
+        s.scrollbarThumbColor = pass_.scrollbar.thumbColor;
+        ClampScroll(s);
+
+        // A scrollbar that "auto" adds narrows the box: its children are laid out once more.
+        bool narrowed = false;
+        const auto decide = [&](OverflowMode mode, bool overflows, bool& decided, std::uint64_t mark, float& reserve,
+                                float size) {
+            if (mode == OverflowMode::Scroll) {
+                s.Set(mark);
+            } else if (mode == OverflowMode::Auto && !decided && overflows) {
+                decided = true;
+                s.Set(mark);
+                if (reserve != size) {
+                    reserve = size;
+                    narrowed = true;
+                }
+            }
+        };
+        decide(overflowX, bounds.left < start.left || bounds.right > start.right, horizontalDecided,
+               NodeState::HasHorizontalScrollbar, s.horizontalScrollbarHeight, pass_.scrollbar.height);
+        decide(overflowY, bounds.top < start.top || bounds.bottom > start.bottom, verticalDecided,
+               NodeState::HasVerticalScrollbar, s.verticalScrollbarWidth, pass_.scrollbar.width);
+        if (!narrowed) {
+            break;
+        }
+    }
+    const bool scrollChanged = ScrollState(s) != scrollBefore;
+
+    const bool clips = ClipsChildren(element);
+    const float innerWidth = InnerWidth(s);
+    const float innerHeight = InnerHeight(s);
+    const Rect childClip = ChildClip(s, clips, layout.clip);
+    Rect overflow(s.borderLeftWidth, s.borderTopWidth, innerWidth, innerHeight);
+    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+        NodeRenderState& c = child->GetRenderState();
+        if (child->GetNodeType() == dom::NodeType::Text) {
+            PlaceText(c, s, layout.clip, true);
+        } else if (child->GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c)) {
+            const Offset before(c.absoluteX, c.absoluteY);
+            PlaceElement(static_cast<dom::Element&>(*child), s, origin);
+            Renderer::LayoutContext inner = PlacedContext(c, before, origin, childClip);
+            inner.forceMeasure = layout.forceMeasure || s.Has(NodeState::LayoutDirty);
+            inner.forceRestyle = layout.forceRestyle || s.Has(NodeState::StyleDirty);
+            inner.forceLayout = layout.forceLayout || s.Has(NodeState::PositionDirty);
+            inner.sizeChanged = layout.sizeChanged || c.width != c.previousWidth || c.height != c.previousHeight;
+            Layout(child, inner);
+        } else {
+            continue;
+        }
+        if (s.Has(NodeState::InFlow)) {
+            Rect box = c.localBox;
+            box.Offset(c.x, c.y);
+            overflow.Expand(box);
+        }
+    }
+
+    s.localBox = Rect(0, 0, s.width, s.height);
+    if (s.Has(NodeState::HasBoxShadow) && s.boxShadow) {
+        PlaceShadow(s);
+    }
+    s.Clear(NodeState::OverflowsBox | NodeState::ClipsContent);
+    const bool inside = Between(overflow.left, s.borderLeftWidth, innerWidth) &&
+                        Between(overflow.right, s.borderLeftWidth, innerWidth) &&
+                        Between(overflow.top, s.borderTopWidth, innerHeight) &&
+                        Between(overflow.bottom, s.borderTopWidth, innerHeight);
+    const bool square = s.borderTopLeftRadius == 0 && s.borderTopRightRadius == 0 &&
+                        s.borderBottomRightRadius == 0 && s.borderBottomLeftRadius == 0;
+    if (clips) {
+        if (!inside || !square) {
+            s.Set(NodeState::ClipsContent);
+        }
+    } else if (!inside) {
+        s.Set(NodeState::OverflowsBox);
+        s.localBox.Expand(overflow);
+    }
+    s.paintedRect = PaintRect(s, layout.clip);
+
+    if (s.Has(kRepaintMarks) || layout.forceRestyle || layout.forceMeasure || layout.forceLayout) {
+        Repaint(paintedBefore, s.paintedRect);
+    } else if (scrollChanged) {
+        Repaint(s.paintedRect);
+    } else if (!(s.paintedRect == paintedBefore)) {
+        Repaint(paintedBefore, s.paintedRect);
+    }
+    CheckCustomSize(element);
+    s.Clear(kLayoutMarks);
+}
+
+void FlexLayout::UpdatePositions(dom::Element& element, const Renderer::LayoutContext& layout)
+{
+    NodeRenderState& s = element.GetRenderState();
+    const Offset origin = ContainingOrigin(s, layout);
+    const Rect childClip = ChildClip(s, ClipsChildren(element), layout.clip);
+    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+        NodeRenderState& c = child->GetRenderState();
+        if (child->GetNodeType() == dom::NodeType::Text) {
+            PlaceText(c, s, layout.clip, false);
+        } else if (child->GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c)) {
+            const Offset before(c.absoluteX, c.absoluteY);
+            PlaceElement(static_cast<dom::Element&>(*child), s, origin);
+            const Renderer::LayoutContext moved = PlacedContext(c, before, origin, childClip);
+            if (moved.moved) {
+                Layout(child, moved);
+            }
+        }
+    }
+    const Rect paintedBefore = s.paintedRect;
+    s.paintedRect = PaintRect(s, layout.clip);
+    Repaint(paintedBefore, s.paintedRect);
+    CheckCustomSize(element);
+}
+
+std::vector<NodeRenderState*> FlexLayout::InFlow(const std::vector<Item>& items)
+{
+    std::vector<NodeRenderState*> flow;
+    for (const Item& item : items) {
+        if (item.inFlow) {
+            flow.push_back(item.state);
+        }
+    }
+    return flow;
+}
+
+std::vector<FlexLayout::Item> FlexLayout::StartSizes(const dom::Element& container) const
+{
+    const NodeRenderState& c = container.GetRenderState();
+    const float innerWidth = Axis{true}.Inner(c);
+    const float innerHeight = Axis{false}.Inner(c);
+    const bool row = IsRowDirection(c.flexDirection);
+    std::vector<Item> items;
+    for (ObjectLocalPtr<dom::Node> child = container.GetFirstChild(); child; child = child->GetNextSibling()) {
+        NodeRenderState& s = child->GetRenderState();
+        const bool element = child->GetNodeType() == dom::NodeType::Element;
+        if ((element && IsDisplayNone(s)) || (!element && child->GetNodeType() != dom::NodeType::Text)) {
+            continue;
+        }
+        s.width = s.measuredWidth;
+        s.height = s.measuredHeight;
+        const bool inFlow = s.Has(NodeState::InFlow);
+        if (element && inFlow) {
+            const auto& styled = static_cast<const dom::Element&>(*child);
+            if (const std::optional<float> width = ResolveSize(styled.GetStyle(CssPropertyName::Width), innerWidth)) {
+                s.width = *width;
+            }
+            if (const std::optional<float> height =
+                    ResolveSize(styled.GetStyle(CssPropertyName::Height), innerHeight)) {
+                s.height = *height;
+            }
+            if (const std::optional<float> basis =
+                    ResolveSize(styled.GetStyle(CssPropertyName::FlexBasis), row ? innerWidth : innerHeight)) {
+                (row ? s.width : s.height) = *basis;
+            }
+        }
+        items.push_back(Item{&s, inFlow});
+    }
+    return items;
+}
+
+void FlexLayout::LayoutFlexLine(dom::Element& container)
+{
+    const NodeRenderState& c = container.GetRenderState();
+    const Axis main{IsRowDirection(c.flexDirection)};
+    const Axis cross{!main.horizontal};
+    const std::vector<NodeRenderState*> flow = InFlow(StartSizes(container));
+    if (flow.empty()) {
+        return;
+    }
+    float used = 0;
+    float growSum = 0;
+    float shrinkSum = 0;
+    for (NodeRenderState* s : flow) {
+        used += main.MarginStart(*s) + main.Size(*s) + main.MarginEnd(*s);
+        growSum += s->flexGrow;
+        shrinkSum += s->flexShrink;
+    }
+    if (!IsReverse(c.flexDirection)) {
+        DistributeMain(c, flow, main.Inner(c) - used, growSum, shrinkSum, static_cast<int>(flow.size()));
+    }
+    AlignCross(c, flow, cross.ContentStart(c), cross.Inner(c));
+}
+
+void FlexLayout::LayoutFlexLines(dom::Element& container)
+{
+    const NodeRenderState& c = container.GetRenderState();
+    const Axis main{IsRowDirection(c.flexDirection)};
+    const Axis cross{!main.horizontal};
+    const float room = main.Inner(c);
+    struct Line {
+        std::vector<Item> members;
+        float length = 0;
+        float thickness = 0;
+        float start = 0;
+        float growSum = 0;
+        float shrinkSum = 0;
+    };
+    std::vector<Line> lines;
+    float reached = 0;
+    for (const Item& item : StartSizes(container)) {
+        const NodeRenderState& s = *item.state;
+        const float outerMain = main.MarginStart(s) + main.Measured(s) + main.MarginEnd(s);
+        const float outerCross = cross.MarginStart(s) + cross.Measured(s) + cross.MarginEnd(s);
+        if (lines.empty() || (!lines.back().members.empty() && lines.back().length + outerMain > room)) {
+            lines.emplace_back().start = reached;
+        }
+        Line& line = lines.back();
+        line.members.push_back(item);
+        line.length += outerMain;
+        line.thickness = std::max(line.thickness, outerCross);
+        line.growSum += s.flexGrow;
+        line.shrinkSum += s.flexShrink;
+        reached = std::max(reached, line.start + line.thickness);
+    }
+    for (const Line& line : lines) {
+        const std::vector<NodeRenderState*> flow = InFlow(line.members);
+        if (!IsReverse(c.flexDirection)) {
+            DistributeMain(c, flow, room - line.length, line.growSum, line.shrinkSum,
+                           static_cast<int>(line.members.size()));
+        }
+        AlignCross(c, flow, cross.ContentStart(c) + line.start, line.thickness);
+    }
+}
+
+void FlexLayout::DistributeMain(const NodeRenderState& container, const std::vector<NodeRenderState*>& flow,
+                                float freeSpace, float growSum, float shrinkSum, int count) const
+{
+    const Axis main{IsRowDirection(container.flexDirection)};
+    const bool grows = freeSpace > 0 && growSum > 0;
+    if (grows || freeSpace <= 0) {
+        const float total = std::max(1.0f, grows ? growSum : shrinkSum);
+        float cursor = main.ContentStart(container);
+        float change = 0;
+        for (NodeRenderState* s : flow) {
+            float& size = main.Size(*s);
+            const float before = size;
+            if (grows) {
+                size += std::round(freeSpace * s->flexGrow / total);
+            } else {
+                // Shrinking stops at an empty box.
+                size = std::max(0.0f, size + std::round(freeSpace * s->flexShrink / total));
+            }
+            change += size - before;
+            main.Position(*s) = cursor + main.MarginStart(*s);
+            cursor += main.MarginStart(*s) + size + main.MarginEnd(*s);
+        }
+        freeSpace -= change;
+    }
+    if (freeSpace != 0) {
+        Justify(container, flow, freeSpace, count);
+    }
+}
+
+void FlexLayout::Justify(const NodeRenderState& container, const std::vector<NodeRenderState*>& flow,
+                         float freeSpace, int count) const
+{
+    using cssom::JustifyContent;
+    const Axis main{IsRowDirection(container.flexDirection)};
+    const auto justify = static_cast<JustifyContent>(container.justifyContent);
+    float start = main.ContentStart(container);
+    float gap = 0;
+    if (justify == JustifyContent::FlexStart) {
+        // From the start of the content box, without gaps.
+    } else if (justify == JustifyContent::FlexEnd) {
+        start += freeSpace;
+    } else if (justify == JustifyContent::Center || count < 2) {
+        start += std::round(freeSpace * 0.5f);
+    } else if (justify == JustifyContent::SpaceBetween) {
+        gap = std::round(freeSpace / static_cast<float>(count - 1));
+        start -= gap;
+    } else if (justify == JustifyContent::SpaceAround) {
+        gap = std::round(freeSpace / static_cast<float>(count));
+        start -= std::round(gap * 0.5f);
+    } else if (justify == JustifyContent::SpaceEvenly) {
+        gap = std::round(freeSpace / static_cast<float>(count + 1));
+    }
+    for (NodeRenderState* s : flow) {
+        main.Position(*s) = start + main.MarginStart(*s) + gap;
+        start += main.MarginStart(*s) + main.Size(*s) + main.MarginEnd(*s) + gap;
+    }
+}
+
+void FlexLayout::AlignCross(const NodeRenderState& container, const std::vector<NodeRenderState*>& flow,
+                            float crossStart, float crossSize) const
+{
+    using cssom::AlignItems;
+    const Axis cross{!IsRowDirection(container.flexDirection)};
+    const auto align = static_cast<AlignItems>(container.alignItems);
+    for (NodeRenderState* s : flow) {
+        float& size = cross.Size(*s);
+        const float before = cross.MarginStart(*s);
+        const float after = cross.MarginEnd(*s);
+        float& position = cross.Position(*s);
+        switch (align) {
+        case AlignItems::FlexEnd:
+            position = crossStart + crossSize - before - after - size;
+            break;
+        case AlignItems::Center:
+            position = crossStart + before + std::round((crossSize - before - after - size) * 0.5f);
+            break;
+        case AlignItems::Stretch:
+            position = crossStart + before;
+            if (!s->Has(cross.FixedMark())) {
+                size = std::max(0.0f, crossSize - before - after);
+            }
+            break;
+        default:
+            position = crossStart + before;
+            break;
+        }
+    }
+}
+
+Rect FlexLayout::ContentBounds(const dom::Node& element, const Rect& start)
+{
+    const NodeRenderState& s = element.GetRenderState();
+    Rect bounds = start;
+    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+        const NodeRenderState& c = child->GetRenderState();
+        if (!c.Has(NodeState::InFlow)) {
+            continue;
+        }
+        bounds.left = std::min(bounds.left, c.x - c.marginLeft - s.paddingLeft);
+        bounds.top = std::min(bounds.top, c.y - c.marginTop - s.paddingTop);
+        bounds.right = std::max(bounds.right, c.x + c.width + c.marginRight + s.paddingRight);
+        bounds.bottom = std::max(bounds.bottom, c.y + c.height + c.marginBottom + s.paddingBottom);
+    }
+    return bounds;
+}
+
+void FlexLayout::PlaceText(NodeRenderState& text, const NodeRenderState& parent, const Rect& clip, bool always)
+{
+    const float x = parent.absoluteX - parent.scrollLeft + text.x;
+    const float y = parent.absoluteY - parent.scrollTop + text.y;
+    const bool moved = x != text.absoluteX || y != text.absoluteY;
+    text.absoluteX = x;
+    text.absoluteY = y;
+    text.localBox = Rect(0, 0, text.width, text.height);
+    if (!always && !moved) {
+        return;
+    }
+    Rect painted = text.localBox;
+    painted.Offset(x, y);
+    if (IsClipSet(clip)) {
+        painted.Intersect(clip);
+    }
+    Repaint(text.paintedRect, painted);
+    text.paintedRect = painted;
+}
+
+void FlexLayout::PlaceElement(dom::Element& child, const NodeRenderState& parent, const Offset& origin)
+{
+    NodeRenderState& c = child.GetRenderState();
+    ClampScroll(c);
+    if (!IsOutOfFlow(c)) {
+        c.absoluteX = parent.absoluteX - parent.scrollLeft + c.x;
+        c.absoluteY = parent.absoluteY - parent.scrollTop + c.y;
+        return;
+    }
+    if (const std::optional<float> left = LengthNumber(child.GetStyle(CssPropertyName::Left))) {
+        c.x = *left;
+    } else if (const std::optional<float> right = LengthNumber(child.GetStyle(CssPropertyName::Right))) {
+        c.x = parent.width - c.width - *right;
+    }
+    if (const std::optional<float> top = LengthNumber(child.GetStyle(CssPropertyName::Top))) {
+        c.y = *top;
+    } else if (const std::optional<float> bottom = LengthNumber(child.GetStyle(CssPropertyName::Bottom))) {
+        c.y = parent.height - c.height - *bottom;
+    }
+    c.absoluteX = origin.x + c.x;
+    c.absoluteY = origin.y + c.y;
+}
+
+void FlexLayout::Repaint(const Rect& rect)
+{
+    if (!pass_.restyleEverything) {
+        renderer_.AddRepaintRect(rect);
+    }
+}
+
+void FlexLayout::Repaint(const Rect& before, const Rect& after)
+{
+    Repaint(before);
+    Repaint(after);
+}
+
+}  // namespace norvane::tessel::detail

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tesselcore/render/Renderer.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+#include "tesselcore/runtime/Rect.h"
+#include "tesselcore/runtime/Size.h"
+
+#include <vector>
+
+namespace norvane::tessel::dom {
+class Element;
+class Node;
+struct NodeRenderState;
+}  // namespace norvane::tessel::dom
+
+namespace norvane::tessel::detail {
+
+// The layout pass over the tree below <body>: every flex container shares its room among its children
+// in one line or in wrapped lines, absolutely positioned children are placed, scroll ranges and
+// scrollbars decided, and every box gets its window position, clip and paint rectangle; what changed
+// is queued for repaint. A subtree that only moved is repositioned, not laid out again.
+class FlexLayout {
+public:
+    FlexLayout(Renderer& renderer, const Renderer::PassContext& pass);
+
+    // Lays the element out with the context its parent hands it, and what below it needs it.
+    void Layout(const ObjectLocalPtr<dom::Node>& node, const Renderer::LayoutContext& layout);
+
+private:
+    // A child that takes part in a line: its state and whether it is in flow.
+    struct Item {
+        dom::NodeRenderState* state;
+        bool inFlow;
+    };
+
+    void LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout);
+    // Only the window positions, for an element whose box did not change but moved.
+    void UpdatePositions(dom::Element& element, const Renderer::LayoutContext& layout);
+    void LayoutFlexLine(dom::Element& container);
+    void LayoutFlexLines(dom::Element& container);
+    static std::vector<dom::NodeRenderState*> InFlow(const std::vector<Item>& items);
+    // The displayed children with their measured sizes, percentages resolved against the content box.
+    std::vector<Item> StartSizes(const dom::Element& container) const;
+    // Grows or shrinks the children in flow along the main axis and places them there.
+    void DistributeMain(const dom::NodeRenderState& container, const std::vector<dom::NodeRenderState*>& flow,
+                        float freeSpace, float growSum, float shrinkSum, int count) const;
+    void Justify(const dom::NodeRenderState& container, const std::vector<dom::NodeRenderState*>& flow,
+                 float freeSpace, int count) const;
+    void AlignCross(const dom::NodeRenderState& container, const std::vector<dom::NodeRenderState*>& flow,
+                    float crossStart, float crossSize) const;
+    // The box the children in flow fill, grown by their margins and the element's paddings.
+    static Rect ContentBounds(const dom::Node& element, const Rect& start);
+    // Places a text child below its parent and gives it its paint rectangle; unless always, only
+    // when it moved.
+    void PlaceText(dom::NodeRenderState& text, const dom::NodeRenderState& parent, const Rect& clip, bool always);
+    // The window position of an element child; absolutely positioned ones from their offsets.
+    static void PlaceElement(dom::Element& child, const dom::NodeRenderState& parent, const Offset& origin);
+    // Queues the rectangles for repaint unless the whole window is repainted.
+    void Repaint(const Rect& rect);
+    void Repaint(const Rect& before, const Rect& after);
+
+    Renderer& renderer_;
+    const Renderer::PassContext& pass_;
+};
+
+}  // namespace norvane::tessel::detail

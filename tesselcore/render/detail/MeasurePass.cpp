@@ -1,0 +1,298 @@
+#include "tesselcore/render/detail/MeasurePass.h"
+
+#include "tesselcore/dom/Document.h"
+#include "tesselcore/dom/Element.h"
+#include "tesselcore/dom/NodeStackingContext.h"
+#include "tesselcore/dom/Text.h"
+#include "tesselcore/render/detail/BoxStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvane::tessel::detail {
+
+namespace {
+
+using cssom::CssPropertyName;
+using dom::NodeRenderState;
+namespace NodeState = dom::NodeState;
+
+// The marks that ask for the node to be measured again.
+constexpr std::uint64_t kMeasureMarks =
+    NodeState::StyleDirty | NodeState::ChildStyleDirty | NodeState::LayoutDirty | NodeState::ChildLayoutDirty;
+
+bool IsChanged(const ObjectLocalPtr<dom::NodeStackingContext>& context)
+{
+    return context && context->GetChanged() != 0;
+}
+
+void MarkChanged(const ObjectLocalPtr<dom::NodeStackingContext>& context)
+{
+    if (context) {
+        context->SetChanged(1);
+    }
+}
+
+}  // namespace
+
+MeasurePass::MeasurePass(Renderer& renderer, const ObjectLocalPtr<RenderingContext>& context,
+                         const Renderer::PassContext& pass)
+    : renderer_(renderer), context_(context), pass_(pass)
+{
+}
+
+void MeasurePass::Measure(const ObjectLocalPtr<dom::Node>& node, const Renderer::ChildContext& child)
+{
+    NodeRenderState& state = node->GetRenderState();
+    if (pass_.sheetsChanged || child.forceRestyle || state.Has(NodeState::StyleDirty)) {
+        renderer_.ComputeNodeStyle(node, pass_, child);
+    }
+    // The context of the node's own measuring; its siblings keep the one their parent made.
+    Renderer::ChildContext own = child;
+    if (!UpdateStacking(node, child, own)) {
+        return;
+    }
+    const bool needed =
+        pass_.restyleEverything || child.forceRestyle || child.forceMeasure || state.Has(kMeasureMarks);
+    if (!needed) {
+        // The stacking contexts below a changed one are made again.
+        if (IsChanged(child.stackingContext)) {
+            MeasureChildren(*node, ChildContextOf(*node, own));
+        }
+        return;
+    }
+    state.measuredWidth = 0;
+    state.measuredHeight = 0;
+    state.verticalScrollbarWidth = 0;
+    state.horizontalScrollbarHeight = 0;
+    switch (node->GetNodeType()) {
+    case dom::NodeType::Text:
+        MeasureText(static_cast<dom::Text&>(*node), own);
+        break;
+    case dom::NodeType::Element:
+        MeasureElement(static_cast<dom::Element&>(*node), own);
+        break;
+    default:
+        break;
+    }
+}
+
+bool MeasurePass::UpdateStacking(const ObjectLocalPtr<dom::Node>& node, const Renderer::ChildContext& child,
+                                 Renderer::ChildContext& own)
+{
+    NodeRenderState& state = node->GetRenderState();
+    const bool isElement = node->GetNodeType() == dom::NodeType::Element;
+    const bool hidden = isElement && IsDisplayNone(state);
+    const bool triggered = pass_.restyleEverything || IsChanged(child.stackingContext) || child.forceRestyle ||
+                           child.forceMeasure || state.Has(NodeState::StyleDirty | NodeState::LayoutDirty);
+    if (!triggered) {
+        if (hidden) {
+            return false;
+        }
+        if (const ObjectLocalPtr<dom::NodeStackingContext> current = state.stackingContext.Lock()) {
+            current->SetChanged(0);
+        }
+    } else if (child.parentKind == 0) {
+        state.Set(NodeState::InFlow);
+        CreateRootContext(node);
+        return true;
+    } else if (hidden) {
+        state.Clear(kLayoutMarks | NodeState::InFlow);
+        int detached = 0;
+        node->DetachSubtree(node, detached);
+        if (detached > 0) {
+            MarkChanged(child.stackingContext);
+        }
+        return false;
+    } else {
+        state.Set(NodeState::InFlow);
+        const ObjectLocalPtr<dom::NodeStackingContext> current = state.stackingContext.Lock();
+        if (!isElement || state.position == static_cast<std::int32_t>(cssom::Position::Static)) {
+            if (current) {
+                current->Detach();
+                state.stackingContext.Reset();
+                MarkChanged(child.stackingContext);
+            }
+        } else if (pass_.restyleEverything || IsChanged(child.stackingContext) || child.forceMeasure ||
+                   state.Has(NodeState::LayoutDirty) || !current || current->GetZ() != state.zIndex) {
+            // A changed z-index takes the element to its new place in the painting order.
+            if (current) {
+                current->Detach();
+                state.stackingContext.Reset();
+            }
+            if (child.stackingContext) {
+                child.stackingContext->Create(state.zIndex, node)->SetChanged(1);
+                MarkChanged(child.stackingContext);
+            }
+        }
+    }
+    if (isElement && IsOutOfFlow(state)) {
+        state.Clear(NodeState::InFlow);
+        own.availableWidth = pass_.viewportWidth;
+        own.availableHeight = pass_.viewportHeight;
+    }
+    return true;
+}
+
+void MeasurePass::CreateRootContext(const ObjectLocalPtr<dom::Node>& body)
+{
+    ObjectLocalPtr<dom::NodeStackingContext> root(new dom::NodeStackingContext(0, body));
+    root->SetChanged(1);
+    body->GetRenderState().stackingContext = root;
+    if (const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument()) {
+        document->SetRootStackingContext(root);
+    }
+}
+
+void MeasurePass::MeasureText(dom::Text& text, const Renderer::ChildContext& child)
+{
+    NodeRenderState& state = text.GetRenderState();
+    bool ellipsis = state.textOverflow == static_cast<std::int32_t>(cssom::TextOverflow::Ellipsis);
+    tessel::Size size;
+    if (context_) {
+        size = text.Layout(context_, state.fontFamily, state.fontSize, child.availableWidth,
+                           state.whiteSpace == static_cast<std::int32_t>(cssom::WhiteSpace::NoWrap), ellipsis);
+    } else {
+        ellipsis = false;
+    }
+    state.measuredWidth = std::ceil(size.width);
+    state.measuredHeight = std::ceil(size.height);
+    state.marginTop = state.marginRight = state.marginBottom = state.marginLeft = 0;
+    state.paddingTop = state.paddingRight = state.paddingBottom = state.paddingLeft = 0;
+    state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = 0;
+    if (ellipsis) {
+        state.Set(NodeState::TextEllipsis);
+    } else {
+        state.Clear(NodeState::TextEllipsis);
+    }
+    // The layout pass places text without reading its marks.
+    state.Clear(kLayoutMarks);
+}
+
+void MeasurePass::MeasureElement(dom::Element& element, const Renderer::ChildContext& child)
+{
+    if (element.GetShadowRootMode() != dom::Element::NoShadowRoot) {
+        element.SetConnected(true);
+    }
+    NodeRenderState& state = element.GetRenderState();
+    if (ReadOverflow(element, CssPropertyName::OverflowX) == OverflowMode::Scroll) {
+        state.horizontalScrollbarHeight = pass_.scrollbar.height;
+    }
+    if (ReadOverflow(element, CssPropertyName::OverflowY) == OverflowMode::Scroll) {
+        state.verticalScrollbarWidth = pass_.scrollbar.width;
+    }
+    FixSizes(element, child);
+    const Renderer::ChildContext inner = ChildContextOf(element, child);
+    MeasureChildren(element, inner);
+    SizeFromContent(element, inner);
+}
+
+void MeasurePass::FixSizes(dom::Element& element, const Renderer::ChildContext& child)
+{
+    NodeRenderState& state = element.GetRenderState();
+    state.Clear(NodeState::WidthFixed | NodeState::HeightFixed);
+    if (child.parentKind == 0) {
+        state.marginTop = state.marginRight = state.marginBottom = state.marginLeft = 0;
+        state.measuredWidth = pass_.viewportWidth;
+        state.measuredHeight = pass_.viewportHeight;
+        state.Set(NodeState::WidthFixed | NodeState::HeightFixed);
+        return;
+    }
+    if (const std::optional<float> width =
+            ResolveSize(element.GetStyle(CssPropertyName::Width), child.availableWidth)) {
+        state.measuredWidth = *width;
+        state.Set(NodeState::WidthFixed);
+    }
+    if (const std::optional<float> height =
+            ResolveSize(element.GetStyle(CssPropertyName::Height), child.availableHeight)) {
+        state.measuredHeight = *height;
+        state.Set(NodeState::HeightFixed);
+    }
+    const bool row = IsRowDirection(child.flexDirection);
+    if (const std::optional<float> basis = ResolveSize(element.GetStyle(CssPropertyName::FlexBasis),
+                                                       row ? child.availableWidth : child.availableHeight)) {
+        (row ? state.measuredWidth : state.measuredHeight) = *basis;
+        state.Set(row ? NodeState::WidthFixed : NodeState::HeightFixed);
+    }
+}
+
+Renderer::ChildContext MeasurePass::ChildContextOf(const dom::Node& node, const Renderer::ChildContext& child) const
+{
+    const NodeRenderState& state = node.GetRenderState();
+    Renderer::ChildContext inner;
+    inner.parentKind = 1;
+    if (state.Has(NodeState::WidthFixed)) {
+        inner.availableWidth = std::max(0.0f, state.measuredWidth - state.borderLeftWidth - state.paddingLeft -
+                                                  state.paddingRight - state.borderRightWidth);
+    }
+    if (state.Has(NodeState::HeightFixed)) {
+        inner.availableHeight = std::max(0.0f, state.measuredHeight - state.borderTopWidth - state.paddingTop -
+                                                   state.paddingBottom - state.borderBottomWidth);
+    }
+    inner.flexDirection = state.flexDirection;
+    const ObjectLocalPtr<dom::NodeStackingContext> stacking = state.stackingContext.Lock();
+    inner.stackingContext = stacking ? stacking : child.stackingContext;
+    inner.styleScope = state.styleContext ? state.styleContext : child.styleScope;
+    inner.forceMeasure = child.forceMeasure || state.Has(NodeState::LayoutDirty);
+    inner.forceRestyle = child.forceRestyle || state.Has(NodeState::StyleDirty);
+    return inner;
+}
+
+void MeasurePass::MeasureChildren(const dom::Node& node, const Renderer::ChildContext& inner)
+{
+    for (ObjectLocalPtr<dom::Node> each = node.GetFirstChild(); each; each = each->GetNextSibling()) {
+        Measure(each, inner);
+    }
+}
+
+void MeasurePass::SizeFromContent(dom::Node& node, const Renderer::ChildContext& inner)
+{
+    NodeRenderState& state = node.GetRenderState();
+    const bool widthFixed = state.Has(NodeState::WidthFixed);
+    const bool heightFixed = state.Has(NodeState::HeightFixed);
+    if (widthFixed && heightFixed) {
+        return;
+    }
+    const bool row = IsRowDirection(state.flexDirection);
+    const bool wraps =
+        state.flexWrap != static_cast<std::int32_t>(cssom::FlexWrap::NoWrap) && (row ? widthFixed : heightFixed);
+    const float room = row ? inner.availableWidth : inner.availableHeight;
+    float lineLength = 0;
+    float lineThickness = 0;
+    float lineStart = 0;
+    bool lineEmpty = true;
+    float contentMain = 0;
+    float contentCross = 0;
+    for (ObjectLocalPtr<dom::Node> each = node.GetFirstChild(); each; each = each->GetNextSibling()) {
+        const NodeRenderState& child = each->GetRenderState();
+        if (!child.Has(NodeState::InFlow)) {
+            continue;
+        }
+        const float outerWidth = child.measuredWidth + child.marginLeft + child.marginRight;
+        const float outerHeight = child.measuredHeight + child.marginTop + child.marginBottom;
+        const float main = row ? outerWidth : outerHeight;
+        const float cross = row ? outerHeight : outerWidth;
+        if (wraps && !lineEmpty && lineLength + main > room) {
+            lineStart = contentCross;
+            lineLength = 0;
+            lineThickness = 0;
+        }
+        lineEmpty = false;
+        lineLength += main;
+        lineThickness = std::max(lineThickness, cross);
+        contentMain = std::max(contentMain, lineLength);
+        contentCross = std::max(contentCross, lineStart + lineThickness);
+    }
+    const float contentWidth = row ? contentMain : contentCross;
+    const float contentHeight = row ? contentCross : contentMain;
+    if (!widthFixed) {
+        state.measuredWidth = contentWidth + state.borderLeftWidth + state.borderRightWidth + state.paddingLeft +
+                              state.paddingRight + state.verticalScrollbarWidth;
+    }
+    if (!heightFixed) {
+        state.measuredHeight = contentHeight + state.borderTopWidth + state.borderBottomWidth + state.paddingTop +
+                               state.paddingBottom + state.horizontalScrollbarHeight;
+    }
+}
+
+}  // namespace norvane::tessel::detail

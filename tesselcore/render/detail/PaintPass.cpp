@@ -1,0 +1,176 @@
+#include "tesselcore/render/detail/PaintPass.h"
+
+#include "tesselcore/dom/Document.h"
+#include "tesselcore/dom/NodeStackingContext.h"
+#include "tesselcore/dom/Text.h"
+#include "tesselcore/render/RenderingContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace norvane::tessel::detail {
+
+namespace {
+
+namespace NodeState = dom::NodeState;
+
+}  // namespace
+
+PaintPass::PaintPass(const Renderer& renderer, const ObjectLocalPtr<RenderingContext>& context)
+    : renderer_(renderer), context_(context)
+{
+}
+
+void PaintPass::Paint()
+{
+    const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument();
+    if (!context_ || !document) {
+        return;
+    }
+    RenderingContext& drawing = *context_;
+    drawing.Save();
+    const float scale = renderer_.GetScale();
+    if (scale != 1) {
+        drawing.Scale(scale, scale);
+    }
+    if (!renderer_.GetRepaintRegion().empty()) {
+        const Rect& region = renderer_.GetRepaintRegion().front();
+        region_ = region;
+        // Off whole device pixels, anti-aliased edges reach a pixel further.
+        if (scale == std::floor(scale)) {
+            drawing.Rect(region.left, region.top, region.GetWidth() + 1, region.GetHeight() + 1);
+        } else {
+            drawing.Rect(region.left - 1, region.top - 1, region.GetWidth() + 3, region.GetHeight() + 3);
+        }
+        drawing.Clip();
+    }
+    if (const ObjectLocalPtr<dom::NodeStackingContext> root = document->GetRootStackingContext()) {
+        PaintStackingContext(*root);
+    }
+    if (const ObjectLocalPtr<dom::Text> tooltip = document->GetTooltip()) {
+        PaintTooltip(*tooltip);
+    }
+    drawing.Restore();
+}
+
+void PaintPass::PaintStackingContext(const dom::NodeStackingContext& context)
+{
+    if (context.GetChildren().empty()) {
+        PaintNode(context.GetNode());
+        return;
+    }
+    PaintChildContexts(context, true);
+    PaintNode(context.GetNode());
+    PaintChildContexts(context, false);
+}
+
+void PaintPass::PaintChildContexts(const dom::NodeStackingContext& context, bool negative)
+{
+    // Held, since a node's drawing may run page code that changes the tree.
+    std::vector<ObjectLocalPtr<dom::NodeStackingContext>> group;
+    for (const ObjectLocalPtr<dom::NodeStackingContext>& child : context.GetChildren()) {
+        if ((child->GetZ() < 0) == negative) {
+            group.push_back(child);
+        }
+    }
+    const ObjectLocalPtr<dom::Node>& owner = context.GetNode();
+    if (group.empty() || !owner) {
+        return;
+    }
+    const bool clips = owner->GetRenderState().Has(NodeState::ClipsContent);
+    if (clips) {
+        context_->Save();
+        ClipToNode(owner->GetRenderState());
+    }
+    for (const ObjectLocalPtr<dom::NodeStackingContext>& child : group) {
+        PaintStackingContext(*child);
+    }
+    if (clips) {
+        context_->Restore();
+    }
+}
+
+void PaintPass::PaintNode(const ObjectLocalPtr<dom::Node>& node)
+{
+    if (!node) {
+        return;
+    }
+    const dom::NodeRenderState& state = node->GetRenderState();
+    if ((node->GetNodeType() == dom::NodeType::Element &&
+         state.visibility == static_cast<std::int32_t>(cssom::Visibility::Hidden)) ||
+        state.paintedRect.IsEmpty() || (region_ && !region_->IsIntersect(state.paintedRect))) {
+        return;
+    }
+    node->Draw(context_);
+    const bool clips = state.Has(NodeState::ClipsContent);
+    if (clips) {
+        context_->Save();
+        ClipToNode(state);
+    }
+    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (child->GetRenderState().Has(NodeState::InFlow)) {
+            PaintNode(child);
+        }
+    }
+    if (clips) {
+        context_->Restore();
+    }
+}
+
+void PaintPass::ClipToNode(const dom::NodeRenderState& s)
+{
+    RenderingContext& drawing = *context_;
+    const float x = s.absoluteX;
+    const float y = s.absoluteY;
+    const float w = s.width;
+    const float h = s.height;
+    const float tl = s.borderTopLeftRadius;
+    const float tr = s.borderTopRightRadius;
+    const float br = s.borderBottomRightRadius;
+    const float bl = s.borderBottomLeftRadius;
+    const float contentX = x + s.borderLeftWidth;
+    const float contentY = y + s.borderTopWidth;
+    const float contentWidth = w - s.borderRightWidth - s.verticalScrollbarWidth;
+    const float contentHeight = h - s.borderBottomWidth - s.horizontalScrollbarHeight;
+    if (tl > 0 && tl == tr && tl == br && tl == bl) {
+        drawing.RoundRect(contentX, contentY, contentWidth, contentHeight, tl);
+    } else if (std::max({tl, tr, br, bl}) <= 0) {
+        drawing.Rect(contentX, contentY, contentWidth, contentHeight);
+    } else {
+        drawing.BeginPath();
+        drawing.MoveTo(x + tl, y);
+        tr > 0 ? drawing.ArcTo(x + w, y, x + w, y + tr, tr) : drawing.LineTo(x + w, y);
+        br > 0 ? drawing.ArcTo(x + w, y + h, x, y + h, br) : drawing.LineTo(x + w, y + h);
+        bl > 0 ? drawing.ArcTo(x, y + h, x, y, bl) : drawing.LineTo(x, y + h);
+        tl > 0 ? drawing.ArcTo(x, y, x + w, y, tl) : drawing.LineTo(x, y);
+        drawing.ClosePath();
+    }
+    drawing.Clip();
+}
+
+void PaintPass::PaintTooltip(dom::Text& tooltip)
+{
+    dom::NodeRenderState& s = tooltip.GetRenderState();
+    if (s.absoluteX < 0 && s.absoluteY < 0) {
+        return;
+    }
+    const float x = s.absoluteX;
+    const float y = s.absoluteY;
+    s.absoluteX += s.paintOffset.x;
+    s.absoluteY += s.paintOffset.y;
+    RenderingContext& drawing = *context_;
+    drawing.SetLineWidth(1);
+    drawing.SetFillStyle(s.backgroundColor);
+    drawing.SetStrokeStyle(s.borderTopColor);
+    const Rect& box = s.paintedRect;
+    const float border = s.borderTopWidth;
+    drawing.FillRect(box.left, box.top, box.GetWidth(), box.GetHeight());
+    drawing.StrokeRect(box.left + border / 2, box.top + border / 2, box.GetWidth() - border,
+                       box.GetHeight() - border);
+    tooltip.Draw(context_);
+    s.absoluteX = x;
+    s.absoluteY = y;
+}
+
+}  // namespace norvane::tessel::detail

@@ -1,0 +1,376 @@
+// tessel-page-probe --root DIR URL [--input SCRIPT]: loads a page in a headless framework window, feeds
+// it input, and prints the document, the linked style sheets with their rule counts, the events that
+// reached their targets and the active element's value.
+//
+// DIR holds the resources themselves ("DIR/client/login.html" answers "/client/login.html"); the
+// Resources folder beside the program, when there is one, is read first, as in the program. SCRIPT is a
+// comma-separated list of "key:CODE" (a virtual-key code pressed and released), "text:STRING" (typed
+// text) and "click:X:Y" (the pointer moved to device pixels X, Y and the left button clicked there).
+// Every custom tag becomes a plain custom element with a closed shadow root and every page script an
+// empty one. The window's frames style and lay the page out as the program's do, without painting it,
+// so a click reaches the element under the pointer. A password field's value is not printed.
+
+#include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/CssRuleList.h"
+#include "tesselcore/dom/CssStyleSheet.h"
+#include "tesselcore/dom/Document.h"
+#include "tesselcore/dom/HtmlCustomElement.h"
+#include "tesselcore/dom/HtmlHeadElement.h"
+#include "tesselcore/dom/HtmlInputElement.h"
+#include "tesselcore/dom/HtmlLinkElement.h"
+#include "tesselcore/dom/Query.h"
+#include "tesselcore/runtime/Application.h"
+#include "tesselcore/runtime/Exception.h"
+#include "tesselcore/runtime/ObjectFactory.h"
+#include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/runtime/Script.h"
+#include "tesselcore/runtime/Utility.h"
+#include "tesselcore/runtime/Window.h"
+#include "tesselcore/runtime/WindowOptions.h"
+#include "tesselcore/testsupport/SilentRenderer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using namespace norvane::tessel;
+namespace fs = std::filesystem;
+
+constexpr auto kWaitLimit = std::chrono::seconds(10);
+
+// What every custom tag of a probed page becomes.
+class ProbeElement : public dom::HtmlCustomElement {
+public:
+    explicit ProbeElement(const std::wstring& tag) : HtmlCustomElement(tag, std::wstring(), std::wstring(), false) {}
+
+    ObjectLocalPtr<dom::Element> CloneElement() const override
+    {
+        return ObjectLocalPtr<dom::Element>(new ProbeElement(GetNodeName()));
+    }
+};
+
+class ProbeFactory : public ObjectFactory {
+public:
+    ObjectLocalPtr<dom::HtmlCustomElement> CreateCustomElement(const std::wstring& tag) override
+    {
+        return ObjectLocalPtr<dom::HtmlCustomElement>(new ProbeElement(tag));
+    }
+    ObjectLocalPtr<Script> CreateScript(const std::wstring&) override { return ObjectLocalPtr<Script>(new Script); }
+};
+
+struct InputItem {
+    enum class Kind { Key, Text, Click } kind;
+    std::wstring text;
+    float x = 0;
+    float y = 0;
+};
+
+struct Arguments {
+    fs::path root;
+    std::wstring url;
+    std::vector<InputItem> input;
+};
+
+std::string Narrow(const std::wstring& text)
+{
+    return Utility::ConvertString(text);
+}
+
+std::optional<float> ReadNumber(const std::string& text)
+{
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The items of an input script; empty with an error message for one that is not understood.
+std::optional<std::vector<InputItem>> ReadInput(const std::string& script, std::string& error)
+{
+    std::vector<InputItem> items;
+    std::size_t start = 0;
+    while (start <= script.size()) {
+        const std::size_t end = std::min(script.find(',', start), script.size());
+        const std::string item = script.substr(start, end - start);
+        start = end + 1;
+        if (item.starts_with("key:") && item.size() > 4 && item.find_first_not_of("0123456789", 4) == std::string::npos) {
+            items.push_back({InputItem::Kind::Key, Utility::ConvertString(item.substr(4))});
+        } else if (item.starts_with("text:")) {
+            items.push_back({InputItem::Kind::Text, Utility::ConvertString(item.substr(5))});
+        } else if (item.starts_with("click:") && item.find(':', 6) != std::string::npos) {
+            const std::size_t colon = item.find(':', 6);
+            const std::optional<float> x = ReadNumber(item.substr(6, colon - 6));
+            const std::optional<float> y = ReadNumber(item.substr(colon + 1));
+            if (!x || !y) {
+                error = "a click needs two numbers: '" + item + "'";
+                return std::nullopt;
+            }
+            items.push_back({InputItem::Kind::Click, std::wstring(), *x, *y});
+        } else {
+            error = "an input item is key:CODE, text:STRING or click:X:Y, not '" + item + "'";
+            return std::nullopt;
+        }
+    }
+    return items;
+}
+
+std::optional<Arguments> ReadArguments(int argc, char** argv, std::string& error)
+{
+    Arguments arguments;
+    bool haveRoot = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if ((argument == "--root" || argument == "--input") && i + 1 >= argc) {
+            error = argument + " needs a value";
+            return std::nullopt;
+        }
+        if (argument == "--root") {
+            arguments.root = argv[++i];
+            haveRoot = true;
+        } else if (argument == "--input") {
+            std::optional<std::vector<InputItem>> input = ReadInput(argv[++i], error);
+            if (!input) {
+                return std::nullopt;
+            }
+            arguments.input = std::move(*input);
+        } else if (argument.starts_with("-") || !arguments.url.empty()) {
+            error = "unexpected argument '" + argument + "'";
+            return std::nullopt;
+        } else {
+            arguments.url = Utility::ConvertString(argument);
+        }
+    }
+    if (!haveRoot || arguments.url.empty()) {
+        error = "a resource folder and a url are needed";
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+// A folder whose "Resources" is the probed folder, for the loader's base folder; removed at the end.
+class BaseFolder {
+public:
+    explicit BaseFolder(const fs::path& resources)
+    {
+        path_ = fs::temp_directory_path() / ("tessel-page-probe-" + Narrow(Utility::GetUuid()));
+        fs::create_directories(path_);
+        fs::create_directory_symlink(fs::absolute(resources), path_ / "Resources");
+    }
+    ~BaseFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    BaseFolder(const BaseFolder&) = delete;
+    BaseFolder& operator=(const BaseFolder&) = delete;
+
+    std::wstring Url() const { return Utility::ConvertString(path_.string()); }
+
+private:
+    fs::path path_;
+};
+
+// Runs job on the window thread and waits for it; false when it did not run in time.
+bool RunOnWindow(Window& window, std::function<void()> job)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    window.PostTask(std::wstring(), [done, job = std::move(job)] {
+        job();
+        done->set_value();
+    }, true);
+    return ran.wait_for(kWaitLimit) == std::future_status::ready;
+}
+
+const char* EventName(dom::EventType type)
+{
+    static const char* const names[] = {"focusin",   "focusout",   "focus",       "blur",          "select",
+                                        "keydown",   "keyup",      "input",       "click",         "dblclick",
+                                        "contextmenu", "mousemove", "mouseover",  "mouseout",      "mouseenter",
+                                        "mouseleave", "mousedown", "mouseup",     "wheel",         "contextmenudown",
+                                        "contextmenuup", "scroll", "resize",      "redraw",        "custom"};
+    return names[static_cast<int>(type) - static_cast<int>(dom::EventType::FocusIn)];
+}
+
+std::string Describe(const dom::Node& node)
+{
+    std::string text = Narrow(node.GetNodeName());
+    if (node.GetNodeType() == dom::NodeType::Element) {
+        const std::wstring id = static_cast<const dom::Element&>(node).GetId();
+        if (!id.empty()) {
+            text += "#" + Narrow(id);
+        }
+    }
+    return text;
+}
+
+// Writes every event that reaches its target in the tree below node, custom element content included.
+void RecordEvents(const ObjectLocalPtr<dom::Node>& node, const std::shared_ptr<std::vector<std::string>>& lines)
+{
+    for (int type = static_cast<int>(dom::EventType::FocusIn); type <= static_cast<int>(dom::EventType::Custom); ++type) {
+        node->AddEventListener(static_cast<dom::EventType>(type), L"tessel-page-probe", [lines](ObjectLocalPtr<dom::Event> event) {
+            if (event->GetEventPhase() == dom::EventPhase::AtTarget) {
+                const auto* target = dynamic_cast<const dom::Node*>(event->GetTarget().Get());
+                lines->push_back(std::string(EventName(event->GetType())) + " " + (target ? Describe(*target) : "?"));
+            }
+        }, false);
+    }
+    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
+        RecordEvents(child, lines);
+    }
+}
+
+std::string DescribeSheets(const dom::Document& document)
+{
+    std::string text;
+    const ObjectLocalPtr<dom::HtmlHeadElement> head = document.GetHead();
+    for (ObjectLocalPtr<dom::Node> child = head ? head->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
+        const auto* link = dynamic_cast<const dom::HtmlLinkElement*>(child.Get());
+        if (link == nullptr) {
+            continue;
+        }
+        text += Narrow(ResourceLoader::ResolveUrl(link->GetAttribute(L"href"), document.GetUrl())) + ": ";
+        if (const ObjectLocalPtr<cssom::CssStyleSheet> sheet = link->GetStyleSheet()) {
+            const int rules = sheet->GetCssRules()->GetLength();
+            text += std::to_string(rules) + (rules == 1 ? " rule\n" : " rules\n");
+        } else {
+            text += "not loaded\n";
+        }
+    }
+    return text;
+}
+
+std::string DescribeActiveElement(const dom::Document& document)
+{
+    const ObjectLocalPtr<dom::Element> active = document.GetActiveElement();
+    if (!active) {
+        return "none\n";
+    }
+    const auto* input = dynamic_cast<const dom::HtmlInputElement*>(active.Get());
+    if (input == nullptr) {
+        return Describe(*active) + "\n";
+    }
+    // A password is a secret: only its length is shown.
+    if (input->GetInputType() == dom::HtmlInputElementType::Password) {
+        return Describe(*active) + " value hidden (" + std::to_string(input->GetValue().size()) + " characters)\n";
+    }
+    return Describe(*active) + " value \"" + Narrow(input->GetValue()) + "\"\n";
+}
+
+void Feed(Window& window, const std::vector<InputItem>& input)
+{
+    for (const InputItem& item : input) {
+        switch (item.kind) {
+        case InputItem::Kind::Key:
+            window.KeyDown(false, false, false, false, false, false, item.text, std::wstring());
+            window.KeyUp(false, false, false, false, false, false, item.text, std::wstring());
+            break;
+        case InputItem::Kind::Text:
+            window.Input(item.text);
+            break;
+        case InputItem::Kind::Click:
+            // The pointer comes there first, as it does for a host: the press goes to what it hovers.
+            window.MouseMove(item.x, item.y);
+            window.MouseDown(item.x, item.y);
+            window.MouseUp(item.x, item.y);
+            break;
+        }
+    }
+}
+
+// Loads and probes the page; the exit code.
+int Probe(const Arguments& arguments)
+{
+    const BaseFolder base(arguments.root);
+    ResourceLoader::GetInstance()->SetBaseUrl(base.Url());
+    GetApplication()->RegisterObjectFactory(std::make_shared<ProbeFactory>());
+
+    const std::unique_ptr<win32::HostWindow> host = win32::HostWindow::CreateTestHost();
+    WindowOptions options;
+    // Set and read on the window thread only, while it runs.
+    Renderer* renderer = nullptr;
+    options.makeRenderer = [&renderer](win32::HWND) {
+        ObjectLocalPtr<Renderer> made(new test::SilentRenderer);
+        renderer = made.Get();
+        return made;
+    };
+    const std::shared_ptr<Window> window = Window::CreateInstance(host.get(), std::move(options));
+    window->SetSize(800, 600);
+    window->Load(arguments.url);
+
+    const auto events = std::make_shared<std::vector<std::string>>();
+    bool loaded = false;
+    bool answered = RunOnWindow(*window, [&] {
+        if (const ObjectLocalPtr<dom::Document> document = renderer->GetDocument()) {
+            loaded = true;
+            RecordEvents(document, events);
+        }
+    });
+    std::string report;
+    if (answered && loaded) {
+        Feed(*window, arguments.input);
+        answered = RunOnWindow(*window, [&] {
+            const ObjectLocalPtr<dom::Document> document = renderer->GetDocument();
+            report = "== document\n" + Narrow(Query(document).Html(false, false)) + "== style sheets\n" +
+                     DescribeSheets(*document) + "== events\n";
+            for (const std::string& line : *events) {
+                report += line + "\n";
+            }
+            report += "== active element\n" + DescribeActiveElement(*document);
+        });
+    }
+    window->Close();
+    if (!answered) {
+        std::fprintf(stderr, "tessel-page-probe: the window did not answer in time\n");
+        return 1;
+    }
+    if (!loaded) {
+        std::fprintf(stderr, "tessel-page-probe: the page '%s' did not load\n", Narrow(arguments.url).c_str());
+        return 1;
+    }
+    std::fputs(report.c_str(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const std::optional<Arguments> arguments = ReadArguments(argc, argv, error);
+    if (!arguments) {
+        std::fprintf(stderr,
+                     "tessel-page-probe: %s\nusage: %s --root DIR URL [--input SCRIPT]\n"
+                     "  SCRIPT: comma-separated key:CODE, text:STRING and click:X:Y\n",
+                     error.c_str(), argv[0]);
+        return 2;
+    }
+    if (!fs::is_directory(arguments->root)) {
+        std::fprintf(stderr, "tessel-page-probe: '%s' is not a folder\n", arguments->root.string().c_str());
+        return 1;
+    }
+    StartupLibrary();
+    // Log lines, such as why a page failed to load, go to standard error.
+    GetApplication()->SetLoggerTarget(Logger::Target::Debugger);
+    int code = 1;
+    try {
+        code = Probe(*arguments);
+    } catch (const Exception& failure) {
+        std::fprintf(stderr, "tessel-page-probe: %s\n", Narrow(failure.GetMessageAsString()).c_str());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "tessel-page-probe: %s\n", failure.what());
+    }
+    ShutdownLibrary();
+    return code;
+}
