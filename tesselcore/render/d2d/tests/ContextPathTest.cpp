@@ -263,21 +263,21 @@ TEST_F(ContextPathTest, ALinearGradientRunsFromItsStartToItsEnd)
 
 TEST_F(ContextPathTest, RadialStopsFallOnTheStartAndTheEndCircles)
 {
-    ObjectLocalPtr<RadialGradient> gradient = context->CreateRadialGradient(50, 50, 0, 50, 50, 40);
-    gradient->AddColorStop(0, kRed);
-    gradient->AddColorStop(1, kBlue);
-    context->SetFillStyle(gradient);
-    context->FillRect(0, 0, 100, 100);
+    // Fills the surface with a red-to-blue gradient between two circles around its centre.
+    const auto fill = [&](float r0, float r1) {
+        ObjectLocalPtr<RadialGradient> gradient = context->CreateRadialGradient(50, 50, r0, 50, 50, r1);
+        gradient->AddColorStop(0, kRed);
+        gradient->AddColorStop(1, kBlue);
+        context->SetFillStyle(gradient);
+        context->FillRect(0, 0, 100, 100);
+    };
+    fill(0, 40);
     EXPECT_TRUE(Is(50, 50, 255, 0, 0));
     EXPECT_TRUE(Is(50, 95, 0, 0, 255));
     EXPECT_TRUE(Is(2, 50, 0, 0, 255));
 
     // An inner start circle moves stop 0 out to its radius.
-    gradient = context->CreateRadialGradient(50, 50, 20, 50, 50, 40);
-    gradient->AddColorStop(0, kRed);
-    gradient->AddColorStop(1, kBlue);
-    context->SetFillStyle(gradient);
-    context->FillRect(0, 0, 100, 100);
+    fill(20, 40);
     EXPECT_TRUE(Is(50, 65, 255, 0, 0));
     EXPECT_TRUE(Is(50, 93, 0, 0, 255));
     const graphics::PixelValue between = target->GetPixel(50, 80);
@@ -285,11 +285,7 @@ TEST_F(ContextPathTest, RadialStopsFallOnTheStartAndTheEndCircles)
     EXPECT_GT(between.b, 60);
 
     // A start circle larger than the end circle: stop 0 outside, stop 1 at the centre.
-    gradient = context->CreateRadialGradient(50, 50, 40, 50, 50, 0);
-    gradient->AddColorStop(0, kRed);
-    gradient->AddColorStop(1, kBlue);
-    context->SetFillStyle(gradient);
-    context->FillRect(0, 0, 100, 100);
+    fill(40, 0);
     EXPECT_TRUE(Is(50, 50, 0, 0, 255));
     EXPECT_TRUE(Is(50, 95, 255, 0, 0));
 }

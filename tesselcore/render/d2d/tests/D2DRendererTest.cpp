@@ -4,9 +4,11 @@
 #include "platform/win32/Message.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
 #include "tesselcore/runtime/Exception.h"
+#include "tesselcore/runtime/Window.h"
 
 #include <gmock/gmock.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -175,6 +177,28 @@ TEST_F(D2DRendererTest, LoadFontRegistersWithTheContextAndPassesFailuresOn)
     renderer.LoadFont(L"Quote Digits", L"/fonts/digits.ttf");
     EXPECT_TRUE(
         std::filesystem::exists(base_.Path() / "Resources" / "cache" / "font-7db75035a7b5ab651f63efb71c1be787"));
+}
+
+TEST_F(D2DRendererTest, AWindowDrawsThroughItsDefaultRendererWhichPostsTheCursor)
+{
+    WriteFile(base_.Path() / "Resources" / "page.html",
+              "<html><head><link rel=\"stylesheet\" href=\"page.css\"></link></head><body><div></div></body></html>");
+    WriteFile(base_.Path() / "Resources" / "page.css", "div { width: 40px; height: 40px; cursor: pointer; }");
+    const auto host = win32::HostWindow::CreateOffscreen(100, 100);
+    Listen(host.get());
+    const std::shared_ptr<Window> window = Window::CreateInstance(host.get());
+    window->SetSize(100, 100);
+    window->Load(L"/page.html");
+    // The pointer moves once the page is there.
+    std::promise<void> loaded;
+    window->PostTask(std::wstring(), [&loaded] { loaded.set_value(); }, true);
+    ASSERT_EQ(loaded.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    window->MouseMove(20, 20);
+    EXPECT_TRUE(WaitFor([&] { return !Received().empty(); }));
+    window->MouseMove(60, 60);
+    EXPECT_TRUE(WaitFor([&] { return Received().size() >= 2; }));
+    window->Close();
+    EXPECT_THAT(Received(), ElementsAre(Posted{1124, 1, 4}, Posted{1124, 1, 0}));
 }
 
 TEST_F(D2DRendererTest, RenderersMadeAtOnceOnManyThreadsShareOneSetUp)
