@@ -20,7 +20,6 @@
 #include "tesselcore/dom/HtmlLinkElement.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/Application.h"
-#include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Script.h"
@@ -28,16 +27,14 @@
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
 #include "tesselcore/testsupport/SilentRenderer.h"
+#include "tools/common/PageToolSupport.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -45,7 +42,6 @@ namespace {
 using namespace norvane::tessel;
 namespace fs = std::filesystem;
 
-constexpr auto kWaitLimit = std::chrono::seconds(10);
 
 // What every custom tag of a probed page becomes.
 class ProbeElement : public dom::HtmlCustomElement {
@@ -158,41 +154,6 @@ std::optional<Arguments> ReadArguments(int argc, char** argv, std::string& error
     return arguments;
 }
 
-// A folder whose "Resources" is the probed folder, for the loader's base folder; removed at the end.
-class BaseFolder {
-public:
-    explicit BaseFolder(const fs::path& resources)
-    {
-        path_ = fs::temp_directory_path() / ("tessel-page-probe-" + Narrow(Utility::GetUuid()));
-        fs::create_directories(path_);
-        fs::create_directory_symlink(fs::absolute(resources), path_ / "Resources");
-    }
-    ~BaseFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BaseFolder(const BaseFolder&) = delete;
-    BaseFolder& operator=(const BaseFolder&) = delete;
-
-    std::wstring Url() const { return Utility::ConvertString(path_.string()); }
-
-private:
-    fs::path path_;
-};
-
-// Runs job on the window thread and waits for it; false when it did not run in time.
-bool RunOnWindow(Window& window, std::function<void()> job)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> ran = done->get_future();
-    window.PostTask(std::wstring(), [done, job = std::move(job)] {
-        job();
-        done->set_value();
-    }, true);
-    return ran.wait_for(kWaitLimit) == std::future_status::ready;
-}
-
 const char* EventName(dom::EventType type)
 {
     static const char* const names[] = {"focusin",   "focusout",   "focus",       "blur",          "select",
@@ -292,8 +253,6 @@ void Feed(Window& window, const std::vector<InputItem>& input)
 // Loads and probes the page; the exit code.
 int Probe(const Arguments& arguments)
 {
-    const BaseFolder base(arguments.root);
-    ResourceLoader::GetInstance()->SetBaseUrl(base.Url());
     GetApplication()->RegisterObjectFactory(std::make_shared<ProbeFactory>());
 
     const std::unique_ptr<win32::HostWindow> host = win32::HostWindow::CreateTestHost();
@@ -311,7 +270,7 @@ int Probe(const Arguments& arguments)
 
     const auto events = std::make_shared<std::vector<std::string>>();
     bool loaded = false;
-    bool answered = RunOnWindow(*window, [&] {
+    bool answered = norvane::tools::RunOnWindow(*window, [&] {
         if (const ObjectLocalPtr<dom::Document> document = renderer->GetDocument()) {
             loaded = true;
             RecordEvents(document, events);
@@ -320,7 +279,7 @@ int Probe(const Arguments& arguments)
     std::string report;
     if (answered && loaded) {
         Feed(*window, arguments.input);
-        answered = RunOnWindow(*window, [&] {
+        answered = norvane::tools::RunOnWindow(*window, [&] {
             const ObjectLocalPtr<dom::Document> document = renderer->GetDocument();
             report = "== document\n" + Narrow(Query(document).Html(false, false)) + "== style sheets\n" +
                      DescribeSheets(*document) + "== events\n";
@@ -356,21 +315,6 @@ int main(int argc, char** argv)
                      error.c_str(), argv[0]);
         return 2;
     }
-    if (!fs::is_directory(arguments->root)) {
-        std::fprintf(stderr, "tessel-page-probe: '%s' is not a folder\n", arguments->root.string().c_str());
-        return 1;
-    }
-    StartupLibrary();
     // Log lines, such as why a page failed to load, go to standard error.
-    GetApplication()->SetLoggerTarget(Logger::Target::Debugger);
-    int code = 1;
-    try {
-        code = Probe(*arguments);
-    } catch (const Exception& failure) {
-        std::fprintf(stderr, "tessel-page-probe: %s\n", Narrow(failure.GetMessageAsString()).c_str());
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "tessel-page-probe: %s\n", failure.what());
-    }
-    ShutdownLibrary();
-    return code;
+    return norvane::tools::RunPageTool("tessel-page-probe", arguments->root, [&] { return Probe(*arguments); });
 }
