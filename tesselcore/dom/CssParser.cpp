@@ -2,6 +2,7 @@
 #include "tesselcore/dom/CssStyleDeclaration.h"
 #include "tesselcore/dom/CssStyleRule.h"
 #include "tesselcore/dom/CssStyleSheet.h"
+#include "tesselcore/dom/detail/TextPosition.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 
@@ -56,12 +57,7 @@ public:
         sheet_->SetHref(source_);
         for (const wchar_t character : text) {
             Read(character);
-            if (character == L'\n') {
-                ++line_;
-                column_ = 1;
-            } else {
-                ++column_;
-            }
+            position_.Advance(character);
         }
         return sheet_;
     }
@@ -112,7 +108,7 @@ private:
 
     [[noreturn]] void Fail(wchar_t character, const wchar_t* detail = nullptr) const
     {
-        ResourceLoader::ThrowParseError(source_, character, line_, column_, detail);
+        ResourceLoader::ThrowParseError(source_, character, position_.line, position_.column, detail);
     }
 
     // Any character that is text in the current state.
@@ -309,8 +305,7 @@ private:
     ObjectLocalPtr<CssStyleDeclaration> declaration_;
     State state_ = State::InSelector;
     State commentReturn_ = State::InSelector;
-    std::int32_t line_ = 1;
-    std::int32_t column_ = 1;
+    dom::detail::TextPosition position_;
     std::wstring selector_;
     std::wstring name_;
     std::wstring value_;

@@ -11,6 +11,7 @@
 #include "tesselcore/dom/HtmlScriptElement.h"
 #include "tesselcore/dom/Text.h"
 #include "tesselcore/dom/detail/CustomTagNesting.h"
+#include "tesselcore/dom/detail/TextPosition.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/ResourceLoader.h"
@@ -49,12 +50,7 @@ public:
     {
         for (const wchar_t character : text) {
             Read(character);
-            if (character == L'\n') {
-                ++line_;
-                column_ = 1;
-            } else {
-                ++column_;
-            }
+            position_.Advance(character);
         }
         EndInput();
         return document_;
@@ -111,7 +107,7 @@ private:
 
     [[noreturn]] void Fail(wchar_t character, const wchar_t* detail = nullptr) const
     {
-        ResourceLoader::ThrowParseError(source_, character, line_, column_, detail);
+        ResourceLoader::ThrowParseError(source_, character, position_.line, position_.column, detail);
     }
 
     // The buffer of the current state.
@@ -384,8 +380,7 @@ private:
     const std::wstring& source_;
     ObjectLocalPtr<dom::HtmlDocument> document_;
     State state_ = State::InText;
-    std::int32_t line_ = 1;
-    std::int32_t column_ = 1;
+    dom::detail::TextPosition position_;
     std::wstring tag_;
     std::wstring attributeName_;
     std::wstring attributeValue_;
