@@ -23,3 +23,49 @@ function(varselex_add_test)
   file(WRITE ${labels_script} "set_tests_properties(\${${TEST_NAME}_TESTS} PROPERTIES LABELS \"${TEST_LABELS}\")\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
+
+# varselex_add_benchmark(NAME name SOURCES file... [LIBRARIES target...] [SMOKE_ARGS arg...] [LABELS label...])
+# Builds one benchmark program (Google Benchmark or a small main that prints its figures) and
+# registers a one-shot smoke run of it in CTest, on the tiny size SMOKE_ARGS asks for, with no
+# timing assertion, under the given labels and "bench". scripts/bench runs it at full size.
+function(varselex_add_benchmark)
+  cmake_parse_arguments(BENCH "" "NAME" "SOURCES;LIBRARIES;SMOKE_ARGS;LABELS" ${ARGN})
+  add_executable(${BENCH_NAME} ${BENCH_SOURCES})
+  target_link_libraries(${BENCH_NAME} PRIVATE ${BENCH_LIBRARIES})
+  add_test(NAME ${BENCH_NAME}.smoke COMMAND ${BENCH_NAME} ${BENCH_SMOKE_ARGS})
+  set_tests_properties(${BENCH_NAME}.smoke PROPERTIES LABELS "${BENCH_LABELS};bench")
+  set_property(GLOBAL APPEND PROPERTY VARSELEX_BENCHMARKS ${BENCH_NAME})
+endfunction()
+
+# varselex_add_fuzz_target(NAME name SOURCES file... SEEDS file... [LIBRARIES target...])
+# Declares a libFuzzer target NAME-fuzz and its seed program NAME-fuzz-seeds, which writes the
+# seed corpus into the folder given as its one argument. Built only with VARSELEX_FUZZ (clang,
+# scripts/fuzz); elsewhere the call does nothing.
+function(varselex_add_fuzz_target)
+  if(NOT VARSELEX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(FUZZ "" "NAME" "SOURCES;SEEDS;LIBRARIES" ${ARGN})
+  add_executable(${FUZZ_NAME}-fuzz ${FUZZ_SOURCES})
+  target_link_libraries(${FUZZ_NAME}-fuzz PRIVATE ${FUZZ_LIBRARIES})
+  target_link_options(${FUZZ_NAME}-fuzz PRIVATE -fsanitize=fuzzer)
+  add_executable(${FUZZ_NAME}-fuzz-seeds ${FUZZ_SEEDS})
+  target_link_libraries(${FUZZ_NAME}-fuzz-seeds PRIVATE ${FUZZ_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY VARSELEX_FUZZ_TARGETS ${FUZZ_NAME})
+endfunction()
+
+# Writes the names of the declared benchmarks and fuzz targets into the build folder, one per
+# line, for scripts/bench and scripts/fuzz. Called once, after every folder has been added.
+function(varselex_write_program_lists)
+  get_property(benchmarks GLOBAL PROPERTY VARSELEX_BENCHMARKS)
+  get_property(fuzz_targets GLOBAL PROPERTY VARSELEX_FUZZ_TARGETS)
+  list(SORT benchmarks)
+  list(SORT fuzz_targets)
+  list(JOIN benchmarks "\n" benchmark_lines)
+  list(JOIN fuzz_targets "\n" fuzz_lines)
+  file(WRITE ${CMAKE_BINARY_DIR}/benchmarks.txt "${benchmark_lines}\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${fuzz_lines}\n")
+  if(benchmarks)
+    add_custom_target(benchmarks DEPENDS ${benchmarks})
+  endif()
+endfunction()

@@ -76,7 +76,7 @@ TEST_F(ConcurrencyTest, FourThreadsSetGetAndFlush)
 }
 
 // The index handler's group is written by one thread while another subscribes under it; the
-// ThreadSanitizer build (scripts/tsan-dataservice) sees any access outside the handler lock.
+// ThreadSanitizer build (scripts/sanitize tsan) sees any access outside the handler lock.
 TEST_F(ConcurrencyTest, IndexSubscriptionsReadTheGroupWhileItChanges)
 {
     std::thread subscriber([&] {
