@@ -110,7 +110,7 @@ void RecordingRenderingContext::SetImageSize(const std::wstring& path, int width
 
 void RecordingRenderingContext::Record(const std::string& name, const std::vector<std::string>& arguments)
 {
-    if (quiet_ == 0) {
+    if (quiet_ == 0 && recording_) {
         calls_->push_back(Join(name, arguments));
     }
 }
