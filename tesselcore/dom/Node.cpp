@@ -24,6 +24,14 @@ Node::Node()
 {
 }
 
+namespace {
+
+// The handles that destructors of nodes gave up, released one at a time by the outermost destructor
+// of the thread, so that neither a long sibling chain nor a deep tree nests one release per node.
+thread_local std::vector<ObjectLocalPtr<Node>>* pendingReleases = nullptr;
+
+}  // namespace
+
 Node::~Node()
 {
     NodeRenderState& state = impl_->renderState;
@@ -33,7 +41,6 @@ Node::~Node()
     state.backgroundImage.Reset();
     state.boxShadow.Reset();
     impl_->parent.Reset();
-    ReleaseChain(std::move(impl_->nextSibling));
     impl_->previousSibling.Reset();
     // Children leave the tree with their parent: a connected custom element among them hears it while it
     // is still whole, whether this link was its last or not. Deeper ones hear it from their own parents.
@@ -46,17 +53,23 @@ Node::~Node()
         }
     }
     impl_->lastChild.Reset();
-    ReleaseChain(std::move(impl_->firstChild));
-}
-
-void Node::ReleaseChain(ObjectLocalPtr<Node> node)
-{
-    // Only a node that this handle alone keeps alive is taken apart; one held elsewhere keeps its links.
-    while (node && node.UseCount() == 1 && node->GetObjectWeakPtr().use_count() == 1) {
-        ObjectLocalPtr<Node> next = std::move(node->impl_->nextSibling);
-        node.Reset();
-        node = std::move(next);
+    // A node that another handle still holds keeps its own links when this one lets go of it.
+    std::vector<ObjectLocalPtr<Node>> releases;
+    const bool outermost = pendingReleases == nullptr;
+    if (outermost) {
+        pendingReleases = &releases;
     }
+    pendingReleases->push_back(std::move(impl_->nextSibling));
+    pendingReleases->push_back(std::move(impl_->firstChild));
+    if (!outermost) {
+        return;
+    }
+    while (!releases.empty()) {
+        ObjectLocalPtr<Node> node = std::move(releases.back());
+        releases.pop_back();
+        node.Reset();
+    }
+    pendingReleases = nullptr;
 }
 
 void Node::Draw(ObjectLocalPtr<RenderingContext>&)
@@ -161,8 +174,11 @@ void Node::LinkLast(const ObjectLocalPtr<Node>& child)
 void Node::CheckNotAncestor(const Node& child, const char* function, int line, const wchar_t* operation) const
 {
     bool cycle = &child == this;
-    for (ObjectLocalPtr<Node> parent = GetParentNode(); parent && !cycle; parent = parent->GetParentNode()) {
-        cycle = parent.Get() == &child;
+    // Only a node with children can be an ancestor: a new one needs no walk up the tree.
+    if (child.impl_->firstChild) {
+        for (ObjectLocalPtr<Node> parent = GetParentNode(); parent && !cycle; parent = parent->GetParentNode()) {
+            cycle = parent.Get() == &child;
+        }
     }
     if (cycle) {
         detail::ThrowLogged(function, line,

@@ -89,8 +89,6 @@ protected:
 private:
     struct Impl;
 
-    // Releases a sibling chain link by link, so that a long chain does not nest one release per node.
-    static void ReleaseChain(ObjectLocalPtr<Node> node);
     void Unlink();
     void LinkLast(const ObjectLocalPtr<Node>& child);
     // Refuses a child that is this node or one of its ancestors, which would make a parent cycle.

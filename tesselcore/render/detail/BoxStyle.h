@@ -52,6 +52,14 @@ inline bool IsDisplayNone(const dom::NodeRenderState& state)
     return state.display == static_cast<std::int32_t>(cssom::Display::None);
 }
 
+// The padding box in the node's own coordinates: the border box less all four borders and less the
+// scrollbars' reserve. It is what a clipping element clips its children to.
+inline Rect PaddingBox(const dom::NodeRenderState& s)
+{
+    return Rect(s.borderLeftWidth, s.borderTopWidth, s.width - s.borderRightWidth - s.verticalScrollbarWidth,
+                s.height - s.borderBottomWidth - s.horizontalScrollbarHeight);
+}
+
 // A clip rectangle whose right edge lies left of its left edge clips nothing.
 inline bool IsClipSet(const Rect& clip)
 {

@@ -67,16 +67,6 @@ void ClampScroll(NodeRenderState& s)
     s.scrollTop = std::min(std::max(s.scrollTop, s.scrollTopMin), s.scrollTopMax);
 }
 
-float InnerWidth(const NodeRenderState& s)
-{
-    return s.width - s.borderLeftWidth - s.borderRightWidth - s.verticalScrollbarWidth;
-}
-
-float InnerHeight(const NodeRenderState& s)
-{
-    return s.height - s.borderTopWidth - s.borderBottomWidth - s.horizontalScrollbarHeight;
-}
-
 // A scrollbar or hidden overflow keeps the children inside the element.
 bool ClipsChildren(const dom::Element& element)
 {
@@ -91,8 +81,8 @@ Rect ChildClip(const NodeRenderState& s, bool clips, const Rect& received)
     if (!clips) {
         return received;
     }
-    Rect clip(s.absoluteX + s.borderLeftWidth, s.absoluteY + s.borderTopWidth, s.absoluteX + InnerWidth(s),
-              s.absoluteY + InnerHeight(s));
+    Rect clip = PaddingBox(s);
+    clip.Offset(s.absoluteX, s.absoluteY);
     if (IsClipSet(received)) {
         clip.Intersect(received);
     }
@@ -207,8 +197,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
                 LayoutFlexLine(element);
             }
         }
-        const Rect start(s.borderLeftWidth, s.borderTopWidth, s.width - s.borderLeftWidth - s.verticalScrollbarWidth,
-                         s.height - s.borderBottomWidth - s.horizontalScrollbarHeight);
+        const Rect start = PaddingBox(s);
         const Rect bounds = ContentBounds(element, start);
         s.scrollLeftMin = std::min(0.0f, bounds.left - s.borderLeftWidth);
         s.scrollLeftMax = std::max(0.0f, bounds.right - start.right);
@@ -245,10 +234,9 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     const bool scrollChanged = ScrollState(s) != scrollBefore;
 
     const bool clips = ClipsChildren(element);
-    const float innerWidth = InnerWidth(s);
-    const float innerHeight = InnerHeight(s);
+    const Rect padding = PaddingBox(s);
     const Rect childClip = ChildClip(s, clips, layout.clip);
-    Rect overflow(s.borderLeftWidth, s.borderTopWidth, innerWidth, innerHeight);
+    Rect overflow = padding;
     for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         NodeRenderState& c = child->GetRenderState();
         if (child->GetNodeType() == dom::NodeType::Text) {
@@ -277,10 +265,10 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         PlaceShadow(s);
     }
     s.Clear(NodeState::OverflowsBox | NodeState::ClipsContent);
-    const bool inside = Between(overflow.left, s.borderLeftWidth, innerWidth) &&
-                        Between(overflow.right, s.borderLeftWidth, innerWidth) &&
-                        Between(overflow.top, s.borderTopWidth, innerHeight) &&
-                        Between(overflow.bottom, s.borderTopWidth, innerHeight);
+    const bool inside = Between(overflow.left, padding.left, padding.right) &&
+                        Between(overflow.right, padding.left, padding.right) &&
+                        Between(overflow.top, padding.top, padding.bottom) &&
+                        Between(overflow.bottom, padding.top, padding.bottom);
     const bool square = s.borderTopLeftRadius == 0 && s.borderTopRightRadius == 0 &&
                         s.borderBottomRightRadius == 0 && s.borderBottomLeftRadius == 0;
     if (clips) {
