@@ -253,11 +253,10 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         } else {
             continue;
         }
-        if (s.Has(NodeState::InFlow)) {
-            Rect box = c.localBox;
-            box.Offset(c.x, c.y);
-            overflow.Expand(box);
-        }
+        // Also for an element out of flow: its clip, where it clips, depends on it.
+        Rect box = c.localBox;
+        box.Offset(c.x, c.y);
+        overflow.Expand(box);
     }
 
     s.localBox = Rect(0, 0, s.width, s.height);
