@@ -17,7 +17,10 @@ std::string Number(float value)
 
 std::string Quoted(const wchar_t* text)
 {
-    return "\"" + Utility::ConvertString(std::wstring(text != nullptr ? text : L"")) + "\"";
+    std::string quoted(1, '"');
+    quoted += Utility::ConvertString(std::wstring(text != nullptr ? text : L""));
+    quoted += '"';
+    return quoted;
 }
 
 std::string ColorText(const Color& color)
