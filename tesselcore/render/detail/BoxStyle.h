@@ -21,7 +21,11 @@ namespace norvane::tessel::detail {
 // The marks of a node that the measure and layout passes consume.
 inline constexpr std::uint64_t kLayoutMarks = dom::NodeState::LayoutDirty | dom::NodeState::ChildLayoutDirty |
                                               dom::NodeState::StyleDirty | dom::NodeState::ChildStyleDirty |
-                                              dom::NodeState::PositionDirty | dom::NodeState::ChildPositionDirty;
+                                              dom::NodeState::PositionDirty | dom::NodeState::ChildPositionDirty |
+                                              dom::NodeState::ChildMeasured;
+// The marks that only say that something below the node changed.
+inline constexpr std::uint64_t kDescendantMarks =
+    dom::NodeState::ChildLayoutDirty | dom::NodeState::ChildStyleDirty | dom::NodeState::ChildPositionDirty;
 
 // How an element treats content that does not fit along one axis.
 enum class OverflowMode { Visible, Hidden, Scroll, Auto };

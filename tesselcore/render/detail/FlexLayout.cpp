@@ -162,12 +162,32 @@ void FlexLayout::Layout(const ObjectLocalPtr<dom::Node>& node, const Renderer::L
         return;
     }
     auto& element = static_cast<dom::Element&>(*node);
-    if (pass_.restyleEverything || layout.sizeChanged || layout.forceRestyle || layout.forceMeasure ||
-        layout.forceLayout || element.GetRenderState().Has(kLayoutMarks)) {
+    const NodeRenderState& s = element.GetRenderState();
+    const bool forced = pass_.restyleEverything || layout.sizeChanged || layout.forceRestyle || layout.forceMeasure ||
+                        layout.forceLayout;
+    if (forced || s.Has(kLayoutMarks & ~kDescendantMarks) || (layout.moved && s.Has(kDescendantMarks))) {
         LayoutBox(element, layout);
+    } else if (s.Has(kDescendantMarks)) {
+        // Neither its box nor its children's sizes changed: its children stay where they are.
+        LayoutMarkedChildren(element, layout);
     } else if (layout.moved) {
         UpdatePositions(element, layout);
     }
+}
+
+void FlexLayout::LayoutMarkedChildren(dom::Element& element, const Renderer::LayoutContext& layout)
+{
+    NodeRenderState& s = element.GetRenderState();
+    const Offset origin = ContainingOrigin(s, layout);
+    const Rect childClip = ChildClip(s, ClipsChildren(element), layout.clip);
+    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+        const NodeRenderState& c = child->GetRenderState();
+        if (child->GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c) && c.Has(kLayoutMarks)) {
+            const Offset at(c.absoluteX, c.absoluteY);
+            Layout(child, PlacedContext(c, at, origin, childClip));
+        }
+    }
+    s.Clear(kLayoutMarks);
 }
 
 void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout)

@@ -238,10 +238,26 @@ Renderer::ChildContext MeasurePass::ChildContextOf(const dom::Node& node, const 
     return inner;
 }
 
-void MeasurePass::MeasureChildren(const dom::Node& node, const Renderer::ChildContext& inner)
+void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext& inner)
 {
+    // Without forcing, a child without marks or a stacking context of its own is left as it is.
+    const bool quiet = !pass_.restyleEverything && !pass_.sheetsChanged && !inner.forceRestyle &&
+                       !inner.forceMeasure && !IsChanged(inner.stackingContext);
+    bool measured = false;
     for (ObjectLocalPtr<dom::Node> each = node.GetFirstChild(); each; each = each->GetNextSibling()) {
+        NodeRenderState& state = each->GetRenderState();
+        if (quiet && !state.Has(kMeasureMarks) && state.stackingContext.Expired()) {
+            continue;
+        }
+        const bool text = each->GetNodeType() == dom::NodeType::Text;
+        const float width = state.measuredWidth;
+        const float height = state.measuredHeight;
+        const bool marked = state.Has(kMeasureMarks);
         Measure(each, inner);
+        measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight;
+    }
+    if (measured) {
+        node.GetRenderState().Set(NodeState::ChildMeasured);
     }
 }
 

@@ -45,6 +45,9 @@ void PaintPass::Paint()
             drawing.Rect(region.left - 1, region.top - 1, region.GetWidth() + 3, region.GetHeight() + 3);
         }
         drawing.Clip();
+    } else {
+        // What lies outside the window is not drawn.
+        region_ = Rect(0, 0, renderer_.GetViewportWidth(), renderer_.GetViewportHeight());
     }
     if (const ObjectLocalPtr<dom::NodeStackingContext> root = document->GetRootStackingContext()) {
         PaintStackingContext(*root);
