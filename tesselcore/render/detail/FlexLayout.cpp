@@ -180,12 +180,16 @@ void FlexLayout::LayoutMarkedChildren(dom::Element& element, const Renderer::Lay
     NodeRenderState& s = element.GetRenderState();
     const Offset origin = ContainingOrigin(s, layout);
     const Rect childClip = ChildClip(s, ClipsChildren(element), layout.clip);
-    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
-        const NodeRenderState& c = child->GetRenderState();
-        if (child->GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c) && c.Has(kLayoutMarks)) {
-            const Offset at(c.absoluteX, c.absoluteY);
-            Layout(child, PlacedContext(c, at, origin, childClip));
+    for (const ObjectLocalPtr<dom::Node>* link = &element.FirstChild(); *link;) {
+        const NodeRenderState& c = (*link)->GetRenderState();
+        if ((*link)->GetNodeType() != dom::NodeType::Element || IsDisplayNone(c) || !c.Has(kLayoutMarks)) {
+            link = &(*link)->NextSibling();
+            continue;
         }
+        // Held while it is laid out: a custom element that hears of its size may change the tree.
+        const ObjectLocalPtr<dom::Node> child = *link;
+        Layout(child, PlacedContext(c, Offset(c.absoluteX, c.absoluteY), origin, childClip));
+        link = &child->NextSibling();
     }
     s.Clear(kLayoutMarks);
 }
@@ -538,7 +542,7 @@ Rect FlexLayout::ContentBounds(const dom::Node& element, const Rect& start)
 {
     const NodeRenderState& s = element.GetRenderState();
     Rect bounds = start;
-    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+    for (const dom::Node* child = element.FirstChild().Get(); child != nullptr; child = child->NextSibling().Get()) {
         const NodeRenderState& c = child->GetRenderState();
         if (!c.Has(NodeState::InFlow)) {
             continue;

@@ -244,17 +244,21 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
     const bool quiet = !pass_.restyleEverything && !pass_.sheetsChanged && !inner.forceRestyle &&
                        !inner.forceMeasure && !IsChanged(inner.stackingContext);
     bool measured = false;
-    for (ObjectLocalPtr<dom::Node> each = node.GetFirstChild(); each; each = each->GetNextSibling()) {
-        NodeRenderState& state = each->GetRenderState();
+    for (const ObjectLocalPtr<dom::Node>* link = &node.FirstChild(); *link;) {
+        NodeRenderState& state = (*link)->GetRenderState();
         if (quiet && !state.Has(kMeasureMarks) && state.stackingContext.Expired()) {
+            link = &(*link)->NextSibling();
             continue;
         }
+        // Held while it is measured: a custom element that connects may change the tree.
+        const ObjectLocalPtr<dom::Node> each = *link;
         const bool text = each->GetNodeType() == dom::NodeType::Text;
         const float width = state.measuredWidth;
         const float height = state.measuredHeight;
         const bool marked = state.Has(kMeasureMarks);
         Measure(each, inner);
         measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight;
+        link = &each->NextSibling();
     }
     if (measured) {
         node.GetRenderState().Set(NodeState::ChildMeasured);
@@ -279,7 +283,7 @@ void MeasurePass::SizeFromContent(dom::Node& node, const Renderer::ChildContext&
     bool lineEmpty = true;
     float contentMain = 0;
     float contentCross = 0;
-    for (ObjectLocalPtr<dom::Node> each = node.GetFirstChild(); each; each = each->GetNextSibling()) {
+    for (const dom::Node* each = node.FirstChild().Get(); each != nullptr; each = each->NextSibling().Get()) {
         const NodeRenderState& child = each->GetRenderState();
         if (!child.Has(NodeState::InFlow)) {
             continue;

@@ -112,10 +112,17 @@ void PaintPass::PaintNode(const ObjectLocalPtr<dom::Node>& node)
         context_->Save();
         ClipToNode(state);
     }
-    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
-        if (child->GetRenderState().Has(NodeState::InFlow)) {
-            PaintNode(child);
+    for (const ObjectLocalPtr<dom::Node>* link = &node->FirstChild(); *link;) {
+        const dom::NodeRenderState& child = (*link)->GetRenderState();
+        if (!child.Has(NodeState::InFlow) || child.paintedRect.IsEmpty() ||
+            (region_ && !region_->IsIntersect(child.paintedRect))) {
+            link = &(*link)->NextSibling();
+            continue;
         }
+        // Held while it draws, since drawing may run page code that changes the tree.
+        const ObjectLocalPtr<dom::Node> held = *link;
+        PaintNode(held);
+        link = &held->NextSibling();
     }
     if (clips) {
         context_->Restore();
