@@ -20,6 +20,8 @@ namespace NodeState = dom::NodeState;
 // The marks that ask for the node to be measured again.
 constexpr std::uint64_t kMeasureMarks =
     NodeState::StyleDirty | NodeState::ChildStyleDirty | NodeState::LayoutDirty | NodeState::ChildLayoutDirty;
+// Those of them that only say that something below the node changed.
+constexpr std::uint64_t kDescendantMeasureMarks = NodeState::ChildStyleDirty | NodeState::ChildLayoutDirty;
 
 bool IsChanged(const ObjectLocalPtr<dom::NodeStackingContext>& context)
 {
@@ -60,6 +62,14 @@ void MeasurePass::Measure(const ObjectLocalPtr<dom::Node>& node, const Renderer:
             MeasureChildren(*node, ChildContextOf(*node, own));
         }
         return;
+    }
+    // Only something below changed: the element keeps its size unless a child's size changed.
+    if (node->GetNodeType() == dom::NodeType::Element && !pass_.restyleEverything && !child.forceRestyle &&
+        !child.forceMeasure && !state.Has(kMeasureMarks & ~kDescendantMeasureMarks)) {
+        MeasureChildren(*node, ChildContextOf(*node, own));
+        if (!state.Has(NodeState::ChildMeasured)) {
+            return;
+        }
     }
     state.measuredWidth = 0;
     state.measuredHeight = 0;
