@@ -17,7 +17,8 @@ namespace norvane::tessel::bench {
 
 namespace {
 
-const char* const kNames[] = {"浦发银行", "平安银行", "万科A", "贵州茅台", "中国平安", "招商银行", "宁德时代", "五粮液"};
+const char* const kNames[] = {"浦发银行", "平安银行", "万科A",    "贵州茅台",
+                              "中国平安", "招商银行", "宁德时代", "五粮液"};
 
 std::string Rows(int rows, const char* rowClass, const char* cellClass)
 {

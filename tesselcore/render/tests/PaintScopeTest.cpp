@@ -1,5 +1,7 @@
 #include "RendererTestSupport.h"
 
+#include "tesselcore/bench/QuotePage.h"
+
 #include "tesselcore/dom/Text.h"
 
 #include <gmock/gmock.h>
@@ -9,7 +11,7 @@ namespace {
 
 using testing::ElementsAre;
 
-// A quote list of 200 rows of four 80 by 18 pixel cells, far taller than the 800 by 600 viewport.
+// A quote list as the benchmarks draw it, of 200 rows of four 80 by 18 pixel cells, far taller than the 800 by 600 viewport.
 class PaintScopeTest : public RendererTest {
 protected:
     void SetUp() override
@@ -31,19 +33,7 @@ protected:
         renderer.calls.clear();
     }
 
-    // The text node of a cell.
-    ObjectLocalPtr<dom::Text> Cell(int row, int cell) const
-    {
-        ObjectLocalPtr<dom::Node> node = document->GetBody()->GetFirstChild()->GetFirstChild();
-        for (int i = 0; i < row; ++i) {
-            node = node->GetNextSibling();
-        }
-        node = node->GetFirstChild();
-        for (int i = 0; i < cell; ++i) {
-            node = node->GetNextSibling();
-        }
-        return node->GetFirstChild().Cast<dom::Text>();
-    }
+    ObjectLocalPtr<dom::Text> Cell(int row, int cell) const { return bench::QuoteCell(*document, row, cell); }
 
     int TextsDrawn() const
     {
