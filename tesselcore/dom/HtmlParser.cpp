@@ -28,6 +28,11 @@ using dom::Attr;
 using dom::Element;
 using ElementStack = std::vector<ObjectLocalPtr<Element>>;
 
+// The deepest a page's elements nest inside its html element and its body or head; the passes over a
+// tree recurse once per level.
+constexpr std::size_t kMaxNesting = 512;
+constexpr std::size_t kRootLevels = 2;
+
 // The C library's reading of a decimal integer, clamped to the range of int; no digits give 0.
 int ReadInt(const std::wstring& text)
 {
@@ -335,6 +340,9 @@ private:
                 return;
             }
             brCount_ = 0;
+            if (stack_.size() >= kMaxNesting + kRootLevels) {
+                throw Exception(L"element nesting too deep");
+            }
             loader_.CreateElement(stack_, pending_, tag_);
             if (stack_.size() == 1) {
                 document_->SetDocumentElement(stack_.front());

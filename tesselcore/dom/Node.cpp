@@ -10,34 +10,29 @@
 
 namespace norvane::tessel::dom {
 
-struct Node::Impl {
-    ObjectLocalPtr<Node> firstChild;
-    ObjectLocalPtr<Node> lastChild;
-    ObjectLocalWeakPtr<Node> previousSibling;
-    ObjectLocalPtr<Node> nextSibling;
-    ObjectLocalWeakPtr<Node> parent;
-    NodeRenderState renderState;
-};
+Node::Node() = default;
 
-Node::Node()
-    : impl_(new Impl)
-{
-}
+namespace {
+
+// The handles that destructors of nodes gave up, released one at a time by the outermost destructor
+// of the thread, so that neither a long sibling chain nor a deep tree nests one release per node.
+thread_local std::vector<ObjectLocalPtr<Node>>* pendingReleases = nullptr;
+
+}  // namespace
 
 Node::~Node()
 {
-    NodeRenderState& state = impl_->renderState;
+    NodeRenderState& state = renderState_;
     state.styleContext.Reset();
     state.stackingContext.Reset();
     state.fontFamily.clear();
     state.backgroundImage.Reset();
     state.boxShadow.Reset();
-    impl_->parent.Reset();
-    ReleaseChain(std::move(impl_->nextSibling));
-    impl_->previousSibling.Reset();
+    parent_.Reset();
+    previousSibling_.Reset();
     // Children leave the tree with their parent: a connected custom element among them hears it while it
     // is still whole, whether this link was its last or not. Deeper ones hear it from their own parents.
-    for (ObjectLocalPtr<Node> child = impl_->firstChild; child; child = child->impl_->nextSibling) {
+    for (ObjectLocalPtr<Node> child = firstChild_; child; child = child->nextSibling_) {
         if (child->GetNodeType() == NodeType::Element) {
             auto& element = static_cast<Element&>(*child);
             if (element.IsShadowRoot() && element.IsConnected()) {
@@ -45,47 +40,33 @@ Node::~Node()
             }
         }
     }
-    impl_->lastChild.Reset();
-    ReleaseChain(std::move(impl_->firstChild));
-}
-
-void Node::ReleaseChain(ObjectLocalPtr<Node> node)
-{
-    // Only a node that this handle alone keeps alive is taken apart; one held elsewhere keeps its links.
-    while (node && node.UseCount() == 1 && node->GetObjectWeakPtr().use_count() == 1) {
-        ObjectLocalPtr<Node> next = std::move(node->impl_->nextSibling);
-        node.Reset();
-        node = std::move(next);
+    lastChild_.Reset();
+    // A node that another handle still holds keeps its own links when this one lets go of it.
+    std::vector<ObjectLocalPtr<Node>> releases;
+    const bool outermost = pendingReleases == nullptr;
+    if (outermost) {
+        pendingReleases = &releases;
     }
+    pendingReleases->push_back(std::move(nextSibling_));
+    pendingReleases->push_back(std::move(firstChild_));
+    if (!outermost) {
+        return;
+    }
+    while (!releases.empty()) {
+        ObjectLocalPtr<Node> node = std::move(releases.back());
+        releases.pop_back();
+        node.Reset();
+    }
+    pendingReleases = nullptr;
 }
 
 void Node::Draw(ObjectLocalPtr<RenderingContext>&)
 {
 }
 
-ObjectLocalPtr<Node> Node::GetFirstChild() const
-{
-    return impl_->firstChild;
-}
-
-ObjectLocalPtr<Node> Node::GetLastChild() const
-{
-    return impl_->lastChild;
-}
-
-ObjectLocalPtr<Node> Node::GetNextSibling() const
-{
-    return impl_->nextSibling;
-}
-
 ObjectLocalPtr<Node> Node::GetPreviousSibling() const
 {
-    return impl_->previousSibling.Lock();
-}
-
-ObjectLocalPtr<Node> Node::GetParentNode() const
-{
-    return impl_->parent.Lock();
+    return previousSibling_.Lock();
 }
 
 ObjectLocalPtr<Node> Node::GetRootNode() const
@@ -102,12 +83,12 @@ ObjectLocalPtr<Node> Node::GetRootNode() const
 
 ObjectLocalPtr<NodeList> Node::GetChildNodes() const
 {
-    return ObjectLocalPtr<NodeList>(new NodeList(impl_->firstChild, impl_->lastChild));
+    return ObjectLocalPtr<NodeList>(new NodeList(firstChild_, lastChild_));
 }
 
 bool Node::HasChildNodes() const
 {
-    return static_cast<bool>(impl_->firstChild);
+    return static_cast<bool>(firstChild_);
 }
 
 bool Node::Contains(const ObjectLocalPtr<Node>& other) const
@@ -130,39 +111,42 @@ bool Node::IsSameNode(const ObjectLocalPtr<Node>& other) const
 
 void Node::Unlink()
 {
-    const ObjectLocalPtr<Node> previous = impl_->previousSibling.Lock();
-    const ObjectLocalPtr<Node> parent = impl_->parent.Lock();
+    const ObjectLocalPtr<Node> previous = previousSibling_.Lock();
+    const ObjectLocalPtr<Node> parent = parent_.Lock();
     if (previous) {
-        previous->impl_->nextSibling = impl_->nextSibling;
+        previous->nextSibling_ = nextSibling_;
     } else if (parent) {
-        parent->impl_->firstChild = impl_->nextSibling;
+        parent->firstChild_ = nextSibling_;
     }
-    if (impl_->nextSibling) {
-        impl_->nextSibling->impl_->previousSibling = impl_->previousSibling;
+    if (nextSibling_) {
+        nextSibling_->previousSibling_ = previousSibling_;
     } else if (parent) {
-        parent->impl_->lastChild = previous;
+        parent->lastChild_ = previous;
     }
 }
 
 void Node::LinkLast(const ObjectLocalPtr<Node>& child)
 {
-    if (impl_->lastChild) {
-        impl_->lastChild->impl_->nextSibling = child;
-        child->impl_->previousSibling = impl_->lastChild;
-        impl_->lastChild = child;
+    if (lastChild_) {
+        lastChild_->nextSibling_ = child;
+        child->previousSibling_ = lastChild_;
+        lastChild_ = child;
     } else {
-        impl_->firstChild = child;
-        impl_->lastChild = child;
-        child->impl_->previousSibling.Reset();
+        firstChild_ = child;
+        lastChild_ = child;
+        child->previousSibling_.Reset();
     }
-    child->impl_->nextSibling.Reset();
+    child->nextSibling_.Reset();
 }
 
 void Node::CheckNotAncestor(const Node& child, const char* function, int line, const wchar_t* operation) const
 {
     bool cycle = &child == this;
-    for (ObjectLocalPtr<Node> parent = GetParentNode(); parent && !cycle; parent = parent->GetParentNode()) {
-        cycle = parent.Get() == &child;
+    // Only a node with children can be an ancestor: a new one needs no walk up the tree.
+    if (child.firstChild_) {
+        for (ObjectLocalPtr<Node> parent = GetParentNode(); parent && !cycle; parent = parent->GetParentNode()) {
+            cycle = parent.Get() == &child;
+        }
     }
     if (cycle) {
         detail::ThrowLogged(function, line,
@@ -179,7 +163,7 @@ ObjectLocalPtr<Node> Node::AppendChild(ObjectLocalPtr<Node> child)
     }
     CheckNotAncestor(*child, __PRETTY_FUNCTION__, __LINE__, L"AppendChild");
     child->Unlink();
-    child->impl_->parent = GetNodeLocalPtr();
+    child->parent_ = GetNodeLocalPtr();
     LinkLast(child);
     child->InvalidateLayout();
     return child;
@@ -201,19 +185,19 @@ ObjectLocalPtr<Node> Node::InsertBefore(ObjectLocalPtr<Node> node, ObjectLocalPt
     }
     CheckNotAncestor(*node, __PRETTY_FUNCTION__, __LINE__, L"InsertBefore");
     node->Unlink();
-    node->impl_->parent = GetNodeLocalPtr();
+    node->parent_ = GetNodeLocalPtr();
     if (!reference) {
         LinkLast(node);
-    } else if (const ObjectLocalPtr<Node> previous = reference->impl_->previousSibling.Lock()) {
-        node->impl_->previousSibling = previous;
-        node->impl_->nextSibling = reference;
-        previous->impl_->nextSibling = node;
-        reference->impl_->previousSibling = node;
+    } else if (const ObjectLocalPtr<Node> previous = reference->previousSibling_.Lock()) {
+        node->previousSibling_ = previous;
+        node->nextSibling_ = reference;
+        previous->nextSibling_ = node;
+        reference->previousSibling_ = node;
     } else {
-        node->impl_->previousSibling.Reset();
-        node->impl_->nextSibling = reference;
-        reference->impl_->previousSibling = node;
-        impl_->firstChild = node;
+        node->previousSibling_.Reset();
+        node->nextSibling_ = reference;
+        reference->previousSibling_ = node;
+        firstChild_ = node;
     }
     node->InvalidateLayout();
     return node;
@@ -231,9 +215,9 @@ ObjectLocalPtr<Node> Node::RemoveChild(ObjectLocalPtr<Node> child)
                             L"a child of this node.");
     }
     child->Unlink();
-    child->impl_->previousSibling.Reset();
-    child->impl_->nextSibling.Reset();
-    child->impl_->parent.Reset();
+    child->previousSibling_.Reset();
+    child->nextSibling_.Reset();
+    child->parent_.Reset();
     int count = 0;
     DetachSubtree(child, count);
     InvalidateChildLayout();
@@ -260,24 +244,24 @@ ObjectLocalPtr<Node> Node::ReplaceChild(ObjectLocalPtr<Node> newChild, ObjectLoc
     }
     CheckNotAncestor(*newChild, __PRETTY_FUNCTION__, __LINE__, L"ReplaceChild");
     newChild->Unlink();
-    const ObjectLocalPtr<Node> previous = oldChild->impl_->previousSibling.Lock();
-    const ObjectLocalPtr<Node> next = oldChild->impl_->nextSibling;
-    newChild->impl_->parent = GetNodeLocalPtr();
-    newChild->impl_->previousSibling = previous;
-    newChild->impl_->nextSibling = next;
+    const ObjectLocalPtr<Node> previous = oldChild->previousSibling_.Lock();
+    const ObjectLocalPtr<Node> next = oldChild->nextSibling_;
+    newChild->parent_ = GetNodeLocalPtr();
+    newChild->previousSibling_ = previous;
+    newChild->nextSibling_ = next;
     if (previous) {
-        previous->impl_->nextSibling = newChild;
+        previous->nextSibling_ = newChild;
     } else {
-        impl_->firstChild = newChild;
+        firstChild_ = newChild;
     }
     if (next) {
-        next->impl_->previousSibling = newChild;
+        next->previousSibling_ = newChild;
     } else {
-        impl_->lastChild = newChild;
+        lastChild_ = newChild;
     }
-    oldChild->impl_->parent.Reset();
-    oldChild->impl_->nextSibling.Reset();
-    oldChild->impl_->previousSibling.Reset();
+    oldChild->parent_.Reset();
+    oldChild->nextSibling_.Reset();
+    oldChild->previousSibling_.Reset();
     int count = 0;
     DetachSubtree(oldChild, count);
     newChild->InvalidateLayout();
@@ -286,28 +270,28 @@ ObjectLocalPtr<Node> Node::ReplaceChild(ObjectLocalPtr<Node> newChild, ObjectLoc
 
 void Node::RemoveAllChildren()
 {
-    ObjectLocalPtr<Node> child = impl_->firstChild;
+    ObjectLocalPtr<Node> child = firstChild_;
     while (child) {
-        ObjectLocalPtr<Node> next = child->impl_->nextSibling;
-        child->impl_->parent.Reset();
-        child->impl_->nextSibling.Reset();
-        child->impl_->previousSibling.Reset();
+        ObjectLocalPtr<Node> next = child->nextSibling_;
+        child->parent_.Reset();
+        child->nextSibling_.Reset();
+        child->previousSibling_.Reset();
         int count = 0;
         DetachSubtree(child, count);
-        InvalidateRect(child->impl_->renderState.paintedRect);
+        InvalidateRect(child->renderState_.paintedRect);
         child = std::move(next);
     }
-    impl_->firstChild.Reset();
-    impl_->lastChild.Reset();
+    firstChild_.Reset();
+    lastChild_.Reset();
     InvalidateChildLayout();
 }
 
 template <std::uint64_t Self, std::uint64_t Descendant>
 void Node::Mark()
 {
-    impl_->renderState.Set(Self);
+    renderState_.Set(Self);
     for (ObjectLocalPtr<Node> parent = GetParentNode(); parent; parent = parent->GetParentNode()) {
-        NodeRenderState& state = parent->impl_->renderState;
+        NodeRenderState& state = parent->renderState_;
         if (state.Has(Descendant)) {
             return;
         }
@@ -337,7 +321,7 @@ void Node::InvalidatePosition()
 
 void Node::InvalidateStyleSheet()
 {
-    impl_->renderState.Set(NodeState::StyleSheetDirty);
+    renderState_.Set(NodeState::StyleSheetDirty);
     if (Document* document = FindDocument()) {
         document->GetRenderState().Set(NodeState::StyleSheetDirty);
     }
@@ -355,7 +339,7 @@ void Node::InvalidateRect(const Rect& rect)
 
 void Node::DetachSubtree(const ObjectLocalPtr<Node>& subtree, int& count)
 {
-    NodeRenderState& state = subtree->impl_->renderState;
+    NodeRenderState& state = subtree->renderState_;
     InvalidateRect(state.paintedRect);
     if (const ObjectLocalPtr<NodeStackingContext> context = state.stackingContext.Lock()) {
         context->Detach();
@@ -376,7 +360,7 @@ void Node::DetachSubtree(const ObjectLocalPtr<Node>& subtree, int& count)
             element->SetConnected(false);
         }
     }
-    for (ObjectLocalPtr<Node> child = subtree->impl_->firstChild; child; child = child->impl_->nextSibling) {
+    for (ObjectLocalPtr<Node> child = subtree->firstChild_; child; child = child->nextSibling_) {
         DetachSubtree(child, count);
     }
 }
@@ -384,19 +368,9 @@ void Node::DetachSubtree(const ObjectLocalPtr<Node>& subtree, int& count)
 void Node::RemoveEventListenersRecursive(const ObjectLocalPtr<Node>& node)
 {
     node->ClearEventListeners();
-    for (ObjectLocalPtr<Node> child = node->impl_->firstChild; child; child = child->impl_->nextSibling) {
+    for (ObjectLocalPtr<Node> child = node->firstChild_; child; child = child->nextSibling_) {
         RemoveEventListenersRecursive(child);
     }
-}
-
-NodeRenderState& Node::GetRenderState()
-{
-    return impl_->renderState;
-}
-
-const NodeRenderState& Node::GetRenderState() const
-{
-    return impl_->renderState;
 }
 
 ObjectLocalPtr<Node> Node::GetNodeLocalPtr() const

@@ -35,12 +35,16 @@ public:
     // copyListeners copies the listener table, copyData an element's data values, deep the children.
     virtual ObjectLocalPtr<Node> CloneNode(bool copyListeners, bool copyData, bool deep) const = 0;
 
-    ObjectLocalPtr<Node> GetFirstChild() const;
-    ObjectLocalPtr<Node> GetLastChild() const;
-    ObjectLocalPtr<Node> GetNextSibling() const;
+    ObjectLocalPtr<Node> GetFirstChild() const { return firstChild_; }
+    ObjectLocalPtr<Node> GetLastChild() const { return lastChild_; }
+    ObjectLocalPtr<Node> GetNextSibling() const { return nextSibling_; }
     // Empty when absent or when the node it designated is gone.
     ObjectLocalPtr<Node> GetPreviousSibling() const;
-    ObjectLocalPtr<Node> GetParentNode() const;
+    ObjectLocalPtr<Node> GetParentNode() const { return parent_.Lock(); }
+    // The same links without a new handle, for the passes that walk whole trees; valid while the tree
+    // is unchanged.
+    const ObjectLocalPtr<Node>& FirstChild() const { return firstChild_; }
+    const ObjectLocalPtr<Node>& NextSibling() const { return nextSibling_; }
     // The topmost live ancestor, or the node itself; empty for a node no handle holds.
     ObjectLocalPtr<Node> GetRootNode() const;
     ObjectLocalPtr<NodeList> GetChildNodes() const;
@@ -77,8 +81,8 @@ public:
     // Clears the listener tables of the node and of all its descendants.
     static void RemoveEventListenersRecursive(const ObjectLocalPtr<Node>& node);
 
-    NodeRenderState& GetRenderState();
-    const NodeRenderState& GetRenderState() const;
+    NodeRenderState& GetRenderState() { return renderState_; }
+    const NodeRenderState& GetRenderState() const { return renderState_; }
 
 protected:
     // Empty when the node was never attached to a handle or no handle holds it.
@@ -87,10 +91,6 @@ protected:
     Document* FindDocument() const;
 
 private:
-    struct Impl;
-
-    // Releases a sibling chain link by link, so that a long chain does not nest one release per node.
-    static void ReleaseChain(ObjectLocalPtr<Node> node);
     void Unlink();
     void LinkLast(const ObjectLocalPtr<Node>& child);
     // Refuses a child that is this node or one of its ancestors, which would make a parent cycle.
@@ -98,7 +98,12 @@ private:
     template <std::uint64_t Self, std::uint64_t Descendant>
     void Mark();
 
-    std::unique_ptr<Impl> impl_;
+    ObjectLocalPtr<Node> firstChild_;
+    ObjectLocalPtr<Node> lastChild_;
+    ObjectLocalWeakPtr<Node> previousSibling_;
+    ObjectLocalPtr<Node> nextSibling_;
+    ObjectLocalWeakPtr<Node> parent_;
+    NodeRenderState renderState_;
 };
 
 // Delivers an event whose target is set: a bubbling event in capture, target and bubble phases along

@@ -4,6 +4,7 @@
 #include "tesselcore/runtime/LogRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <type_traits>
 
@@ -13,17 +14,15 @@ namespace {
 
 using Stop = NodeBackgroundImage::Stop;
 
-// Gives the first and last stop 0 and 100 percent when they have no position, keeps the positions
-// from going back or past 100, and spreads the stops without a position evenly between their
+// Gives the first and last stop 0 and 100 percent when they have no position, keeps every position
+// within 0 to 100 and from going back, and spreads the stops without a position evenly between their
 // neighbours.
 void FixStopPositions(std::vector<Stop>& stops)
 {
     Stop& first = stops.front();
     Stop& last = stops.back();
-    if (!first.hasPosition) {
-        first.position.Set(0, cssom::Unit::Percent);
-        first.hasPosition = true;
-    }
+    first.position.Set(first.hasPosition ? std::clamp(first.position.value, 0.0f, 100.0f) : 0, cssom::Unit::Percent);
+    first.hasPosition = true;
     if (!last.hasPosition) {
         last.position.Set(100, cssom::Unit::Percent);
         last.hasPosition = true;
@@ -137,8 +136,11 @@ private:
             if (position.unit != cssom::Unit::Percent) {
                 Fail(L"ParseError: Unexpected stop value in ", i);
             }
-            stop.position = position;
-            stop.hasPosition = true;
+            // An infinite or NaN position is no position at all.
+            if (std::isfinite(position.value)) {
+                stop.position = position;
+                stop.hasPosition = true;
+            }
         }
         stops_.push_back(stop);
     }

@@ -46,6 +46,9 @@ inline constexpr std::uint64_t HasBackgroundImage = 0x20000;
 inline constexpr std::uint64_t HasBoxShadow = 0x40000;
 inline constexpr std::uint64_t WidthFixed = 0x80000;
 inline constexpr std::uint64_t HeightFixed = 0x100000;
+// The measure pass gave a child another size, or measured a text child again: the layout pass lays
+// the node out again rather than only the marked nodes below it.
+inline constexpr std::uint64_t ChildMeasured = 0x200000;
 inline constexpr std::uint64_t Hovered = 0x400000;
 inline constexpr std::uint64_t StyleUsesHover = 0x800000;
 // Focused: the element is the document's active element (the cascade's "active").

@@ -192,8 +192,6 @@ void Renderer::Reflow()
     box.width = box.measuredWidth;
     box.height = box.measuredHeight;
     box.x = box.y = box.absoluteX = box.absoluteY = 0;
-    box.localBox = Rect(0, 0, box.width, box.height);
-    box.paintedRect = box.localBox;
     LayoutContext layout;
     layout.forceMeasure = box.Has(NodeState::LayoutDirty);
     layout.forceRestyle = box.Has(NodeState::StyleDirty);

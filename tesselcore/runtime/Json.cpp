@@ -30,14 +30,60 @@ using Pointer = rapidjson::GenericPointer<Value>;
 using Allocator = Document::AllocatorType;
 using TextBuffer = rapidjson::GenericStringBuffer<Encoding>;
 
-constexpr unsigned kParseFlags =
-    rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseNanAndInfFlag;
+// Iterative, so that deep nesting cannot exhaust the stack; full precision, so that a number written
+// by Stringify reads back as the same double.
+constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
+                                 rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag |
+                                 rapidjson::kParseFullPrecisionFlag;
+// Stringify and deep copies recurse once per level: deeper texts are refused.
+constexpr int kMaxNesting = 512;
 static_assert((rapidjson::kWriteDefaultFlags & rapidjson::kWriteNanAndInfFlag) != 0,
               "NaN and infinities are written as NaN, Infinity and -Infinity");
 using CompactWriter = rapidjson::Writer<TextBuffer, Encoding, Encoding>;
 using PrettyWriter = rapidjson::PrettyWriter<TextBuffer, Encoding, Encoding>;
 
 constexpr wchar_t kByteOrderMark = 0xFEFF;
+
+// Feeds a document the events of a parse, refusing nesting deeper than kMaxNesting.
+class NestingLimit {
+public:
+    explicit NestingLimit(Document& document) : document_(document) {}
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool value) { return document_.Bool(value); }
+    bool Int(int value) { return document_.Int(value); }
+    bool Uint(unsigned value) { return document_.Uint(value); }
+    bool Int64(std::int64_t value) { return document_.Int64(value); }
+    bool Uint64(std::uint64_t value) { return document_.Uint64(value); }
+    bool Double(double value) { return document_.Double(value); }
+    bool RawNumber(const wchar_t* text, rapidjson::SizeType length, bool copy)
+    {
+        return document_.RawNumber(text, length, copy);
+    }
+    bool String(const wchar_t* text, rapidjson::SizeType length, bool copy)
+    {
+        return document_.String(text, length, copy);
+    }
+    bool Key(const wchar_t* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool StartObject() { return Enter() && document_.StartObject(); }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        --depth_;
+        return document_.EndObject(members);
+    }
+    bool StartArray() { return Enter() && document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        --depth_;
+        return document_.EndArray(elements);
+    }
+
+private:
+    bool Enter() { return ++depth_ <= kMaxNesting; }
+
+    Document& document_;
+    int depth_ = 0;
+};
 
 std::wstring Write(const Value& value, bool pretty)
 {
@@ -258,8 +304,14 @@ std::shared_ptr<Json> Json::Parse(const std::wstring& text)
         return Create();
     }
     auto document = std::make_shared<Document>();
-    document->Parse<kParseFlags>(text.c_str() + start);
-    if (document->HasParseError()) {
+    rapidjson::GenericStringStream<Encoding> stream(text.c_str() + start);
+    rapidjson::GenericReader<Encoding, Encoding> reader;
+    const auto parse = [&](Document& events) {
+        NestingLimit limit(events);
+        return !reader.Parse<kParseFlags>(stream, limit).IsError();
+    };
+    document->Populate(parse);
+    if (reader.HasParseError()) {
         return Create();
     }
     return Impl::Root(std::move(document));

@@ -5,12 +5,19 @@
 
 namespace norvane::tessel {
 
-Object::Object()
-    : uuid_(Utility::GetUuid())
+Object::Object() = default;
+
+Object::Object(const Object& other)
+    : uuid_(other.GetUuid()), self_(other.self_), weakSelf_(other.weakSelf_)
 {
+    std::call_once(uuidMade_, [] {});
 }
 
-Object::Object(const Object& other) = default;
+std::wstring Object::GetUuid() const
+{
+    std::call_once(uuidMade_, [this] { uuid_ = Utility::GetUuid(); });
+    return uuid_;
+}
 
 Object::~Object() = default;
 

@@ -3,6 +3,7 @@
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace norvane::tessel {
@@ -17,7 +18,8 @@ public:
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
-    std::wstring GetUuid() const { return uuid_; }
+    // Made on first use: most objects are never asked for theirs.
+    std::wstring GetUuid() const;
     // A new handle while the object is attached and has live handles; otherwise a null handle.
     ObjectLocalPtr<Object> GetObjectLocalPtr() const { return self_.Lock(); }
     // The pointer other threads keep; empty for an object never attached.
@@ -27,7 +29,8 @@ private:
     friend void detail::AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
 
     // Destroyed in reverse order: the weak self, then the back-reference, then the uuid.
-    std::wstring uuid_;
+    mutable std::once_flag uuidMade_;
+    mutable std::wstring uuid_;
     ObjectLocalWeakPtr<Object> self_;
     std::weak_ptr<Object> weakSelf_;
 };

@@ -228,9 +228,9 @@ std::wstring Utility::GetUuid()
 {
     static std::atomic<long long> sequence{1000};
     const long long number = sequence.fetch_add(1);
-    // One random device per thread: opening it is the costly part, and it holds no state a caller sees.
-    thread_local std::random_device device;
-    std::mt19937 generator(device());
+    // One generator per thread, seeded once from the random device: seeding is the costly part, and
+    // no caller sees the generator's state.
+    thread_local std::mt19937 generator(std::random_device{}());
     const std::uint32_t random = generator();
     return std::to_wstring(GetCurrentTimestamp()) + L"-" + std::to_wstring(number) + L"-" + std::to_wstring(random);
 }

@@ -17,7 +17,10 @@ std::string Number(float value)
 
 std::string Quoted(const wchar_t* text)
 {
-    return "\"" + Utility::ConvertString(std::wstring(text != nullptr ? text : L"")) + "\"";
+    std::string quoted(1, '"');
+    quoted += Utility::ConvertString(std::wstring(text != nullptr ? text : L""));
+    quoted += '"';
+    return quoted;
 }
 
 std::string ColorText(const Color& color)
@@ -110,7 +113,7 @@ void RecordingRenderingContext::SetImageSize(const std::wstring& path, int width
 
 void RecordingRenderingContext::Record(const std::string& name, const std::vector<std::string>& arguments)
 {
-    if (quiet_ == 0) {
+    if (quiet_ == 0 && recording_) {
         calls_->push_back(Join(name, arguments));
     }
 }

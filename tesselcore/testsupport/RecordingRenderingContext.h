@@ -23,6 +23,8 @@ public:
     // The calls of the given operations only, in order.
     std::vector<std::string> CallsNamed(const std::vector<std::string>& names) const;
     void ClearCalls() { calls_->clear(); }
+    // Off, the context records nothing: benchmarks use it as a painter with fixed text metrics.
+    void SetRecording(bool recording) { recording_ = recording; }
 
     // A text measures the sum of its characters' widths (the default width for characters without one)
     // and the current font size high.
@@ -114,6 +116,7 @@ private:
     int nextName_ = 1;
     // While above 0, calls are not recorded: the base operations record as one call each.
     int quiet_ = 0;
+    bool recording_ = true;
     std::map<std::wstring, std::pair<int, int>> imageSizes_;
     std::map<std::wstring, ObjectLocalPtr<Image>> images_;
 };

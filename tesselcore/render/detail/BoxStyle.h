@@ -21,7 +21,11 @@ namespace norvane::tessel::detail {
 // The marks of a node that the measure and layout passes consume.
 inline constexpr std::uint64_t kLayoutMarks = dom::NodeState::LayoutDirty | dom::NodeState::ChildLayoutDirty |
                                               dom::NodeState::StyleDirty | dom::NodeState::ChildStyleDirty |
-                                              dom::NodeState::PositionDirty | dom::NodeState::ChildPositionDirty;
+                                              dom::NodeState::PositionDirty | dom::NodeState::ChildPositionDirty |
+                                              dom::NodeState::ChildMeasured;
+// The marks that only say that something below the node changed.
+inline constexpr std::uint64_t kDescendantMarks =
+    dom::NodeState::ChildLayoutDirty | dom::NodeState::ChildStyleDirty | dom::NodeState::ChildPositionDirty;
 
 // How an element treats content that does not fit along one axis.
 enum class OverflowMode { Visible, Hidden, Scroll, Auto };
@@ -50,6 +54,14 @@ inline bool IsOutOfFlow(const dom::NodeRenderState& state)
 inline bool IsDisplayNone(const dom::NodeRenderState& state)
 {
     return state.display == static_cast<std::int32_t>(cssom::Display::None);
+}
+
+// The padding box in the node's own coordinates: the border box less all four borders and less the
+// scrollbars' reserve. It is what a clipping element clips its children to.
+inline Rect PaddingBox(const dom::NodeRenderState& s)
+{
+    return Rect(s.borderLeftWidth, s.borderTopWidth, s.width - s.borderRightWidth - s.verticalScrollbarWidth,
+                s.height - s.borderBottomWidth - s.horizontalScrollbarHeight);
 }
 
 // A clip rectangle whose right edge lies left of its left edge clips nothing.

@@ -67,16 +67,6 @@ void ClampScroll(NodeRenderState& s)
     s.scrollTop = std::min(std::max(s.scrollTop, s.scrollTopMin), s.scrollTopMax);
 }
 
-float InnerWidth(const NodeRenderState& s)
-{
-    return s.width - s.borderLeftWidth - s.borderRightWidth - s.verticalScrollbarWidth;
-}
-
-float InnerHeight(const NodeRenderState& s)
-{
-    return s.height - s.borderTopWidth - s.borderBottomWidth - s.horizontalScrollbarHeight;
-}
-
 // A scrollbar or hidden overflow keeps the children inside the element.
 bool ClipsChildren(const dom::Element& element)
 {
@@ -91,8 +81,8 @@ Rect ChildClip(const NodeRenderState& s, bool clips, const Rect& received)
     if (!clips) {
         return received;
     }
-    Rect clip(s.absoluteX + s.borderLeftWidth, s.absoluteY + s.borderTopWidth, s.absoluteX + InnerWidth(s),
-              s.absoluteY + InnerHeight(s));
+    Rect clip = PaddingBox(s);
+    clip.Offset(s.absoluteX, s.absoluteY);
     if (IsClipSet(received)) {
         clip.Intersect(received);
     }
@@ -172,12 +162,36 @@ void FlexLayout::Layout(const ObjectLocalPtr<dom::Node>& node, const Renderer::L
         return;
     }
     auto& element = static_cast<dom::Element&>(*node);
-    if (pass_.restyleEverything || layout.sizeChanged || layout.forceRestyle || layout.forceMeasure ||
-        layout.forceLayout || element.GetRenderState().Has(kLayoutMarks)) {
+    const NodeRenderState& s = element.GetRenderState();
+    const bool forced = pass_.restyleEverything || layout.sizeChanged || layout.forceRestyle || layout.forceMeasure ||
+                        layout.forceLayout;
+    if (forced || s.Has(kLayoutMarks & ~kDescendantMarks) || (layout.moved && s.Has(kDescendantMarks))) {
         LayoutBox(element, layout);
+    } else if (s.Has(kDescendantMarks)) {
+        // Neither its box nor its children's sizes changed: its children stay where they are.
+        LayoutMarkedChildren(element, layout);
     } else if (layout.moved) {
         UpdatePositions(element, layout);
     }
+}
+
+void FlexLayout::LayoutMarkedChildren(dom::Element& element, const Renderer::LayoutContext& layout)
+{
+    NodeRenderState& s = element.GetRenderState();
+    const Offset origin = ContainingOrigin(s, layout);
+    const Rect childClip = ChildClip(s, ClipsChildren(element), layout.clip);
+    for (const ObjectLocalPtr<dom::Node>* link = &element.FirstChild(); *link;) {
+        const NodeRenderState& c = (*link)->GetRenderState();
+        if ((*link)->GetNodeType() != dom::NodeType::Element || IsDisplayNone(c) || !c.Has(kLayoutMarks)) {
+            link = &(*link)->NextSibling();
+            continue;
+        }
+        // Held while it is laid out: a custom element that hears of its size may change the tree.
+        const ObjectLocalPtr<dom::Node> child = *link;
+        Layout(child, PlacedContext(c, Offset(c.absoluteX, c.absoluteY), origin, childClip));
+        link = &child->NextSibling();
+    }
+    s.Clear(kLayoutMarks);
 }
 
 void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout)
@@ -207,8 +221,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
                 LayoutFlexLine(element);
             }
         }
-        const Rect start(s.borderLeftWidth, s.borderTopWidth, s.width - s.borderLeftWidth - s.verticalScrollbarWidth,
-                         s.height - s.borderBottomWidth - s.horizontalScrollbarHeight);
+        const Rect start = PaddingBox(s);
         const Rect bounds = ContentBounds(element, start);
         s.scrollLeftMin = std::min(0.0f, bounds.left - s.borderLeftWidth);
         s.scrollLeftMax = std::max(0.0f, bounds.right - start.right);
@@ -245,10 +258,9 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     const bool scrollChanged = ScrollState(s) != scrollBefore;
 
     const bool clips = ClipsChildren(element);
-    const float innerWidth = InnerWidth(s);
-    const float innerHeight = InnerHeight(s);
+    const Rect padding = PaddingBox(s);
     const Rect childClip = ChildClip(s, clips, layout.clip);
-    Rect overflow(s.borderLeftWidth, s.borderTopWidth, innerWidth, innerHeight);
+    Rect overflow = padding;
     for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         NodeRenderState& c = child->GetRenderState();
         if (child->GetNodeType() == dom::NodeType::Text) {
@@ -265,11 +277,10 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         } else {
             continue;
         }
-        if (s.Has(NodeState::InFlow)) {
-            Rect box = c.localBox;
-            box.Offset(c.x, c.y);
-            overflow.Expand(box);
-        }
+        // Also for an element out of flow: its clip, where it clips, depends on it.
+        Rect box = c.localBox;
+        box.Offset(c.x, c.y);
+        overflow.Expand(box);
     }
 
     s.localBox = Rect(0, 0, s.width, s.height);
@@ -277,10 +288,10 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         PlaceShadow(s);
     }
     s.Clear(NodeState::OverflowsBox | NodeState::ClipsContent);
-    const bool inside = Between(overflow.left, s.borderLeftWidth, innerWidth) &&
-                        Between(overflow.right, s.borderLeftWidth, innerWidth) &&
-                        Between(overflow.top, s.borderTopWidth, innerHeight) &&
-                        Between(overflow.bottom, s.borderTopWidth, innerHeight);
+    const bool inside = Between(overflow.left, padding.left, padding.right) &&
+                        Between(overflow.right, padding.left, padding.right) &&
+                        Between(overflow.top, padding.top, padding.bottom) &&
+                        Between(overflow.bottom, padding.top, padding.bottom);
     const bool square = s.borderTopLeftRadius == 0 && s.borderTopRightRadius == 0 &&
                         s.borderBottomRightRadius == 0 && s.borderBottomLeftRadius == 0;
     if (clips) {
@@ -531,7 +542,7 @@ Rect FlexLayout::ContentBounds(const dom::Node& element, const Rect& start)
 {
     const NodeRenderState& s = element.GetRenderState();
     Rect bounds = start;
-    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+    for (const dom::Node* child = element.FirstChild().Get(); child != nullptr; child = child->NextSibling().Get()) {
         const NodeRenderState& c = child->GetRenderState();
         if (!c.Has(NodeState::InFlow)) {
             continue;

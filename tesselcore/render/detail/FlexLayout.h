@@ -34,6 +34,8 @@ private:
     };
 
     void LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout);
+    // For an element whose box and children's sizes stayed: only the marked children below it.
+    void LayoutMarkedChildren(dom::Element& element, const Renderer::LayoutContext& layout);
     // Only the window positions, for an element whose box did not change but moved.
     void UpdatePositions(dom::Element& element, const Renderer::LayoutContext& layout);
     void LayoutFlexLine(dom::Element& container);

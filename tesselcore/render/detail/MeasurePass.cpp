@@ -20,6 +20,8 @@ namespace NodeState = dom::NodeState;
 // The marks that ask for the node to be measured again.
 constexpr std::uint64_t kMeasureMarks =
     NodeState::StyleDirty | NodeState::ChildStyleDirty | NodeState::LayoutDirty | NodeState::ChildLayoutDirty;
+// Those of them that only say that something below the node changed.
+constexpr std::uint64_t kDescendantMeasureMarks = NodeState::ChildStyleDirty | NodeState::ChildLayoutDirty;
 
 bool IsChanged(const ObjectLocalPtr<dom::NodeStackingContext>& context)
 {
@@ -60,6 +62,14 @@ void MeasurePass::Measure(const ObjectLocalPtr<dom::Node>& node, const Renderer:
             MeasureChildren(*node, ChildContextOf(*node, own));
         }
         return;
+    }
+    // Only something below changed: the element keeps its size unless a child's size changed.
+    if (node->GetNodeType() == dom::NodeType::Element && !pass_.restyleEverything && !child.forceRestyle &&
+        !child.forceMeasure && !state.Has(kMeasureMarks & ~kDescendantMeasureMarks)) {
+        MeasureChildren(*node, ChildContextOf(*node, own));
+        if (!state.Has(NodeState::ChildMeasured)) {
+            return;
+        }
     }
     state.measuredWidth = 0;
     state.measuredHeight = 0;
@@ -238,10 +248,30 @@ Renderer::ChildContext MeasurePass::ChildContextOf(const dom::Node& node, const 
     return inner;
 }
 
-void MeasurePass::MeasureChildren(const dom::Node& node, const Renderer::ChildContext& inner)
+void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext& inner)
 {
-    for (ObjectLocalPtr<dom::Node> each = node.GetFirstChild(); each; each = each->GetNextSibling()) {
+    // Without forcing, a child without marks or a stacking context of its own is left as it is.
+    const bool quiet = !pass_.restyleEverything && !pass_.sheetsChanged && !inner.forceRestyle &&
+                       !inner.forceMeasure && !IsChanged(inner.stackingContext);
+    bool measured = false;
+    for (const ObjectLocalPtr<dom::Node>* link = &node.FirstChild(); *link;) {
+        NodeRenderState& state = (*link)->GetRenderState();
+        if (quiet && !state.Has(kMeasureMarks) && state.stackingContext.Expired()) {
+            link = &(*link)->NextSibling();
+            continue;
+        }
+        // Held while it is measured: a custom element that connects may change the tree.
+        const ObjectLocalPtr<dom::Node> each = *link;
+        const bool text = each->GetNodeType() == dom::NodeType::Text;
+        const float width = state.measuredWidth;
+        const float height = state.measuredHeight;
+        const bool marked = state.Has(kMeasureMarks);
         Measure(each, inner);
+        measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight;
+        link = &each->NextSibling();
+    }
+    if (measured) {
+        node.GetRenderState().Set(NodeState::ChildMeasured);
     }
 }
 
@@ -263,7 +293,7 @@ void MeasurePass::SizeFromContent(dom::Node& node, const Renderer::ChildContext&
     bool lineEmpty = true;
     float contentMain = 0;
     float contentCross = 0;
-    for (ObjectLocalPtr<dom::Node> each = node.GetFirstChild(); each; each = each->GetNextSibling()) {
+    for (const dom::Node* each = node.FirstChild().Get(); each != nullptr; each = each->NextSibling().Get()) {
         const NodeRenderState& child = each->GetRenderState();
         if (!child.Has(NodeState::InFlow)) {
             continue;

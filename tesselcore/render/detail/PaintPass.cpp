@@ -4,6 +4,7 @@
 #include "tesselcore/dom/NodeStackingContext.h"
 #include "tesselcore/dom/Text.h"
 #include "tesselcore/render/RenderingContext.h"
+#include "tesselcore/render/detail/BoxStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,9 @@ void PaintPass::Paint()
             drawing.Rect(region.left - 1, region.top - 1, region.GetWidth() + 3, region.GetHeight() + 3);
         }
         drawing.Clip();
+    } else {
+        // What lies outside the window is not drawn.
+        region_ = Rect(0, 0, renderer_.GetViewportWidth(), renderer_.GetViewportHeight());
     }
     if (const ObjectLocalPtr<dom::NodeStackingContext> root = document->GetRootStackingContext()) {
         PaintStackingContext(*root);
@@ -108,10 +112,17 @@ void PaintPass::PaintNode(const ObjectLocalPtr<dom::Node>& node)
         context_->Save();
         ClipToNode(state);
     }
-    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
-        if (child->GetRenderState().Has(NodeState::InFlow)) {
-            PaintNode(child);
+    for (const ObjectLocalPtr<dom::Node>* link = &node->FirstChild(); *link;) {
+        const dom::NodeRenderState& child = (*link)->GetRenderState();
+        if (!child.Has(NodeState::InFlow) || child.paintedRect.IsEmpty() ||
+            (region_ && !region_->IsIntersect(child.paintedRect))) {
+            link = &(*link)->NextSibling();
+            continue;
         }
+        // Held while it draws, since drawing may run page code that changes the tree.
+        const ObjectLocalPtr<dom::Node> held = *link;
+        PaintNode(held);
+        link = &held->NextSibling();
     }
     if (clips) {
         context_->Restore();
@@ -121,29 +132,28 @@ void PaintPass::PaintNode(const ObjectLocalPtr<dom::Node>& node)
 void PaintPass::ClipToNode(const dom::NodeRenderState& s)
 {
     RenderingContext& drawing = *context_;
-    const float x = s.absoluteX;
-    const float y = s.absoluteY;
-    const float w = s.width;
-    const float h = s.height;
-    const float tl = s.borderTopLeftRadius;
-    const float tr = s.borderTopRightRadius;
-    const float br = s.borderBottomRightRadius;
-    const float bl = s.borderBottomLeftRadius;
-    const float contentX = x + s.borderLeftWidth;
-    const float contentY = y + s.borderTopWidth;
-    const float contentWidth = w - s.borderRightWidth - s.verticalScrollbarWidth;
-    const float contentHeight = h - s.borderBottomWidth - s.horizontalScrollbarHeight;
+    Rect box = PaddingBox(s);
+    box.Offset(s.absoluteX, s.absoluteY);
+    // The inner curve of a rounded border: the outer radius less the thicker adjacent border.
+    const auto inner = [](float radius, float horizontal, float vertical) {
+        return std::max(0.0f, radius - std::max(horizontal, vertical));
+    };
+    const float tl = inner(s.borderTopLeftRadius, s.borderLeftWidth, s.borderTopWidth);
+    const float tr = inner(s.borderTopRightRadius, s.borderRightWidth, s.borderTopWidth);
+    const float br = inner(s.borderBottomRightRadius, s.borderRightWidth, s.borderBottomWidth);
+    const float bl = inner(s.borderBottomLeftRadius, s.borderLeftWidth, s.borderBottomWidth);
     if (tl > 0 && tl == tr && tl == br && tl == bl) {
-        drawing.RoundRect(contentX, contentY, contentWidth, contentHeight, tl);
+        drawing.RoundRect(box.left, box.top, box.GetWidth(), box.GetHeight(), tl);
     } else if (std::max({tl, tr, br, bl}) <= 0) {
-        drawing.Rect(contentX, contentY, contentWidth, contentHeight);
+        drawing.Rect(box.left, box.top, box.GetWidth(), box.GetHeight());
     } else {
         drawing.BeginPath();
-        drawing.MoveTo(x + tl, y);
-        tr > 0 ? drawing.ArcTo(x + w, y, x + w, y + tr, tr) : drawing.LineTo(x + w, y);
-        br > 0 ? drawing.ArcTo(x + w, y + h, x, y + h, br) : drawing.LineTo(x + w, y + h);
-        bl > 0 ? drawing.ArcTo(x, y + h, x, y, bl) : drawing.LineTo(x, y + h);
-        tl > 0 ? drawing.ArcTo(x, y, x + w, y, tl) : drawing.LineTo(x, y);
+        drawing.MoveTo(box.left + tl, box.top);
+        tr > 0 ? drawing.ArcTo(box.right, box.top, box.right, box.top + tr, tr) : drawing.LineTo(box.right, box.top);
+        br > 0 ? drawing.ArcTo(box.right, box.bottom, box.left, box.bottom, br)
+               : drawing.LineTo(box.right, box.bottom);
+        bl > 0 ? drawing.ArcTo(box.left, box.bottom, box.left, box.top, bl) : drawing.LineTo(box.left, box.bottom);
+        tl > 0 ? drawing.ArcTo(box.left, box.top, box.right, box.top, tl) : drawing.LineTo(box.left, box.top);
         drawing.ClosePath();
     }
     drawing.Clip();

@@ -35,7 +35,7 @@ private:
 
     const Renderer& renderer_;
     ObjectLocalPtr<RenderingContext> context_;
-    // The one rectangle of the repaint region; without it everything is painted.
+    // The one rectangle of the repaint region, or the viewport when the whole window is painted.
     std::optional<Rect> region_;
 };
 

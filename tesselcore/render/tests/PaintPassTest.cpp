@@ -80,31 +80,38 @@ TEST_F(PaintPassTest, ARelativeElementIsPaintedInFlowAndAgainByItsOwnContext)
     EXPECT_THAT(PaintOrder(), ElementsAre("red", "green", "red", "green"));
 }
 
-TEST_F(PaintPassTest, AClippingElementClipsToItsContentBoxOrItsRoundedBorderBox)
+TEST_F(PaintPassTest, AClippingElementClipsToItsPaddingBoxRoundedByTheInnerRadii)
 {
     struct Case {
         std::string container;
         std::string child;
         std::vector<std::string> calls;
     };
+    // The padding box of #c runs from (12, 23) to (106, 65).
     const Case cases[] = {
         {"",
          "width: 200px; height: 200px;",
-         {"Save()", "Save()", "Rect(12, 23, 96, 45)", "Clip()", "Restore()", "Restore()"}},
+         {"Save()", "Save()", "Rect(12, 23, 94, 42)", "Clip()", "Restore()", "Restore()"}},
         // Children that fit need no clip, unless the corners are round.
         {"", "width: 10px; height: 10px;", {"Save()", "Restore()"}},
+        // Each corner's radius less its thicker border: 2, 1, 0 and 0.
         {"border-radius: 5px;",
          "width: 10px; height: 10px;",
-         {"Save()", "Save()", "RoundRect(12, 23, 96, 45, 5)", "Clip()", "Restore()", "Restore()"}},
+         {"Save()", "Save()", "BeginPath()", "MoveTo(14, 23)", "ArcTo(106, 23, 106, 24, 1)", "LineTo(106, 65)",
+          "LineTo(12, 65)", "ArcTo(12, 23, 106, 23, 2)", "ClosePath()", "Clip()", "Restore()", "Restore()"}},
+        {"border-radius: 8px; border-left: 3px none; border-top: 3px none; border-right: 3px none;"
+         " border-bottom: 3px none;",
+         "width: 10px; height: 10px;",
+         {"Save()", "Save()", "RoundRect(13, 23, 94, 44, 5)", "Clip()", "Restore()", "Restore()"}},
         {"border-radius: 5px 0 5px 0;",
          "width: 200px; height: 200px;",
-         {"Save()", "Save()", "BeginPath()", "MoveTo(15, 20)", "LineTo(110, 20)", "ArcTo(110, 70, 10, 70, 5)",
-          "LineTo(10, 70)", "ArcTo(10, 20, 110, 20, 5)", "ClosePath()", "Clip()", "Restore()", "Restore()"}},
+         {"Save()", "Save()", "BeginPath()", "MoveTo(14, 23)", "LineTo(106, 23)", "LineTo(106, 65)", "LineTo(12, 65)",
+          "ArcTo(12, 23, 106, 23, 2)", "ClosePath()", "Clip()", "Restore()", "Restore()"}},
         // The contexts above a clipping element are clipped by it too; a relative one paints twice.
         {"position: relative;",
          "position: absolute; width: 200px; height: 200px;",
-         {"Save()", "Save()", "Rect(12, 23, 96, 45)", "Clip()", "Restore()", "Save()", "Rect(12, 23, 96, 45)", "Clip()",
-          "Restore()", "Save()", "Rect(12, 23, 96, 45)", "Clip()", "Restore()", "Restore()"}},
+         {"Save()", "Save()", "Rect(12, 23, 94, 42)", "Clip()", "Restore()", "Save()", "Rect(12, 23, 94, 42)", "Clip()",
+          "Restore()", "Save()", "Rect(12, 23, 94, 42)", "Clip()", "Restore()", "Restore()"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.container + " " + c.child);

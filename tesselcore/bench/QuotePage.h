@@ -1,0 +1,63 @@
+#pragma once
+
+#include "tesselcore/dom/HtmlDocument.h"
+#include "tesselcore/dom/Text.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+#include "tesselcore/testsupport/SilentRenderer.h"
+
+#include <filesystem>
+#include <string>
+
+namespace norvane::tessel::bench {
+
+// The generated quote list the framework benchmarks run on: a column of rows, each of four 80 px
+// cells (code, name, price, change), styled by one linked sheet. The framework gets flex rows; the
+// comparison engine the same rows as blocks of inline-block cells.
+class QuotePage {
+public:
+    static constexpr const wchar_t* kUrl = L"/bench/quotes.html";
+    static constexpr int kCellsPerRow = 4;
+    static constexpr float kViewportWidth = 1280;
+    static constexpr float kViewportHeight = 720;
+    // The fixed text metrics both engines measure with in the runs without real fonts.
+    static constexpr float kCharacterWidth = 7;
+    static constexpr float kFontSize = 12;
+
+    static std::wstring Html(int rows);
+    static std::wstring Css();
+    static std::string BlockHtml(int rows);
+    static std::string BlockCss();
+    // The text of one cell; change counts the edits a benchmark made to it.
+    static std::string CellText(int row, int cell, int change = 0);
+};
+
+// The page of rows rows parsed by the resource loader of the process.
+ObjectLocalPtr<dom::HtmlDocument> ParseQuotePage(int rows);
+// The text node of one cell of the parsed page.
+ObjectLocalPtr<dom::Text> QuoteCell(const dom::HtmlDocument& document, int row, int cell);
+
+// A renderer that styles, measures and lays out a page with the fixed text metrics and paints nothing,
+// with the viewport of the page.
+class SilentQuoteRenderer : public test::SilentRenderer {
+public:
+    SilentQuoteRenderer();
+};
+
+// A temporary base folder whose Resources hold the page's sheet, given to a fresh resource loader of
+// the process for as long as the object lives.
+class QuoteSite {
+public:
+    QuoteSite();
+    ~QuoteSite();
+    QuoteSite(const QuoteSite&) = delete;
+    QuoteSite& operator=(const QuoteSite&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The peak resident memory in MiB of a child process that runs the job once; negative when the child
+// failed.
+double PeakResidentMiB(void (*job)(int rows), int rows);
+
+}  // namespace norvane::tessel::bench
