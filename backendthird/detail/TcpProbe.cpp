@@ -116,8 +116,9 @@ TcpProbe::Outcome TcpProbe::Connect(const sockaddr* address, socklen_t length, i
                     ? AwaitConnection(descriptor, start + std::chrono::milliseconds(timeout_))
                     : errno;
     }
+    const double milliseconds = MillisecondsSince(start);
     ::close(descriptor);
-    return {error, MillisecondsSince(start)};
+    return {error, milliseconds};
 }
 
 int TcpProbe::AwaitConnection(int descriptor, Clock::time_point deadline)
