@@ -1,5 +1,5 @@
 #include "norvane/graphics/ImageTarget.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include <cairo.h>
 #include <fcntl.h>

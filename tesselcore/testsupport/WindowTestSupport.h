@@ -4,7 +4,7 @@
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/dom/tests/DomTestSupport.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/Script.h"
 #include "tesselcore/runtime/Window.h"
