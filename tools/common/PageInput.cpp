@@ -88,7 +88,8 @@ std::optional<InputItem> ReadItem(const std::string& item, std::string& error)
         if (kind.kind == InputItem::Kind::Click && !rest.empty()) {
             return InputItem{InputItem::Kind::ClickElement, Utility::ConvertString(rest)};
         }
-        error = "a " + kind.name + " needs " + (kind.numbers > 2 ? "X:Y:DY" : "X:Y") + " in whole numbers: '" + item + "'";
+        error = "a " + kind.name + " needs " + (kind.numbers > 2 ? "X:Y:DY" : "X:Y") + " in whole numbers" +
+                (kind.kind == InputItem::Kind::Click ? " or a selector" : "") + ": '" + item + "'";
         return std::nullopt;
     }
     error = "an input item is key:CODE, text:STRING, move:X:Y, down:X:Y, up:X:Y, click:X:Y, click:SELECTOR, "
@@ -153,27 +154,11 @@ std::optional<tessel::Rect> FindElementBox(const ObjectLocalPtr<dom::Document>& 
 bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
                const std::function<ObjectLocalPtr<dom::Document>()>& document, std::string& error)
 {
+    PointerTracker pointer(window);
     for (const InputItem& item : items) {
         float x = item.x;
         float y = item.y;
-        switch (item.kind) {
-        case InputItem::Kind::Key:
-            window.KeyDown(false, false, false, false, false, false, item.text, std::wstring());
-            window.KeyUp(false, false, false, false, false, false, item.text, std::wstring());
-            break;
-        case InputItem::Kind::Text:
-            window.Input(item.text);
-            break;
-        case InputItem::Kind::Move:
-            window.MouseMove(x, y);
-            break;
-        case InputItem::Kind::Down:
-            window.MouseDown(x, y);
-            break;
-        case InputItem::Kind::Up:
-            window.MouseUp(x, y);
-            break;
-        case InputItem::Kind::ClickElement: {
+        if (item.kind == InputItem::Kind::ClickElement) {
             std::optional<tessel::Rect> box;
             if (!RunOnWindow(window, [&] { box = FindElementBox(document(), item.text); })) {
                 error = "the window did not answer in time";
@@ -186,17 +171,37 @@ bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
             x = (box->left + box->right) / 2;
             y = (box->top + box->bottom) / 2;
         }
-            [[fallthrough]];
+        switch (item.kind) {
+        case InputItem::Kind::Key:
+            window.KeyDown(false, false, false, false, false, false, item.text, std::wstring());
+            window.KeyUp(false, false, false, false, false, false, item.text, std::wstring());
+            break;
+        case InputItem::Kind::Text:
+            window.Input(item.text);
+            break;
+        case InputItem::Kind::Move:
+            pointer.Move(x, y);
+            break;
+        case InputItem::Kind::Down:
+            pointer.MoveIfElsewhere(x, y);
+            window.MouseDown(x, y);
+            break;
+        case InputItem::Kind::Up:
+            pointer.MoveIfElsewhere(x, y);
+            window.MouseUp(x, y);
+            break;
         case InputItem::Kind::Click:
-            // The pointer comes there first, as it does for a host: the press goes to what it hovers.
-            window.MouseMove(x, y);
+        case InputItem::Kind::ClickElement:
+            pointer.MoveIfElsewhere(x, y);
             window.MouseDown(x, y);
             window.MouseUp(x, y);
             break;
         case InputItem::Kind::Context:
+            pointer.MoveIfElsewhere(x, y);
             window.ContextMenu(x, y);
             break;
         case InputItem::Kind::Wheel:
+            pointer.MoveIfElsewhere(x, y);
             window.Wheel(x, y, 0, item.delta);
             break;
         case InputItem::Kind::Wait:
@@ -209,6 +214,23 @@ bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
         }
     }
     return true;
+}
+
+PointerTracker::PointerTracker(tessel::Window& window) : window_(window)
+{
+}
+
+void PointerTracker::Move(float x, float y)
+{
+    window_.MouseMove(x, y);
+    at_ = tessel::Offset(x, y);
+}
+
+void PointerTracker::MoveIfElsewhere(float x, float y)
+{
+    if (!at_ || at_->x != x || at_->y != y) {
+        Move(x, y);
+    }
 }
 
 }  // namespace norvane::tools

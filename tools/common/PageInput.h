@@ -3,6 +3,7 @@
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 #include "tesselcore/runtime/Rect.h"
+#include "tesselcore/runtime/Size.h"
 #include "tesselcore/runtime/Window.h"
 
 #include <functional>
@@ -46,7 +47,8 @@ struct InputItem {
 
 // The items of a comma-separated script of "key:CODE", "text:STRING", "move:X:Y", "down:X:Y", "up:X:Y",
 // "click:X:Y", "click:SELECTOR", "context:X:Y", "wheel:X:Y:DY" and "wait:MS", with whole numbers; none,
-// with the reason in error, for an item that is none of them.
+// with the reason in error, for an item that is none of them. A click whose rest is not two whole
+// numbers is a click on a selector.
 std::optional<std::vector<InputItem>> ReadInput(const std::string& script, std::string& error);
 
 // What the input items are, for a tool's usage text.
@@ -58,9 +60,24 @@ extern const char* const kInputItemsHelp;
 std::optional<tessel::Rect> FindElementBox(const tessel::ObjectLocalPtr<tessel::dom::Document>& document,
                                            const std::wstring& selector);
 
+// Where a window's pointer is, as the host's pointer would be: a button or the wheel used at a point the
+// pointer is not at moves it there first, so that the press goes to what it then hovers.
+class PointerTracker {
+public:
+    explicit PointerTracker(tessel::Window& window);
+
+    void Move(float x, float y);
+    void MoveIfElsewhere(float x, float y);
+
+private:
+    tessel::Window& window_;
+    std::optional<tessel::Offset> at_;
+};
+
 // Gives the items to the window one by one, each once the window has run the one before and drawn the
-// frame after it; document gives the shown document on the window thread. False, with the reason in
-// error, when a selector finds nothing or the window does not answer in time.
+// frame after it, the pointer moved as a PointerTracker does; document gives the shown document on the
+// window thread. False, with the reason in error, when a selector finds nothing or the window does not
+// answer in time.
 bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
                const std::function<tessel::ObjectLocalPtr<tessel::dom::Document>()>& document, std::string& error);
 
