@@ -119,22 +119,20 @@ void PageHarness::MouseMove(float x, float y)
 
 void PageHarness::MouseDown(float x, float y)
 {
-    pointer_.MoveIfElsewhere(x, y);
-    window().MouseDown(x, y);
+    pointer_.Down(x, y);
     RunUntilIdle();
 }
 
 void PageHarness::MouseUp(float x, float y)
 {
-    pointer_.MoveIfElsewhere(x, y);
-    window().MouseUp(x, y);
+    pointer_.Up(x, y);
     RunUntilIdle();
 }
 
 void PageHarness::Click(float x, float y)
 {
-    MouseDown(x, y);
-    MouseUp(x, y);
+    pointer_.Click(x, y);
+    RunUntilIdle();
 }
 
 bool PageHarness::Click(const std::wstring& selector)
@@ -150,15 +148,13 @@ bool PageHarness::Click(const std::wstring& selector)
 
 void PageHarness::ContextMenu(float x, float y)
 {
-    pointer_.MoveIfElsewhere(x, y);
-    window().ContextMenu(x, y);
+    pointer_.ContextMenu(x, y);
     RunUntilIdle();
 }
 
 void PageHarness::Wheel(float x, float y, float deltaY, float deltaX)
 {
-    pointer_.MoveIfElsewhere(x, y);
-    window().Wheel(x, y, deltaX, deltaY);
+    pointer_.Wheel(x, y, deltaX, deltaY);
     RunUntilIdle();
 }
 

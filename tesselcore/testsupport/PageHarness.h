@@ -74,9 +74,9 @@ public:
     // The direct text of the first element the selector finds, as UTF-8; empty when none matches.
     std::string TextOf(const std::wstring& selector);
 
-    // Input at page coordinates, each followed by RunUntilIdle. A button or the wheel used where the
-    // pointer is not moves it there first, as a host's pointer does (tools::PointerTracker); Click
-    // presses and releases the left button.
+    // Input at page coordinates, each followed by RunUntilIdle. The pointer is used as a host's is
+    // (tools::Pointer): a button or the wheel used where it is not moves it there first. Click presses
+    // and releases the left button; a frame is drawn after the whole of it.
     void MouseMove(float x, float y);
     void MouseDown(float x, float y);
     void MouseUp(float x, float y);
@@ -113,7 +113,7 @@ private:
     TempFolder folder_;
     FreshLoader loader_{folder_};
     WindowHarness harness_;
-    tools::PointerTracker pointer_{harness_.window()};
+    tools::Pointer pointer_{harness_.window()};
     std::shared_ptr<NativeCallRecorder> nativeCalls_ = std::make_shared<NativeCallRecorder>();
     int fragments_ = 0;
 };

@@ -154,7 +154,7 @@ std::optional<tessel::Rect> FindElementBox(const ObjectLocalPtr<dom::Document>& 
 bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
                const std::function<ObjectLocalPtr<dom::Document>()>& document, std::string& error)
 {
-    PointerTracker pointer(window);
+    Pointer pointer(window);
     for (const InputItem& item : items) {
         float x = item.x;
         float y = item.y;
@@ -183,26 +183,20 @@ bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
             pointer.Move(x, y);
             break;
         case InputItem::Kind::Down:
-            pointer.MoveIfElsewhere(x, y);
-            window.MouseDown(x, y);
+            pointer.Down(x, y);
             break;
         case InputItem::Kind::Up:
-            pointer.MoveIfElsewhere(x, y);
-            window.MouseUp(x, y);
+            pointer.Up(x, y);
             break;
         case InputItem::Kind::Click:
         case InputItem::Kind::ClickElement:
-            pointer.MoveIfElsewhere(x, y);
-            window.MouseDown(x, y);
-            window.MouseUp(x, y);
+            pointer.Click(x, y);
             break;
         case InputItem::Kind::Context:
-            pointer.MoveIfElsewhere(x, y);
-            window.ContextMenu(x, y);
+            pointer.ContextMenu(x, y);
             break;
         case InputItem::Kind::Wheel:
-            pointer.MoveIfElsewhere(x, y);
-            window.Wheel(x, y, 0, item.delta);
+            pointer.Wheel(x, y, 0, item.delta);
             break;
         case InputItem::Kind::Wait:
             std::this_thread::sleep_for(std::chrono::milliseconds(item.milliseconds));
@@ -216,21 +210,51 @@ bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
     return true;
 }
 
-PointerTracker::PointerTracker(tessel::Window& window) : window_(window)
+Pointer::Pointer(tessel::Window& window) : window_(window)
 {
 }
 
-void PointerTracker::Move(float x, float y)
+void Pointer::Move(float x, float y)
 {
     window_.MouseMove(x, y);
     at_ = tessel::Offset(x, y);
 }
 
-void PointerTracker::MoveIfElsewhere(float x, float y)
+void Pointer::MoveIfElsewhere(float x, float y)
 {
     if (!at_ || at_->x != x || at_->y != y) {
         Move(x, y);
     }
+}
+
+void Pointer::Down(float x, float y)
+{
+    MoveIfElsewhere(x, y);
+    window_.MouseDown(x, y);
+}
+
+void Pointer::Up(float x, float y)
+{
+    MoveIfElsewhere(x, y);
+    window_.MouseUp(x, y);
+}
+
+void Pointer::Click(float x, float y)
+{
+    Down(x, y);
+    Up(x, y);
+}
+
+void Pointer::ContextMenu(float x, float y)
+{
+    MoveIfElsewhere(x, y);
+    window_.ContextMenu(x, y);
+}
+
+void Pointer::Wheel(float x, float y, float deltaX, float deltaY)
+{
+    MoveIfElsewhere(x, y);
+    window_.Wheel(x, y, deltaX, deltaY);
 }
 
 }  // namespace norvane::tools

@@ -60,22 +60,30 @@ extern const char* const kInputItemsHelp;
 std::optional<tessel::Rect> FindElementBox(const tessel::ObjectLocalPtr<tessel::dom::Document>& document,
                                            const std::wstring& selector);
 
-// Where a window's pointer is, as the host's pointer would be: a button or the wheel used at a point the
-// pointer is not at moves it there first, so that the press goes to what it then hovers.
-class PointerTracker {
+// A window's pointer, used as a host's pointer is: a button or the wheel used at a point the pointer is
+// not at moves it there first, so that what it does goes to what it then hovers. Points are device pixels.
+class Pointer {
 public:
-    explicit PointerTracker(tessel::Window& window);
+    explicit Pointer(tessel::Window& window);
 
     void Move(float x, float y);
-    void MoveIfElsewhere(float x, float y);
+    // The left button.
+    void Down(float x, float y);
+    void Up(float x, float y);
+    void Click(float x, float y);
+    // The right button released.
+    void ContextMenu(float x, float y);
+    void Wheel(float x, float y, float deltaX, float deltaY);
 
 private:
+    void MoveIfElsewhere(float x, float y);
+
     tessel::Window& window_;
     std::optional<tessel::Offset> at_;
 };
 
 // Gives the items to the window one by one, each once the window has run the one before and drawn the
-// frame after it, the pointer moved as a PointerTracker does; document gives the shown document on the
+// frame after it, the pointer used as a Pointer; document gives the shown document on the
 // window thread. False, with the reason in error, when a selector finds nothing or the window does not
 // answer in time.
 bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,

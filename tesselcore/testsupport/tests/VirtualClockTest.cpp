@@ -113,5 +113,12 @@ TEST_F(WindowTest, UtilitySleepOnTheWindowThreadMovesTheClockPastDueTimers)
     EXPECT_THAT(WithoutFrames(journal->Take()), ElementsAre("slept", "timer at 500"));
 }
 
+TEST(RealClockTest, UtilitySleepBlocksForItsSpanWithoutTheVirtualClock)
+{
+    const auto started = std::chrono::steady_clock::now();
+    Utility::Sleep(20);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 20ms);
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test
