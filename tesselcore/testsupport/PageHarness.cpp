@@ -41,8 +41,10 @@ WindowHarness::Settings PageHarness::HarnessSettings(const Settings& settings)
 PageHarness::PageHarness(Settings settings) : harness_(HarnessSettings(settings))
 {
     Window& shown = window();
-    shown.SetNativeCallHandler([calls = nativeCalls_](const std::wstring& name, const std::wstring& param,
-                                                      const Window::Reply& reply) { calls->Handle(name, param, reply); });
+    shown.SetNativeCallHandler(
+        [calls = nativeCalls_](const std::wstring& name, const std::wstring& param, const Window::Reply& reply) {
+            calls->Handle(name, param, reply);
+        });
     shown.SetDpiScale(1);
     shown.SetZoom(1);
     shown.SetSize(static_cast<float>(settings.width), static_cast<float>(settings.height));

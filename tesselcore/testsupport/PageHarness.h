@@ -33,7 +33,7 @@ struct KeyModifiers {
 // every step, so that the geometry readers see the layout: silently, with text measured from a fixed
 // width table, or in the pixel mode drawn through D2DRenderer with the program's fonts into a surface
 // that the test reads. Input goes through the window's input operations; the page's native calls go to
-// a recorder; its timers run on the virtual clock, which only Advance moves.
+// a recorder; its timers run on the virtual clock, which stands still until the test moves it.
 //
 // Everything is called from the test's thread; what touches the page runs on the window thread inside
 // OnShown.
@@ -87,8 +87,10 @@ public:
     void ContextMenu(float x, float y);
     void Wheel(float x, float y, float deltaY, float deltaX = 0);
     // A virtual-key code in decimal ("13" for Enter) and the character the key makes, if any.
-    void KeyDown(const std::wstring& code, KeyModifiers modifiers = KeyModifiers(), const std::wstring& key = std::wstring());
-    void KeyUp(const std::wstring& code, KeyModifiers modifiers = KeyModifiers(), const std::wstring& key = std::wstring());
+    void KeyDown(const std::wstring& code, KeyModifiers modifiers = KeyModifiers(),
+                 const std::wstring& key = std::wstring());
+    void KeyUp(const std::wstring& code, KeyModifiers modifiers = KeyModifiers(),
+               const std::wstring& key = std::wstring());
     void Type(const std::wstring& text);
 
     void RunUntilIdle() { harness_.RunUntilIdle(); }

@@ -7,9 +7,9 @@
 // comma-separated list of input items, each given once the window has run the one before and drawn its
 // frame (see tools/common/PageInput.h); points are device pixels. Every custom tag becomes a plain custom
 // element with a closed shadow root and every page script an empty one; with --gallery the control
-// gallery's factory makes the page scripts instead. The window's frames style and lay the page out as
-// the program's do, without painting it, so a click reaches the element under the pointer. A password
-// field's value is not printed.
+// gallery's factory takes the place of that catch-all one, so that only what the gallery makes is known.
+// The window's frames style and lay the page out as the program's do, without painting it, so a click
+// reaches the element under the pointer. A password field's value is not printed.
 
 #include "platform/win32/HostWindow.h"
 #include "tesselcore/dom/CssRuleList.h"

@@ -92,7 +92,8 @@ TEST_F(PageHarnessTest, PointerInputAtPageCoordinatesReachesTheElementUnderIt)
              p.MouseMove(150, 120);
              p.MouseUp(150, 120);
          }, {"mousemove target", "mousedown target"}},
-        {"a wheel turn over it", [](PageHarness& p) { p.Wheel(290, 135, -50); }, {"mousemove target", "wheel target -50"}},
+        {"a wheel turn over it", [](PageHarness& p) { p.Wheel(290, 135, -50); },
+         {"mousemove target", "wheel target -50"}},
         {"the right button released over it", [](PageHarness& p) { p.ContextMenu(205, 105); },
          {"mousemove target", "contextmenu target"}},
         {"a click on its selector", [](PageHarness& p) { EXPECT_TRUE(p.Click(L"#target")); },
@@ -127,12 +128,15 @@ TEST_F(PageHarnessTest, NativeCallsAreRecordedInOrderAndScriptedAnswersReachTheP
     page.nativeCalls().Answer(L"", L"close", L"closed");
     factory->scripts[L"caller"] = [](TestScript& script) {
         script.onLoad = [](TestScript& self) {
-            const auto show = [&self](const std::wstring& answer) { Query(self.GetDocument(), L"#answer").Text(answer); };
+            const auto show = [&self](const std::wstring& answer) {
+                Query(self.GetDocument(), L"#answer").Text(answer);
+            };
             self.NativeCall(L"", L"close", show);
             self.NativeCall(L"window", L"minimize", show);
         };
     };
-    ASSERT_TRUE(page.LoadFragment("<div id=\"answer\">none</div>", "<script type=\"application/exe\" src=\"caller\"></script>"));
+    ASSERT_TRUE(page.LoadFragment("<div id=\"answer\">none</div>",
+                                  "<script type=\"application/exe\" src=\"caller\"></script>"));
 
     EXPECT_THAT(page.nativeCalls().Calls(),
                 ElementsAre(NativeCallRecorder::Call{L"", L"close"}, NativeCallRecorder::Call{L"window", L"minimize"}));

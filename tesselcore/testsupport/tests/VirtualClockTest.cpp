@@ -90,8 +90,9 @@ TEST_F(WindowTest, AdvanceFiresEachTimerAtItsDueTimeInOrderAndRunsTheTasksItPost
     window.SetTimeout(L"t", [journal, stamp] { journal->Write(stamp("c")); }, 100);
 
     harness.Advance(110ms);
-    EXPECT_THAT(WithoutFrames(journal->Take()), ElementsAre("a at 30", "b at 50", "b's task at 50", "a at 60", "a at 90", "b at 100",
-                                             "c at 100", "b's task at 100"));
+    EXPECT_THAT(WithoutFrames(journal->Take()),
+                ElementsAre("a at 30", "b at 50", "b's task at 50", "a at 60", "a at 90", "b at 100", "c at 100",
+                            "b's task at 100"));
     harness.Advance(10ms);
     EXPECT_THAT(WithoutFrames(journal->Take()), ElementsAre("a at 120"));
     window.ClearTasks(L"t");

@@ -21,7 +21,8 @@ class TesselRenderInputTest : public ::testing::Test {
 protected:
     ProgramOutcome Render(const std::string& url, const std::string& size, std::vector<std::string> more) const
     {
-        std::vector<std::string> arguments{"--root", GALLERY_ROOT, "--url", url, "--size", size, "--png", Png().string()};
+        std::vector<std::string> arguments{"--root", GALLERY_ROOT, "--url", url,
+                                           "--size", size,         "--png", Png().string()};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return RunProgram(TESSEL_RENDER_PROGRAM, arguments, folder_.Path());
     }

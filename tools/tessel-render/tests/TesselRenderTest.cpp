@@ -103,8 +103,8 @@ TEST_F(TesselRenderTest, DrawsTheFixturePageOffscreen)
 
 TEST_F(TesselRenderTest, ReportsWhatItCannotDo)
 {
-    ProgramOutcome run = Render({"--root", root().string(), "--url", "/pages/missing.html", "--size", "100x100", "--png",
-                      Output("missing.png").string()});
+    ProgramOutcome run = Render({"--root", root().string(), "--url", "/pages/missing.html", "--size", "100x100",
+                                 "--png", Output("missing.png").string()});
     EXPECT_EQ(run.code, 1);
     EXPECT_THAT(run.errors, HasSubstr("NotFoundError: Failed to load file '/pages/missing.html': file not found."));
     EXPECT_THAT(run.errors, HasSubstr("the page '/pages/missing.html' did not load"));
