@@ -1,6 +1,8 @@
 # cmake -DSOURCE=folder -DDESTINATION=folder -P CopyResources.cmake
 # Copies every file of SOURCE, but its README.md and CMakeLists.txt, to the same place under DESTINATION
-# when the copy is missing or differs. Files that left SOURCE stay in DESTINATION.
+# when the copy is missing or differs. Files that left SOURCE stay in DESTINATION, which is made even
+# when there is nothing to copy.
+file(MAKE_DIRECTORY ${DESTINATION})
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(file IN LISTS files)
   if(file STREQUAL "README.md" OR file STREQUAL "CMakeLists.txt")
