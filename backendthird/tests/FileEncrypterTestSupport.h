@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include <filesystem>
 #include <optional>

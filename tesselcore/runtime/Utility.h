@@ -67,6 +67,9 @@ public:
     static long long GetCurrentTimestamp();
     static long long GetCurrentTimestampMicrosecond();
     static long long GetCurrentDateTime();
+    // Blocks the calling thread for the time given; under a test's virtual clock it moves that clock
+    // instead and returns at once. Nothing for a span of 0 or less.
+    static void Sleep(int milliseconds);
     // "2024-03-15 09:30:00.500" on the market clock; 0 when unreadable.
     static long long ParseTimestamp(const std::wstring& text);
     static long long ParseTimestamp(const std::string& text);

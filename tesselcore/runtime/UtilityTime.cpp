@@ -1,7 +1,10 @@
 #include "tesselcore/runtime/Utility.h"
 
+#include "tesselcore/runtime/TestHooks.h"
 #include "tesselcore/runtime/detail/NumberText.h"
+#include "tesselcore/runtime/detail/VirtualClock.h"
 
+#include <boost/date_time/c_local_time_adjustor.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <array>
@@ -9,6 +12,8 @@
 #include <climits>
 #include <cwchar>
 #include <exception>
+#include <optional>
+#include <thread>
 
 namespace norvane::tessel {
 
@@ -125,18 +130,28 @@ constexpr const wchar_t* kMinuteWord = L"\u5206";
 
 long long Utility::GetCurrentTimestamp()
 {
+    if (const std::optional<long long> virtualTime = detail::VirtualWallClock()) {
+        return *virtualTime / 1000;
+    }
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 long long Utility::GetCurrentTimestampMicrosecond()
 {
+    if (const std::optional<long long> virtualTime = detail::VirtualWallClock()) {
+        return *virtualTime;
+    }
     return (posix_time::microsec_clock::universal_time() - posix_time::ptime(Epoch())).total_microseconds();
 }
 
 long long Utility::GetCurrentDateTime()
 {
-    const posix_time::ptime now = posix_time::microsec_clock::local_time();
+    const std::optional<long long> virtualTime = detail::VirtualWallClock();
+    const posix_time::ptime now =
+        virtualTime ? boost::date_time::c_local_adjustor<posix_time::ptime>::utc_to_local(
+                          posix_time::ptime(Epoch()) + posix_time::microseconds(*virtualTime))
+                    : posix_time::microsec_clock::local_time();
     const gregorian::date date = now.date();
     const posix_time::time_duration time = now.time_of_day();
     ClockFields fields;
@@ -148,6 +163,17 @@ long long Utility::GetCurrentDateTime()
     fields.second = static_cast<int>(time.seconds());
     fields.millisecond = static_cast<int>(time.fractional_seconds() / 1000);
     return Pack(fields);
+}
+
+void Utility::Sleep(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        return;
+    }
+    const std::chrono::milliseconds span(milliseconds);
+    if (!TestHooks::AdvanceVirtualClock(span)) {
+        std::this_thread::sleep_for(span);
+    }
 }
 
 long long Utility::ParseTimestamp(const std::wstring& text)

@@ -174,9 +174,12 @@ bool WindowImpl::TakeBatch(std::vector<Task>& batch, bool& fullRedraw)
     std::vector<Job> garbage;
     std::unique_lock lock(mutex_);
     if (stopping_) {
+        idle_.notify_all();
         return false;
     }
     if (tasks_.empty()) {
+        waiting_ = true;
+        idle_.notify_all();
         if (timers_.empty()) {
             wake_.wait(lock);
         } else {
@@ -189,7 +192,9 @@ bool WindowImpl::TakeBatch(std::vector<Task>& batch, bool& fullRedraw)
                 wake_.wait_for(lock, wait);
             }
         }
+        waiting_ = false;
         if (stopping_) {
+            idle_.notify_all();
             return false;
         }
     }
@@ -216,6 +221,25 @@ bool WindowImpl::TakeBatch(std::vector<Task>& batch, bool& fullRedraw)
     garbage.swap(discarded_);
     lock.unlock();
     return true;
+}
+
+std::optional<WindowImpl::Clock::time_point> WindowImpl::GetEarliestTimer()
+{
+    std::lock_guard lock(mutex_);
+    std::optional<Clock::time_point> earliest;
+    for (const auto& [id, timer] : timers_) {
+        const Clock::time_point due = timer.start + std::chrono::milliseconds(timer.interval);
+        if (!earliest || due < *earliest) {
+            earliest = due;
+        }
+    }
+    return earliest;
+}
+
+bool WindowImpl::WaitUntilIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, timeout, [this] { return stopping_ || (waiting_ && tasks_.empty()); });
 }
 
 void WindowImpl::Repaint(bool fullRedraw)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,11 @@ public:
     std::wstring GetTitle() override;
     void SetTitle(const std::wstring& title) override;
     float GetScale() override;
+
+    // Test hooks (TestHooks): the due time of the earliest timer, and a wait until the thread waits for
+    // work with nothing queued.
+    std::optional<std::chrono::steady_clock::time_point> GetEarliestTimer();
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
     virtual ~WindowImpl();
 
@@ -164,6 +170,9 @@ private:
     std::vector<Job> discarded_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    // Whether the thread waits for work, told to WaitUntilIdle through idle_.
+    bool waiting_ = false;
+    std::condition_variable idle_;
     float width_ = 0;
     float height_ = 0;
     std::atomic<float> dpiScale_{1.0f};

@@ -15,6 +15,7 @@ LogCapture::LogCapture()
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.pop_back();
         }
+        std::lock_guard lock(mutex_);
         lines_.push_back(std::move(line));
     });
 }
@@ -25,8 +26,21 @@ LogCapture::~LogCapture()
     Logger::ReleaseInstance();
 }
 
+std::vector<std::string> LogCapture::Lines() const
+{
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
 std::vector<std::string> LogCapture::Find(const std::string& text) const
 {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> found;
     for (const std::string& line : lines_) {
         if (line.find(text) != std::string::npos) {

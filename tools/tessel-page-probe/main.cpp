@@ -1,14 +1,15 @@
-// tessel-page-probe --root DIR URL [--input SCRIPT]: loads a page in a headless framework window, feeds
-// it input, and prints the document, the linked style sheets with their rule counts, the events that
-// reached their targets and the active element's value.
+// tessel-page-probe --root DIR URL [--input SCRIPT] [--gallery]: loads a page in a headless framework
+// window, feeds it input, and prints the document, the linked style sheets with their rule counts, the
+// events that reached their targets and the active element's value.
 //
 // DIR holds the resources themselves ("DIR/client/login.html" answers "/client/login.html"); the
 // Resources folder beside the program, when there is one, is read first, as in the program. SCRIPT is a
-// comma-separated list of "key:CODE" (a virtual-key code pressed and released), "text:STRING" (typed
-// text) and "click:X:Y" (the pointer moved to device pixels X, Y and the left button clicked there).
-// Every custom tag becomes a plain custom element with a closed shadow root and every page script an
-// empty one. The window's frames style and lay the page out as the program's do, without painting it,
-// so a click reaches the element under the pointer. A password field's value is not printed.
+// comma-separated list of input items, each given once the window has run the one before and drawn its
+// frame (see tools/common/PageInput.h); points are device pixels. Every custom tag becomes a plain custom
+// element with a closed shadow root and every page script an empty one; with --gallery the control
+// gallery's factory takes the place of that catch-all one, so that only what the gallery makes is known.
+// The window's frames style and lay the page out as the program's do, without painting it, so a click
+// reaches the element under the pointer. A password field's value is not printed.
 
 #include "platform/win32/HostWindow.h"
 #include "tesselcore/dom/CssRuleList.h"
@@ -27,10 +28,11 @@
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
 #include "tesselcore/testsupport/SilentRenderer.h"
+#include "tools/common/PageInput.h"
 #include "tools/common/PageToolSupport.h"
+#include "tools/ui-gallery/GalleryFactory.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,62 +65,16 @@ public:
     ObjectLocalPtr<Script> CreateScript(const std::wstring&) override { return ObjectLocalPtr<Script>(new Script); }
 };
 
-struct InputItem {
-    enum class Kind { Key, Text, Click } kind;
-    std::wstring text;
-    float x = 0;
-    float y = 0;
-};
-
 struct Arguments {
     fs::path root;
     std::wstring url;
-    std::vector<InputItem> input;
+    std::vector<norvane::tools::InputItem> input;
+    bool gallery = false;
 };
 
 std::string Narrow(const std::wstring& text)
 {
     return Utility::ConvertString(text);
-}
-
-std::optional<float> ReadNumber(const std::string& text)
-{
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The items of an input script; empty with an error message for one that is not understood.
-std::optional<std::vector<InputItem>> ReadInput(const std::string& script, std::string& error)
-{
-    std::vector<InputItem> items;
-    std::size_t start = 0;
-    while (start <= script.size()) {
-        const std::size_t end = std::min(script.find(',', start), script.size());
-        const std::string item = script.substr(start, end - start);
-        start = end + 1;
-        if (item.starts_with("key:") && item.size() > 4 && item.find_first_not_of("0123456789", 4) == std::string::npos) {
-            items.push_back({InputItem::Kind::Key, Utility::ConvertString(item.substr(4))});
-        } else if (item.starts_with("text:")) {
-            items.push_back({InputItem::Kind::Text, Utility::ConvertString(item.substr(5))});
-        } else if (item.starts_with("click:") && item.find(':', 6) != std::string::npos) {
-            const std::size_t colon = item.find(':', 6);
-            const std::optional<float> x = ReadNumber(item.substr(6, colon - 6));
-            const std::optional<float> y = ReadNumber(item.substr(colon + 1));
-            if (!x || !y) {
-                error = "a click needs two numbers: '" + item + "'";
-                return std::nullopt;
-            }
-            items.push_back({InputItem::Kind::Click, std::wstring(), *x, *y});
-        } else {
-            error = "an input item is key:CODE, text:STRING or click:X:Y, not '" + item + "'";
-            return std::nullopt;
-        }
-    }
-    return items;
 }
 
 std::optional<Arguments> ReadArguments(int argc, char** argv, std::string& error)
@@ -135,11 +91,13 @@ std::optional<Arguments> ReadArguments(int argc, char** argv, std::string& error
             arguments.root = argv[++i];
             haveRoot = true;
         } else if (argument == "--input") {
-            std::optional<std::vector<InputItem>> input = ReadInput(argv[++i], error);
+            std::optional<std::vector<norvane::tools::InputItem>> input = norvane::tools::ReadInput(argv[++i], error);
             if (!input) {
                 return std::nullopt;
             }
             arguments.input = std::move(*input);
+        } else if (argument == "--gallery") {
+            arguments.gallery = true;
         } else if (argument.starts_with("-") || !arguments.url.empty()) {
             error = "unexpected argument '" + argument + "'";
             return std::nullopt;
@@ -229,31 +187,15 @@ std::string DescribeActiveElement(const dom::Document& document)
     return Describe(*active) + " value \"" + Narrow(input->GetValue()) + "\"\n";
 }
 
-void Feed(Window& window, const std::vector<InputItem>& input)
-{
-    for (const InputItem& item : input) {
-        switch (item.kind) {
-        case InputItem::Kind::Key:
-            window.KeyDown(false, false, false, false, false, false, item.text, std::wstring());
-            window.KeyUp(false, false, false, false, false, false, item.text, std::wstring());
-            break;
-        case InputItem::Kind::Text:
-            window.Input(item.text);
-            break;
-        case InputItem::Kind::Click:
-            // The pointer comes there first, as it does for a host: the press goes to what it hovers.
-            window.MouseMove(item.x, item.y);
-            window.MouseDown(item.x, item.y);
-            window.MouseUp(item.x, item.y);
-            break;
-        }
-    }
-}
-
 // Loads and probes the page; the exit code.
 int Probe(const Arguments& arguments)
 {
-    GetApplication()->RegisterObjectFactory(std::make_shared<ProbeFactory>());
+    // The loader asks its factories in pointer order: the gallery's replaces the catch-all one.
+    if (arguments.gallery) {
+        GetApplication()->RegisterObjectFactory(std::make_shared<norvane::tools::gallery::GalleryFactory>());
+    } else {
+        GetApplication()->RegisterObjectFactory(std::make_shared<ProbeFactory>());
+    }
 
     const std::unique_ptr<win32::HostWindow> host = win32::HostWindow::CreateTestHost();
     WindowOptions options;
@@ -277,8 +219,13 @@ int Probe(const Arguments& arguments)
         }
     });
     std::string report;
+    std::string failure;
+    bool fed = true;
     if (answered && loaded) {
-        Feed(*window, arguments.input);
+        fed = norvane::tools::FeedInput(*window, arguments.input, [&renderer] { return renderer->GetDocument(); },
+                                        failure);
+    }
+    if (answered && loaded && fed) {
         answered = norvane::tools::RunOnWindow(*window, [&] {
             const ObjectLocalPtr<dom::Document> document = renderer->GetDocument();
             report = "== document\n" + Narrow(Query(document).Html(false, false)) + "== style sheets\n" +
@@ -290,6 +237,10 @@ int Probe(const Arguments& arguments)
         });
     }
     window->Close();
+    if (!fed) {
+        std::fprintf(stderr, "tessel-page-probe: %s\n", failure.c_str());
+        return 1;
+    }
     if (!answered) {
         std::fprintf(stderr, "tessel-page-probe: the window did not answer in time\n");
         return 1;
@@ -310,9 +261,8 @@ int main(int argc, char** argv)
     const std::optional<Arguments> arguments = ReadArguments(argc, argv, error);
     if (!arguments) {
         std::fprintf(stderr,
-                     "tessel-page-probe: %s\nusage: %s --root DIR URL [--input SCRIPT]\n"
-                     "  SCRIPT: comma-separated key:CODE, text:STRING and click:X:Y\n",
-                     error.c_str(), argv[0]);
+                     "tessel-page-probe: %s\nusage: %s --root DIR URL [--input SCRIPT] [--gallery]\n  SCRIPT: %s\n",
+                     error.c_str(), argv[0], norvane::tools::kInputItemsHelp);
         return 2;
     }
     // Log lines, such as why a page failed to load, go to standard error.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include "dataservice/service/DataService.h"
 #include "platform/win32/Debug.h"

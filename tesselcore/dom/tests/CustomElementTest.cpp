@@ -1,7 +1,7 @@
 #include "tesselcore/dom/CustomEvent.h"
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/dom/Query.h"
-#include "tesselcore/runtime/tests/WindowTestSupport.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 #include "tesselcore/testsupport/LogCapture.h"
 
 #include <gmock/gmock.h>

@@ -5,7 +5,7 @@
 #include "tesselcore/dom/HtmlLinkElement.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QueryTestSupport.h"
 
 #include "tesselcore/dom/HtmlInputElement.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 #include "tesselcore/testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -119,7 +119,7 @@ TEST(GradientParserTest, BadTextIsLoggedAndLeavesTheImageAsItWas)
         const std::string function = c.linear ? "<norvane::tessel::dom::NodeBackgroundImage::ParseLinearGradient:"
                                               : "<norvane::tessel::dom::NodeBackgroundImage::ParseRadialGradient:";
         ASSERT_EQ(log.Lines().size(), 1u);
-        const std::string& line = log.Lines().front();
+        const std::string line = log.Lines().front();
         EXPECT_NE(line.find(" <trace> " + function), std::string::npos) << line;
         EXPECT_TRUE(line.ends_with("> - " + std::string(c.message))) << line;
     }

@@ -9,7 +9,7 @@
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 #include "tesselcore/testsupport/LogCapture.h"
 #include "tesselcore/testsupport/RecordingRenderingContext.h"
 

@@ -5,7 +5,7 @@
 #include "tesselcore/dom/HtmlDocument.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
 #include "tesselcore/runtime/ResourceLoader.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include "tesselcore/dom/InputEvent.h"
 #include "tesselcore/dom/KeyboardEvent.h"

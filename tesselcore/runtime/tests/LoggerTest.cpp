@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include "platform/win32/Debug.h"
 #include "platform/win32/Process.h"

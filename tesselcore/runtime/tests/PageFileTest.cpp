@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include "tesselcore/dom/CssRuleList.h"
 #include "tesselcore/dom/CssStyleSheet.h"

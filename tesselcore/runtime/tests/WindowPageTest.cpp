@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include "tesselcore/dom/HtmlScriptElement.h"
 #include "tesselcore/runtime/ResourceLoader.h"

@@ -1,11 +1,11 @@
-#include "WindowTestSupport.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include "platform/win32/Com.h"
 #include "tesselcore/dom/KeyboardEvent.h"
 #include "tesselcore/dom/MouseEvent.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/testsupport/LogCapture.h"
-#include "TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

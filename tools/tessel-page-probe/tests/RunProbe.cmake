@@ -1,21 +1,31 @@
-# Runs tessel-page-probe on the page URL of the folder ROOT, with the input script INPUT when given, and
-# checks that it exits with CODE and prints EXPECTED (a file) on standard output. With ERROR, standard
-# error must contain that text; without, it must be empty (log lines carry time stamps, so they are
-# never compared whole).
+# Runs tessel-page-probe on the page URL of the folder ROOT, with the input script INPUT when given and
+# --gallery with GALLERY, and checks that it exits with CODE and prints EXPECTED (a file) on standard
+# output, or output that contains CONTAINS. With ERROR, standard error must contain that text; without,
+# it must be empty (log lines carry time stamps, so they are never compared whole).
 set(command ${PROBE} --root ${ROOT} ${URL})
 if(DEFINED INPUT)
   list(APPEND command --input ${INPUT})
+endif()
+if(GALLERY)
+  list(APPEND command --gallery)
 endif()
 execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE code)
 if(NOT "${code}" STREQUAL "${CODE}")
   message(FATAL_ERROR "exit code ${code}, expected ${CODE}\n${output}${errors}")
 endif()
-set(expected "")
-if(DEFINED EXPECTED)
-  file(READ ${EXPECTED} expected)
-endif()
-if(NOT "${output}" STREQUAL "${expected}")
-  message(FATAL_ERROR "printed:\n${output}\nexpected:\n${expected}\nstandard error:\n${errors}")
+if(DEFINED CONTAINS)
+  string(FIND "${output}" "${CONTAINS}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "printed:\n${output}\nwithout '${CONTAINS}'\nstandard error:\n${errors}")
+  endif()
+else()
+  set(expected "")
+  if(DEFINED EXPECTED)
+    file(READ ${EXPECTED} expected)
+  endif()
+  if(NOT "${output}" STREQUAL "${expected}")
+    message(FATAL_ERROR "printed:\n${output}\nexpected:\n${expected}\nstandard error:\n${errors}")
+  endif()
 endif()
 if(DEFINED ERROR)
   string(FIND "${errors}" "${ERROR}" found)

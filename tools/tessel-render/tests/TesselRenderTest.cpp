@@ -1,12 +1,10 @@
 #include "norvane/graphics/ImageTarget.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/PngImage.h"
+#include "tesselcore/testsupport/ProgramRun.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
-#include <cairo.h>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,80 +12,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace norvane::tessel::test {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-bool Near(Rgb c, int r, int g, int b, int tolerance = 24)
-{
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
-}
-
-// A PNG the tool wrote, composed over white.
-class Png {
-public:
-    explicit Png(const fs::path& file) : surface_(cairo_image_surface_create_from_png(file.c_str()))
-    {
-        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface_);
-            surface_ = nullptr;
-        }
-    }
-    ~Png()
-    {
-        if (surface_ != nullptr) {
-            cairo_surface_destroy(surface_);
-        }
-    }
-    Png(const Png&) = delete;
-    Png& operator=(const Png&) = delete;
-
-    bool IsRead() const { return surface_ != nullptr; }
-    int Width() const { return cairo_image_surface_get_width(surface_); }
-    int Height() const { return cairo_image_surface_get_height(surface_); }
-
-    Rgb At(int x, int y) const
-    {
-        const unsigned char* row =
-            cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-        const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
-        const int alpha = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32 ? pixel >> 24 : 255;
-        // Premultiplied channels over white.
-        const auto over = [alpha](int channel) { return channel + 255 - alpha; };
-        return {over(pixel >> 16 & 0xff), over(pixel >> 8 & 0xff), over(pixel & 0xff)};
-    }
-
-    // The pixels of the rectangle darker than mid grey.
-    int InkIn(int left, int top, int right, int bottom) const
-    {
-        int ink = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                const Rgb c = At(x, y);
-                ink += c.r + c.g + c.b < 3 * 128 ? 1 : 0;
-            }
-        }
-        return ink;
-    }
-
-private:
-    cairo_surface_t* surface_;
-};
-
-struct Outcome {
-    int code = -1;
-    std::string errors;
-};
 
 // The fixture page in a resource folder of its own, with its picture: a 60 by 40 PNG, magenta on its
 // left half and cyan on its right.
@@ -110,31 +39,12 @@ protected:
     fs::path Output(const std::string& name) const { return folder_.Path() / name; }
 
     // Runs the tool with the arguments; its exit code and what it wrote to standard error.
-    Outcome Render(std::vector<std::string> arguments) const
+    ProgramOutcome Render(const std::vector<std::string>& arguments) const
     {
-        const fs::path errors = folder_.Path() / "errors.txt";
-        arguments.insert(arguments.begin(), TESSEL_RENDER_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t child = 0;
-        Outcome run;
-        if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.errors = ReadFile(errors);
-        return run;
+        return RunProgram(TESSEL_RENDER_PROGRAM, arguments, folder_.Path());
     }
 
-    Outcome RenderFixture(const fs::path& png, bool window) const
+    ProgramOutcome RenderFixture(const fs::path& png, bool window) const
     {
         std::vector<std::string> arguments{"--root",  root().string(), "--url", "/pages/fixture.html",
                                            "--size", "400x300",        "--png", png.string()};
@@ -145,7 +55,7 @@ protected:
     }
 
     // What the fixture page shows at its places.
-    static void ExpectFixture(const Png& png)
+    static void ExpectFixture(const PngImage& png)
     {
         ASSERT_TRUE(png.IsRead());
         ASSERT_EQ(png.Width(), 400);
@@ -186,15 +96,15 @@ private:
 
 TEST_F(TesselRenderTest, DrawsTheFixturePageOffscreen)
 {
-    const Outcome run = RenderFixture(Output("page.png"), false);
+    const ProgramOutcome run = RenderFixture(Output("page.png"), false);
     ASSERT_EQ(run.code, 0) << run.errors;
-    ExpectFixture(Png(Output("page.png")));
+    ExpectFixture(PngImage(Output("page.png")));
 }
 
 TEST_F(TesselRenderTest, ReportsWhatItCannotDo)
 {
-    Outcome run = Render({"--root", root().string(), "--url", "/pages/missing.html", "--size", "100x100", "--png",
-                      Output("missing.png").string()});
+    ProgramOutcome run = Render({"--root", root().string(), "--url", "/pages/missing.html", "--size", "100x100",
+                                 "--png", Output("missing.png").string()});
     EXPECT_EQ(run.code, 1);
     EXPECT_THAT(run.errors, HasSubstr("NotFoundError: Failed to load file '/pages/missing.html': file not found."));
     EXPECT_THAT(run.errors, HasSubstr("the page '/pages/missing.html' did not load"));
@@ -227,22 +137,14 @@ TEST_F(TesselRenderTest, DrawsTheFixturePageInAnXWindow)
     if (std::getenv("DISPLAY") == nullptr) {
         GTEST_SKIP() << "no X display";
     }
-    const Outcome run = RenderFixture(Output("window.png"), true);
+    const ProgramOutcome run = RenderFixture(Output("window.png"), true);
     ASSERT_EQ(run.code, 0) << run.errors;
-    const Png screenshot(Output("window.png"));
+    const PngImage screenshot(Output("window.png"));
     ExpectFixture(screenshot);
 
     ASSERT_EQ(RenderFixture(Output("page.png"), false).code, 0);
-    const Png offscreen(Output("page.png"));
-    int differing = 0;
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            differing += Near(screenshot.At(x, y), offscreen.At(x, y).r, offscreen.At(x, y).g, offscreen.At(x, y).b, 2)
-                             ? 0
-                             : 1;
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    const PngImage offscreen(Output("page.png"));
+    EXPECT_EQ(DifferingPixels(screenshot, offscreen, 2), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "norvane/graphics/TextFactory.h"
 #include "tesselcore/render/d2d/D2DRenderingContext.h"
 #include "tesselcore/runtime/ResourceLoader.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "norvane/graphics/Types.h"
 #include "platform/win32/HostWindow.h"
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/dom/tests/DomTestSupport.h"
-#include "tesselcore/runtime/tests/TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/Script.h"
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
 #include "tesselcore/testsupport/Journal.h"
 #include "tesselcore/testsupport/RecordingRenderer.h"
+#include "tesselcore/testsupport/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +23,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace norvane::tools {
+class OffscreenCanvas;
+}  // namespace norvane::tools
+
+namespace norvane::graphics {
+class ImageTarget;
+}  // namespace norvane::graphics
 
 namespace norvane::tessel::test {
 
@@ -40,7 +51,7 @@ private:
 
 // A framework window over a test host, with a recording renderer, clocks the test moves by hand and
 // pages the test builds on the window thread. The pages live until the window is closed; tests touch
-// them only inside OnWindow.
+// them only inside OnWindow. Its timers run on the virtual clock, which it keeps running while it lives.
 class WindowHarness {
 public:
     struct Settings {
@@ -51,6 +62,9 @@ public:
         // style and lay pages out without painting, instead of being recorded: SetPage and CurrentPage
         // are not used.
         bool pageFiles = false;
+        // With pageFiles: frames are drawn for real, through D2DRenderer with the program's fonts, into a
+        // surface in memory of this size in device pixels, which Surface reads.
+        std::optional<graphics::PixelSize> drawnSize;
     };
 
     // The event clock starts here, far from 0, as real time stamps are.
@@ -76,6 +90,8 @@ public:
     Renderer& GetRenderer() { return *renderer_; }
     // The document the window shows; window thread only.
     ObjectLocalPtr<dom::Document> ShownDocument() const { return renderer_->GetDocument(); }
+    // The surface of the last drawn frame; null before the first or without drawnSize. Window thread only.
+    const graphics::ImageTarget* Surface() const;
     // The urls the window asked the loader for, in order.
     std::vector<std::wstring> RequestedUrls() const;
 
@@ -91,8 +107,17 @@ public:
     // thread go and waits for it.
     void Batch(const std::function<void()>& queue);
 
-    // Moves the timer clock, then lets the window thread run what became due.
+    // Moves the timer clock in one step, then lets the window thread run what became due: an interval
+    // that fell due more than once fires once.
     void AdvanceTimers(int milliseconds);
+    // Runs on the window thread the queued tasks, the timers due now and all that they queue, until the
+    // thread waits with nothing to do; every frame they ask for is drawn.
+    void RunUntilIdle();
+    // Moves the virtual clock over the span from one due timer to the next, so that every timer due
+    // within it fires at its due time and in order, and runs what they queue; no real time passes.
+    void Advance(std::chrono::milliseconds span);
+    // The virtual clock of the timers and the wall clock.
+    VirtualClock& clock() { return clock_; }
     // Moves the clock of the input events' time stamps.
     void AdvanceEvents(long long milliseconds) { eventNow_ += milliseconds; }
 
@@ -103,10 +128,11 @@ private:
     // The document of a url that SetPage gave a builder.
     ObjectLocalPtr<dom::Document> BuildPage(const std::wstring& url);
 
-    std::unique_ptr<win32::HostWindow> host_ = win32::HostWindow::CreateTestHost();
+    VirtualClock clock_;
+    // The host of the drawn frames, or a test host.
+    std::unique_ptr<tools::OffscreenCanvas> canvas_;
+    std::unique_ptr<win32::HostWindow> host_;
     std::atomic<long long> eventNow_{kEventStart};
-    std::atomic<long long> timerOffset_{0};
-    const std::chrono::steady_clock::time_point timerStart_ = std::chrono::steady_clock::now();
     mutable std::mutex mutex_;
     std::map<std::wstring, std::function<void(Page&)>> builders_;
     std::vector<std::wstring> requested_;

@@ -1,11 +1,13 @@
-#include "WindowTestSupport.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include "tesselcore/dom/HtmlScriptElement.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/runtime/TestHooks.h"
 #include "tesselcore/testsupport/RecordingRenderer.h"
 #include "tesselcore/testsupport/SilentRenderer.h"
+#include "tools/common/PageCanvas.h"
 
 #include <cstdio>
 
@@ -14,18 +16,28 @@ namespace norvane::tessel::test {
 namespace {
 
 constexpr auto kWaitLimit = std::chrono::seconds(10);
+// Rounds of RunUntilIdle before it gives up on a window that never settles (a timer of 0 ms that sets
+// itself again, say).
+constexpr int kIdleRounds = 1000;
 
 }  // namespace
 
 WindowHarness::WindowHarness(Settings settings)
 {
+    if (settings.pageFiles && settings.drawnSize) {
+        canvas_ = std::make_unique<tools::OffscreenCanvas>(settings.drawnSize->width, settings.drawnSize->height);
+    } else {
+        host_ = win32::HostWindow::CreateTestHost();
+    }
     WindowOptions options;
-    options.makeRenderer = [this, settings](win32::HWND) {
+    options.makeRenderer = [this, settings](win32::HWND host) {
         if (settings.duringSetUp) {
             settings.duringSetUp();
         }
         ObjectLocalPtr<Renderer> renderer;
-        if (settings.pageFiles) {
+        if (canvas_) {
+            renderer = canvas_->MakeRenderer(host);
+        } else if (settings.pageFiles) {
             renderer.Reset(new SilentRenderer);
         } else {
             renderer.Reset(new RecordingRenderer(journal));
@@ -37,9 +49,9 @@ WindowHarness::WindowHarness(Settings settings)
         options.loadDocument = [this](const std::wstring& url) { return BuildPage(url); };
     }
     options.eventClock = [this] { return eventNow_.load(); };
-    options.timerClock = [this] { return timerStart_ + std::chrono::milliseconds(timerOffset_.load()); };
+    options.timerClock = &VirtualClock::Now;
     options.queryTimeout = settings.queryTimeout;
-    window_ = Window::CreateInstance(host_.get(), std::move(options));
+    window_ = Window::CreateInstance(canvas_ ? canvas_->Host() : host_.get(), std::move(options));
 }
 
 ObjectLocalPtr<dom::Document> WindowHarness::BuildPage(const std::wstring& url)
@@ -160,10 +172,53 @@ void WindowHarness::Batch(const std::function<void()>& queue)
     Flush();
 }
 
+const graphics::ImageTarget* WindowHarness::Surface() const
+{
+    return canvas_ ? canvas_->Surface() : nullptr;
+}
+
 void WindowHarness::AdvanceTimers(int milliseconds)
 {
-    timerOffset_ += milliseconds;
+    clock_.Move(std::chrono::milliseconds(milliseconds));
     Flush();
+}
+
+void WindowHarness::RunUntilIdle()
+{
+    for (int round = 0; round < kIdleRounds; ++round) {
+        // Wakes the thread, which runs the timers due now with the tasks queued before this one.
+        RoundTrip();
+        if (!TestHooks::WaitUntilIdle(*window_, kWaitLimit)) {
+            ADD_FAILURE() << "the window thread did not settle in time";
+            return;
+        }
+        const std::optional<std::chrono::steady_clock::time_point> due = TestHooks::GetEarliestTimer(*window_);
+        if (!due || *due > VirtualClock::Now()) {
+            return;
+        }
+    }
+    ADD_FAILURE() << "the window thread kept finding work after " << kIdleRounds << " rounds";
+}
+
+void WindowHarness::Advance(std::chrono::milliseconds span)
+{
+    const std::chrono::steady_clock::time_point end = VirtualClock::Now() + span;
+    RunUntilIdle();
+    for (;;) {
+        const std::optional<std::chrono::steady_clock::time_point> due = TestHooks::GetEarliestTimer(*window_);
+        if (!due || *due > end) {
+            break;
+        }
+        // A page's Utility::Sleep may have moved the clock past the due time already.
+        if (*due > VirtualClock::Now()) {
+            clock_.Move(std::chrono::duration_cast<std::chrono::microseconds>(*due - VirtualClock::Now()));
+        }
+        RunUntilIdle();
+    }
+    if (end > VirtualClock::Now()) {
+        clock_.Move(std::chrono::duration_cast<std::chrono::microseconds>(end - VirtualClock::Now()));
+    }
+    RunUntilIdle();
 }
 
 void TestScript::OnLoad()

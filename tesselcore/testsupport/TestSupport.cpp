@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tesselcore/testsupport/TestSupport.h"
 
 #include "tesselcore/runtime/Utility.h"
 

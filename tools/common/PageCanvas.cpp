@@ -1,0 +1,226 @@
+#include "tools/common/PageCanvas.h"
+
+#include "tesselcore/render/d2d/D2DRenderer.h"
+
+#include <cairo.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace norvane::tools {
+
+namespace {
+
+// X errors of the screenshot connection make its request fail instead of ending the program.
+std::atomic<bool> screenshotFailed{false};
+
+int OnScreenshotError(Display*, XErrorEvent*)
+{
+    screenshotFailed = true;
+    return 0;
+}
+
+// The window's pixels as the X server shows them, written as a PNG.
+bool WriteScreenshot(Display* display, Window window, int width, int height, const std::filesystem::path& png,
+                     std::string& error)
+{
+    screenshotFailed = false;
+    const XErrorHandler previous = XSetErrorHandler(OnScreenshotError);
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (image == nullptr || screenshotFailed) {
+        if (image != nullptr) {
+            XDestroyImage(image);
+        }
+        error = "the window's pixels cannot be read";
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<std::uint32_t>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            row[x] = channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
+                     channel(pixel, image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!written) {
+        error = "cannot write '" + png.string() + "'";
+    }
+    return written;
+}
+
+// An X window of the client size, mapped, whose connection a host thread serves until it is closed.
+class HostXWindow {
+public:
+    HostXWindow(Display* display, int width, int height) : display_(display)
+    {
+        const int screen = DefaultScreen(display);
+        window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0,
+                                      WhitePixel(display, screen));
+        XStoreName(display, window_, "tessel-render");
+        XSelectInput(display, window_, ExposureMask | StructureNotifyMask);
+        XMapWindow(display, window_);
+        for (XEvent event; XNextEvent(display, &event), event.type != MapNotify;) {
+        }
+        XSync(display, False);
+        loop_ = std::thread([this] { Serve(); });
+    }
+    ~HostXWindow()
+    {
+        stop_ = true;
+        loop_.join();
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+    }
+    HostXWindow(const HostXWindow&) = delete;
+    HostXWindow& operator=(const HostXWindow&) = delete;
+
+    Window Id() const { return window_; }
+
+private:
+    // The framework never asks its host to redraw: the host only takes its events.
+    void Serve()
+    {
+        pollfd watched{ConnectionNumber(display_), POLLIN, 0};
+        while (!stop_) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+            }
+            poll(&watched, 1, 20);
+        }
+    }
+
+    Display* display_;
+    Window window_ = 0;
+    std::thread loop_;
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace
+
+PageCanvas::~PageCanvas() = default;
+
+tessel::ObjectLocalPtr<tessel::Renderer> PageCanvas::MakeRenderer(win32::HWND host)
+{
+    tessel::ObjectLocalPtr<tessel::D2DRenderer> made(new tessel::D2DRenderer(host));
+    renderer_ = made.Get();
+    return made;
+}
+
+OffscreenCanvas::OffscreenCanvas(int width, int height) : host_(win32::HostWindow::CreateOffscreen(width, height))
+{
+}
+
+OffscreenCanvas::~OffscreenCanvas() = default;
+
+const graphics::ImageTarget* OffscreenCanvas::Surface() const
+{
+    return GetRenderer() != nullptr ? dynamic_cast<const graphics::ImageTarget*>(GetRenderer()->GetRenderTarget())
+                                    : nullptr;
+}
+
+bool OffscreenCanvas::WritePng(const std::filesystem::path& png, std::string& error) const
+{
+    const graphics::ImageTarget* surface = Surface();
+    if (surface == nullptr) {
+        error = "nothing was drawn";
+        return false;
+    }
+    if (!surface->WritePng(png.string())) {
+        error = "cannot write '" + png.string() + "'";
+        return false;
+    }
+    return true;
+}
+
+struct XWindowCanvas::Impl {
+    Display* display = nullptr;
+    // Screenshots go over a connection of their own, apart from the one the host thread serves.
+    Display* screenshots = nullptr;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<HostXWindow> window;
+    std::unique_ptr<win32::HostWindow> host;
+
+    ~Impl()
+    {
+        host.reset();
+        window.reset();
+        if (screenshots != nullptr) {
+            XCloseDisplay(screenshots);
+        }
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+};
+
+std::unique_ptr<XWindowCanvas> XWindowCanvas::Create(int width, int height, std::string& error)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->display = XOpenDisplay(nullptr);
+    impl->screenshots = impl->display != nullptr ? XOpenDisplay(DisplayString(impl->display)) : nullptr;
+    if (impl->screenshots == nullptr) {
+        error = "no X display can be opened";
+        return nullptr;
+    }
+    const int screen = DefaultScreen(impl->display);
+    const int screenWidth = DisplayWidth(impl->display, screen);
+    const int screenHeight = DisplayHeight(impl->display, screen);
+    if (width > screenWidth || height > screenHeight) {
+        error = "a window of " + std::to_string(width) + "x" + std::to_string(height) + " does not fit the screen of " +
+                std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
+        return nullptr;
+    }
+    impl->width = width;
+    impl->height = height;
+    impl->window = std::make_unique<HostXWindow>(impl->display, width, height);
+    impl->host = win32::HostWindow::CreateX11Window(impl->display, impl->window->Id());
+    return std::unique_ptr<XWindowCanvas>(new XWindowCanvas(std::move(impl)));
+}
+
+XWindowCanvas::XWindowCanvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
+{
+}
+
+XWindowCanvas::~XWindowCanvas() = default;
+
+win32::HWND XWindowCanvas::Host() const
+{
+    return impl_->host.get();
+}
+
+bool XWindowCanvas::WritePng(const std::filesystem::path& png, std::string& error) const
+{
+    if (GetRenderer() == nullptr || GetRenderer()->GetRenderTarget() == nullptr) {
+        error = "nothing was drawn";
+        return false;
+    }
+    // The frame is on the screen once it has ended.
+    return WriteScreenshot(impl_->screenshots, impl_->window->Id(), impl_->width, impl_->height, png, error);
+}
+
+}  // namespace norvane::tools

@@ -1,0 +1,50 @@
+#include "tools/ui-gallery/GalleryFactory.h"
+
+#include "tesselcore/dom/HtmlCustomElement.h"
+#include "tesselcore/runtime/Script.h"
+#include "tools/ui-gallery/IndexScript.h"
+#include "tools/ui-gallery/InputScript.h"
+
+#include <functional>
+#include <map>
+
+namespace norvane::tools::gallery {
+
+namespace {
+
+using tessel::ObjectLocalPtr;
+using tessel::Script;
+
+// Each page's script by its src; a control family's page adds its line here.
+const std::map<std::wstring, std::function<Script*()>>& Scripts()
+{
+    static const std::map<std::wstring, std::function<Script*()>> scripts = {
+        {L"gallery/index", [] { return new IndexScript; }},
+        {L"gallery/input", [] { return new InputScript; }},
+    };
+    return scripts;
+}
+
+}  // namespace
+
+ObjectLocalPtr<tessel::dom::HtmlCustomElement> GalleryFactory::CreateCustomElement(const std::wstring&)
+{
+    return nullptr;
+}
+
+ObjectLocalPtr<Script> GalleryFactory::CreateScript(const std::wstring& src)
+{
+    const auto found = Scripts().find(src);
+    return found != Scripts().end() ? ObjectLocalPtr<Script>(found->second()) : nullptr;
+}
+
+std::vector<std::wstring> GalleryFactory::GetScriptNames()
+{
+    std::vector<std::wstring> names;
+    for (const auto& [name, make] : Scripts()) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace norvane::tools::gallery
