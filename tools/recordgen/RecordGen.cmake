@@ -1,12 +1,14 @@
-# recordgen_catalogue(SET set TABLES folder OUTPUT folder TARGET name OUTPUTS_VAR var DEPENDS file...)
+# recordgen_catalogue(SET set TABLES folder OUTPUT folder TARGET name OUTPUTS_VAR var [DEPENDS file...])
 # Generates the record catalogue of a table set of tools/recordgen/recordgen.py. The generator checks
 # the tables when the build is configured, so a bad table stops there; at build time the custom
 # target TARGET writes into OUTPUT only the files whose text changes, so a table edit rebuilds what
-# it touches. var receives the generated files; DEPENDS are the tables and whatever else the set reads.
+# it touches. var receives the generated files; DEPENDS are what the set reads besides its own tables.
 function(recordgen_catalogue)
   cmake_parse_arguments(GEN "" "SET;TABLES;OUTPUT;TARGET;OUTPUTS_VAR" "DEPENDS" ${ARGN})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(recordgen ${PROJECT_SOURCE_DIR}/tools/recordgen/recordgen.py)
+  file(GLOB tables ${GEN_TABLES}/*.tsv)
+  list(APPEND GEN_DEPENDS ${tables})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${recordgen} ${GEN_DEPENDS})
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${recordgen} --set ${GEN_SET} --tables ${GEN_TABLES} --list-outputs

@@ -4,14 +4,30 @@
 #include <kestu/Configuration.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <unistd.h>
 
+namespace {
+
+// In memory where there is a memory file system: replacing a file on disk flushes it.
+const std::string path =
+    (std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
+    "/standins-ini-" + std::to_string(getpid()) + ".ini";
+
+void removeFile() {
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/standins-ini-" + std::to_string(getpid()) + ".ini";
+    static const bool removedAtExit = std::atexit(removeFile) == 0;
+    static_cast<void>(removedAtExit);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     kestu::Configuration config(path, false);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -20,19 +21,24 @@ using kestu::testing::TempFolder;
 class FixtureSysfs : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root.write("class/net/eth0/address", "aa:bb:cc:00:00:01\n");
-        m_root.write("class/net/eth0/device/vendor", "0x8086\n");
-        m_root.write("class/net/eth1/address", "aa:bb:cc:00:00:02\n");
-        m_root.write("class/net/eth1/device/vendor", "0x8086\n");
-        m_root.write("class/net/docker0/address", "02:42:00:00:00:03\n");
-        m_root.write("block/loop0/size", "100\n");
-        m_root.write("block/sdb/device/model", "USB Stick\n");
-        m_root.write("block/sdb/removable", "1\n");
-        m_root.write("block/sdc/device/model", "Samsung SSD 860  \n");
-        m_root.write("block/sdc/device/wwid", "t10.ATA Samsung S3Z9NB0K\n");
-        m_root.write("block/sdc/removable", "0\n");
-        m_root.write("block/sdc/size", "1000215216\n");
-        m_root.write("class/dmi/id/product_uuid", "4c4c4544-0031\n");
+        const std::pair<const char*, const char*> files[] = {
+            {"class/net/eth0/address", "aa:bb:cc:00:00:01\n"},
+            {"class/net/eth0/device/vendor", "0x8086\n"},
+            {"class/net/eth1/address", "aa:bb:cc:00:00:02\n"},
+            {"class/net/eth1/device/vendor", "0x8086\n"},
+            {"class/net/docker0/address", "02:42:00:00:00:03\n"},
+            {"block/loop0/size", "100\n"},
+            {"block/sdb/device/model", "USB Stick\n"},
+            {"block/sdb/removable", "1\n"},
+            {"block/sdc/device/model", "Samsung SSD 860  \n"},
+            {"block/sdc/device/wwid", "t10.ATA Samsung S3Z9NB0K\n"},
+            {"block/sdc/removable", "0\n"},
+            {"block/sdc/size", "1000215216\n"},
+            {"class/dmi/id/product_uuid", "4c4c4544-0031\n"},
+        };
+        for (const auto& [file, text] : files) {
+            m_root.write(file, text);
+        }
         kestu::setSysfsRoot(m_root.path().string());
     }
     void TearDown() override { kestu::setSysfsRoot("/sys"); }
