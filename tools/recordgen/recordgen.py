@@ -1,5 +1,14 @@
 #!/usr/bin/env python3
-"""Generates the record catalogue of Plinth from its tables.
+"""Generates a record catalogue from its tables: Plinth's, or the vendor records of Tallbook.
+
+A table set (--set) names the tables it has, its registration entries, where its files go and
+the totals it is known to have; each set is checked against its own totals.
+  plinth    Plinth's catalogue: classes, fields, enums and constants; the records and registrars in
+            records/ and registration/, plus the descriptor dump and the class index of the tests.
+  tallbook  the records of the vendor libraries Tallbook and TallbookEx that the login SDK reads:
+            classes and fields only. Headers under tallbook/, the sources of each library in a
+            folder named by it. A type id that Plinth's classes.tsv uses is refused: both register
+            into the one registry, which keeps the first of two registrations.
 
 Reads classes.tsv (one row per record class), fields.tsv (one row per field), enums.tsv
 (the enum texts registered by regist_RQServiceCommon) and constants.tsv (the named constants
@@ -26,8 +35,8 @@ classes.tsv: class, typeId, parentTypeId (-1 for none), entry (the registration 
   place in it), fields (the count the class declares), keyFields (comma-separated, in key
   order: the arguments of genKey and genHashKey and the elements of toStream and getHashKey),
   logFields (comma-separated numbers that toLogStream writes as member:value,), summary.
-enums.tsv: typeName, value, text, in the order they are registered.
-constants.tsv: name, kind (text or int), value (a text byte for byte, or a 32-bit integer).
+enums.tsv: typeName, value, text, in the order they are registered (plinth).
+constants.tsv: name, kind (text or int), value (a text byte for byte, or a 32-bit integer) (plinth).
 """
 
 import argparse
@@ -38,39 +47,6 @@ from collections import Counter
 
 KINDS = ('bool', 'int', 'enum', 'longlong', 'double', 'string', 'pointer', 'value', 'bo', 'map', 'vector')
 
-# What the catalogue holds, field by field; a table that disagrees is refused.
-EXPECTED_FIELDS = 446
-EXPECTED_KINDS = {'bool': 20, 'int': 172, 'enum': 39, 'longlong': 6, 'double': 86, 'string': 96,
-                  'pointer': 8, 'value': 1, 'bo': 3, 'map': 5, 'vector': 10}
-EXPECTED_CLASSES = 22
-EXPECTED_ENTRIES = {'regist_StructsBase': (20, 439), 'regist_RQServiceCommon': (2, 7)}
-EXPECTED_DEFAULTS = {
-    'bool': {'false': 19, 'true': 1},
-    'int': {'2147483647': 56, '0': 60, '1': 43, '-1': 8, '20': 2, '10': 1, '1800': 1, '10000': 1},
-    'longlong': {'9223372036854775807': 2, '0': 4},
-    'double': {'DBL_MAX': 51, '0.0': 19, '60.0': 6, '-1.0': 4, '600.0': 2, '0.1': 2, '0.05': 1, '2.0': 1},
-    'enum': {'0': 16, '-1': 6, 'other': 17},
-    'string': {'': 95, 'other': 1},
-}
-EXPECTED_CONTAINERS = {
-    'pointer': {'CAccountInfoPtr': 5, 'CUserInfoV2Ptr': 1, 'CMessagePtr': 1, 'CMdlTradeTypePtr': 1},
-    'map': {'std::map<std::string, int>': 2, 'std::map<std::string, std::string>': 1,
-            'std::map<std::string, std::vector<std::string>>': 2},
-    'vector': {'std::vector<std::string>': 5, 'std::vector<CAccountInfoPtr>': 2, 'std::vector<IDataPtr>': 2,
-               'std::vector<CCodeOrderParam>': 1},
-}
-# Data-type counts stated for single classes.
-EXPECTED_CLASS_DATA_TYPES = {
-    'CCodeOrderParam': {6: 22, 2: 19, 4: 18, 5: 10, 1: 4, 7: 3, 3: 2},
-    'COrderSetting': {4: 15, 2: 14, 6: 13, 1: 5, 5: 1, 7: 1},
-    'CGlobalFeaturePermissionInfoV2': {2: 72, 4: 4, 7: 2, 14: 2},
-}
-# Descriptions whose byte length is known, by field id.
-EXPECTED_DESCRIPTION_BYTES = {1700117: 43, 1700121: 74, 1700145: 70, 102417: 10, 102401: 9, 53202: 27,
-                              53403: 36}
-EXPECTED_EXTRA_FLAGS = {53209, 53210, 53211}
-EXPECTED_ENUM_ENTRIES = {'rqservice::EServiceClientID': 20, 'rqservice::EAuthType': 4}
-EXPECTED_CONSTANTS = {'text': 31, 'int': 17}
 # Key and log texts end up in logs and keys: no member holding a secret may be one of their fields.
 SECRET_MEMBER = re.compile(r'password', re.IGNORECASE)
 
@@ -81,7 +57,6 @@ SCALAR_TYPES = {'bool': 'bool', 'int': 'int', 'longlong': 'long long', 'double':
 SCALAR_DATA_TYPES = {'bool': 1, 'int': 2, 'longlong': 3, 'double': 4, 'string': 5, 'enum': 6, 'pointer': 7,
                      'value': 7, 'bo': 7, 'map': 7}
 MAP_VALUES = ('int', 'std::string', 'std::vector<std::string>')
-ENTRY_FLAGS = {'regist_StructsBase': 'structsBaseRegistered', 'regist_RQServiceCommon': 'serviceCommonRegistered'}
 IDENTIFIER = re.compile(r'[A-Za-z_][A-Za-z0-9_]*')
 INT32 = (-2**31, 2**31 - 1)
 INT64 = (-2**63, 2**63 - 1)
@@ -89,6 +64,92 @@ INT64 = (-2**63, 2**63 - 1)
 
 class TableError(Exception):
     pass
+
+
+class TableSet:
+    """One set of tables: its entries (entry -> the name of its once-flag), the folder of each
+    entry's sources (none: Plinth's records/ and registration/), the prefix of its generated
+    headers, and the totals its tables are known to have; a table that disagrees is refused."""
+
+    def __init__(self, name, entries, totals, libraries=None, prefix='', entry_header='registration/regist.h',
+                 enum_entry=None, extra_tables=(), reserved_ids_from=None, test_outputs=False):
+        self.name = name
+        self.entries = entries
+        self.totals = totals
+        self.libraries = libraries
+        self.prefix = prefix
+        self.entry_header = entry_header
+        self.enum_entry = enum_entry
+        self.extra_tables = extra_tables
+        self.reserved_ids_from = reserved_ids_from
+        self.test_outputs = test_outputs
+
+    def total(self, name):
+        return self.totals.get(name, {})
+
+    def header(self, path):
+        return self.prefix + path
+
+    def source(self, entry, path):
+        return '%s/%s' % (self.libraries[entry], path.split('/')[-1]) if self.libraries else path
+
+
+PLINTH_CLASSES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'plinth', 'records',
+                              'classes.tsv')
+
+# What Plinth's catalogue holds, field by field.
+PLINTH = TableSet('plinth', {'regist_StructsBase': 'structsBaseRegistered',
+                             'regist_RQServiceCommon': 'serviceCommonRegistered'}, {
+    'fields': 446,
+    'kinds': {'bool': 20, 'int': 172, 'enum': 39, 'longlong': 6, 'double': 86, 'string': 96,
+              'pointer': 8, 'value': 1, 'bo': 3, 'map': 5, 'vector': 10},
+    'classes': 22,
+    'entries': {'regist_StructsBase': (20, 439), 'regist_RQServiceCommon': (2, 7)},
+    'defaults': {
+        'bool': {'false': 19, 'true': 1},
+        'int': {'2147483647': 56, '0': 60, '1': 43, '-1': 8, '20': 2, '10': 1, '1800': 1, '10000': 1},
+        'longlong': {'9223372036854775807': 2, '0': 4},
+        'double': {'DBL_MAX': 51, '0.0': 19, '60.0': 6, '-1.0': 4, '600.0': 2, '0.1': 2, '0.05': 1, '2.0': 1},
+        'enum': {'0': 16, '-1': 6, 'other': 17},
+        'string': {'': 95, 'other': 1},
+    },
+    'containers': {
+        'pointer': {'CAccountInfoPtr': 5, 'CUserInfoV2Ptr': 1, 'CMessagePtr': 1, 'CMdlTradeTypePtr': 1},
+        'map': {'std::map<std::string, int>': 2, 'std::map<std::string, std::string>': 1,
+                'std::map<std::string, std::vector<std::string>>': 2},
+        'vector': {'std::vector<std::string>': 5, 'std::vector<CAccountInfoPtr>': 2, 'std::vector<IDataPtr>': 2,
+                   'std::vector<CCodeOrderParam>': 1},
+    },
+    # Data-type counts stated for single classes.
+    'class_data_types': {
+        'CCodeOrderParam': {6: 22, 2: 19, 4: 18, 5: 10, 1: 4, 7: 3, 3: 2},
+        'COrderSetting': {4: 15, 2: 14, 6: 13, 1: 5, 5: 1, 7: 1},
+        'CGlobalFeaturePermissionInfoV2': {2: 72, 4: 4, 7: 2, 14: 2},
+    },
+    # Descriptions whose byte length is known, by field id.
+    'description_bytes': {1700117: 43, 1700121: 74, 1700145: 70, 102417: 10, 102401: 9, 53202: 27, 53403: 36},
+    'extra_flags': {53209, 53210, 53211},
+    'enum_entries': {'rqservice::EServiceClientID': 20, 'rqservice::EAuthType': 4},
+    'constants': {'text': 31, 'int': 17},
+}, enum_entry='regist_RQServiceCommon', extra_tables=('enums', 'constants'), test_outputs=True)
+
+# The vendor records the login SDK reads: the user information with its permission map, and the
+# global feature permissions with the client-login flag.
+TALLBOOK = TableSet('tallbook', {'regist_Structs': 'structsRegistered', 'regist_StructsEx': 'structsExRegistered',
+                                 'regist_StructsStkInfo': 'structsStkInfoRegistered',
+                                 'regist_ClientTraderCommon': 'clientTraderCommonRegistered'}, {
+    'fields': 2,
+    'kinds': {'int': 1, 'map': 1},
+    'classes': 2,
+    'entries': {'regist_Structs': (1, 1), 'regist_StructsEx': (0, 0), 'regist_StructsStkInfo': (0, 0),
+                'regist_ClientTraderCommon': (1, 1)},
+    'defaults': {'int': {'0': 1}},
+    'containers': {'map': {'std::map<std::string, int>': 1}},
+}, libraries={'regist_Structs': 'Tallbook', 'regist_StructsEx': 'Tallbook', 'regist_StructsStkInfo': 'Tallbook',
+              'regist_ClientTraderCommon': 'TallbookEx'},
+    prefix='tallbook/', entry_header='tallbook/regist.h', reserved_ids_from=PLINTH_CLASSES)
+
+TABLE_SETS = {table_set.name: table_set for table_set in (PLINTH, TALLBOOK)}
 
 
 class Field:
@@ -240,7 +301,8 @@ CONSTANT_COLUMNS = ['name', 'kind', 'value']
 
 
 class Catalogue:
-    def __init__(self, tables):
+    def __init__(self, tables, table_set=PLINTH):
+        self.table_set = table_set
         self.records = []
         self.by_name = {}
         for row, line in read_table(os.path.join(tables, 'classes.tsv'), CLASS_COLUMNS):
@@ -257,11 +319,13 @@ class Catalogue:
                 raise TableError('fields.tsv line %d: unknown class %r' % (line, row['class']))
             record.fields.append(Field(record, row, line))
         self.enums = []
-        for row, line in read_table(os.path.join(tables, 'enums.tsv'), ENUM_COLUMNS):
-            self.enums.append((row['typeName'], parse_int(row['value'], 'value', line), row['text']))
         self.constants = []
-        for row, line in read_table(os.path.join(tables, 'constants.tsv'), CONSTANT_COLUMNS):
-            self.constants.append(read_constant(row, line))
+        if 'enums' in table_set.extra_tables:
+            for row, line in read_table(os.path.join(tables, 'enums.tsv'), ENUM_COLUMNS):
+                self.enums.append((row['typeName'], parse_int(row['value'], 'value', line), row['text']))
+        if 'constants' in table_set.extra_tables:
+            for row, line in read_table(os.path.join(tables, 'constants.tsv'), CONSTANT_COLUMNS):
+                self.constants.append(read_constant(row, line))
         self.check()
 
     def field_id_of(self, name, member):
@@ -282,6 +346,7 @@ class Catalogue:
         for record in self.records:
             self.check_record_fields(record)
         self.check_totals()
+        self.check_reserved_ids()
         self.check_enums()
         self.check_constants()
 
@@ -292,7 +357,7 @@ class Catalogue:
                 raise TableError('type id %d is used by %d classes' % (type_id, count))
         by_id = {record.type_id: record for record in self.records}
         for record in self.records:
-            if record.entry not in ENTRY_FLAGS:
+            if record.entry not in self.table_set.entries:
                 raise TableError('class %s: unknown registration entry %r' % (record.name, record.entry))
             if record.parent_type_id != -1:
                 record.parent = by_id.get(record.parent_type_id)
@@ -301,7 +366,7 @@ class Catalogue:
                                                                                     record.parent_type_id))
                 if not self.registers_before(record.parent, record):
                     raise TableError('class %s: its parent must be registered before it' % record.name)
-        for entry in ENTRY_FLAGS:
+        for entry in self.table_set.entries:
             orders = [record.order for record in self.entry_records(entry)]
             if orders != list(range(1, len(orders) + 1)):
                 raise TableError('%s: the registration orders must run 1..%d' % (entry, len(orders)))
@@ -397,35 +462,39 @@ class Catalogue:
             referenced.name, referenced.name + 'Ptr'))
 
     def registers_before(self, referenced, holder):
-        """Whether a type is registered before a type that holds or derives from it."""
+        """Whether a type is registered before a type that holds or derives from it: within one
+        entry by order, else when the entry comes first in the set."""
         if referenced.entry != holder.entry:
-            return referenced.entry == 'regist_StructsBase'
+            entries = list(self.table_set.entries)
+            return entries.index(referenced.entry) < entries.index(holder.entry)
         return referenced.order < holder.order
 
     def check_totals(self):
+        total = self.table_set.total
         fields = self.fields()
-        if len(self.records) != EXPECTED_CLASSES:
-            raise TableError('%d classes, expected %d' % (len(self.records), EXPECTED_CLASSES))
-        if len(fields) != EXPECTED_FIELDS:
-            raise TableError('%d fields, expected %d' % (len(fields), EXPECTED_FIELDS))
+        if len(self.records) != self.table_set.totals['classes']:
+            raise TableError('%d classes, expected %d' % (len(self.records), self.table_set.totals['classes']))
+        if len(fields) != self.table_set.totals['fields']:
+            raise TableError('%d fields, expected %d' % (len(fields), self.table_set.totals['fields']))
         kinds = Counter(field.kind for field in fields)
         for kind in KINDS:
-            if kinds[kind] != EXPECTED_KINDS[kind]:
-                raise TableError('%d %s fields, expected %d' % (kinds[kind], kind, EXPECTED_KINDS[kind]))
-        for kind, expected in EXPECTED_DEFAULTS.items():
+            expected = total('kinds').get(kind, 0)
+            if kinds[kind] != expected:
+                raise TableError('%d %s fields, expected %d' % (kinds[kind], kind, expected))
+        for kind, expected in total('defaults').items():
             counted = Counter(field.default if field.default in expected else 'other'
                               for field in fields if field.kind == kind)
             if counted != Counter(expected):
                 raise TableError('defaults of the %s fields are %s, expected %s' % (kind, dict(counted), expected))
-        for kind, expected in EXPECTED_CONTAINERS.items():
+        for kind, expected in total('containers').items():
             counted = Counter(field.cpp for field in fields if field.kind == kind)
             if counted != Counter(expected):
                 raise TableError('%s fields are %s, expected %s' % (kind, dict(counted), expected))
-        for name, expected in EXPECTED_CLASS_DATA_TYPES.items():
+        for name, expected in total('class_data_types').items():
             counted = Counter(field.data_type for field in self.by_name[name].fields)
             if counted != Counter(expected):
                 raise TableError('%s has data types %s, expected %s' % (name, dict(counted), expected))
-        for entry, (classes, descriptors) in EXPECTED_ENTRIES.items():
+        for entry, (classes, descriptors) in total('entries').items():
             records = self.entry_records(entry)
             count = sum(len(record.fields) for record in records)
             if len(records) != classes or count != descriptors:
@@ -434,18 +503,31 @@ class Catalogue:
         by_id = {field.field_id: field for field in fields}
         if len(by_id) != len(fields):
             raise TableError('field ids repeat')
-        for field_id, length in EXPECTED_DESCRIPTION_BYTES.items():
+        for field_id, length in total('description_bytes').items():
             actual = len(by_id[field_id].description.encode('utf-8'))
             if actual != length:
                 raise TableError('the description of field %d has %d bytes, expected %d' % (field_id, actual, length))
         extra = {field.field_id for field in fields if field.extra_flag}
-        if extra != EXPECTED_EXTRA_FLAGS:
-            raise TableError('final flags on %s, expected %s' % (sorted(extra), sorted(EXPECTED_EXTRA_FLAGS)))
+        expected_extra = self.table_set.totals.get('extra_flags', set())
+        if extra != expected_extra:
+            raise TableError('final flags on %s, expected %s' % (sorted(extra), sorted(expected_extra)))
+
+    def check_reserved_ids(self):
+        """Type ids another set's classes.tsv already uses are refused."""
+        if not self.table_set.reserved_ids_from:
+            return
+        taken = {parse_int(row['typeId'], 'typeId', line): row['class']
+                 for row, line in read_table(self.table_set.reserved_ids_from, CLASS_COLUMNS)}
+        for record in self.records:
+            if record.type_id in taken:
+                raise TableError('class %s: type id %d is already used by %s of %s' % (
+                    record.name, record.type_id, taken[record.type_id], self.table_set.reserved_ids_from))
 
     def check_enums(self):
         counted = Counter(type_name for type_name, _, _ in self.enums)
-        if counted != Counter(EXPECTED_ENUM_ENTRIES):
-            raise TableError('enum entries %s, expected %s' % (dict(counted), EXPECTED_ENUM_ENTRIES))
+        expected = self.table_set.total('enum_entries')
+        if counted != Counter(expected):
+            raise TableError('enum entries %s, expected %s' % (dict(counted), expected))
 
     def check_constants(self):
         names = Counter(name for name, _, _ in self.constants)
@@ -453,8 +535,9 @@ class Catalogue:
             if count > 1:
                 raise TableError('constant %s twice' % name)
         counted = Counter(kind for _, kind, _ in self.constants)
-        if counted != Counter(EXPECTED_CONSTANTS):
-            raise TableError('constants %s, expected %s' % (dict(counted), EXPECTED_CONSTANTS))
+        expected = self.table_set.total('constants')
+        if counted != Counter(expected):
+            raise TableError('constants %s, expected %s' % (dict(counted), expected))
 
 
 def read_constant(row, line):
@@ -572,11 +655,12 @@ def record_header(catalogue, record):
              '// %s (record type %d).' % (record.summary, record.type_id),
              '']
     deps = header_dependencies(catalogue, record)
+    header = catalogue.table_set.header
     if any(field.kind == 'enum' for field in record.fields):
-        deps_lines = ['#include "records/Enums.h"']
+        deps_lines = ['#include "%s"' % header('records/Enums.h')]
     else:
         deps_lines = []
-    deps_lines += ['#include "records/%s.h"' % name for name in deps]
+    deps_lines += ['#include "%s"' % header('records/%s.h' % name) for name in deps]
     lines += sorted(deps_lines)
     lines += ['', '#include <recorda/recorda.h>', '', '#include <google/protobuf/io/coded_stream.h>', '',
               '#include <boost/shared_ptr.hpp>', '']
@@ -696,10 +780,11 @@ def key_hash_lines(record):
     return lines
 
 
-def record_source(record):
+def record_source(catalogue, record):
     name = record.name
     base = record.parent.name if record.parent else 'IData'
-    includes = ['#include "records/%s.h"' % name, '', '#include "codecs/PositionalForm.h"']
+    includes = ['#include "%s"' % catalogue.table_set.header('records/%s.h' % name), '',
+                '#include "codecs/PositionalForm.h"']
     if record.key_fields:
         includes.append('#include "records/RecordKey.h"')
     includes.append('')
@@ -768,11 +853,11 @@ def record_source(record):
     return '\n'.join(lines)
 
 
-def parsers_header(record):
+def parsers_header(catalogue, record):
     name = record.name
     lines = ['#pragma once',
              '// The field parsers of %s, one class per field.' % name, '',
-             '#include "records/%s.h"' % name,
+             '#include "%s"' % catalogue.table_set.header('records/%s.h' % name),
              '#include "records/FieldParser.h"', '',
              'namespace rqservice {', '']
     for field in record.fields:
@@ -816,7 +901,8 @@ def constants_source(catalogue):
 
 def records_header(catalogue):
     lines = ['#pragma once', '// Every record class of the catalogue.', '']
-    lines += ['#include "records/%s.h"' % record.name for record in sorted(catalogue.records, key=lambda r: r.name)]
+    lines += ['#include "%s"' % catalogue.table_set.header('records/%s.h' % record.name)
+              for record in sorted(catalogue.records, key=lambda r: r.name)]
     lines.append('')
     return '\n'.join(lines)
 
@@ -838,10 +924,11 @@ def display_hints_literal(field):
     return 'FieldDes::DisplayHints{%s}' % ', '.join(entries)
 
 
-def registrar_source(record):
+def registrar_source(catalogue, record):
     name = record.name
-    includes = ['#include "records/%sParsers.h"' % name, '#include "registration/Registrar.h"',
-                '#include "registration/Registrars.h"']
+    header = catalogue.table_set.header
+    includes = ['#include "%s"' % header('records/%sParsers.h' % name), '#include "registration/Registrar.h"',
+                '#include "%s"' % header('registration/Registrars.h')]
     includes.append('')
     includes += ['#include <map>', '#include <string>', '#include <vector>']
     lines = ['// The registrar of %s: one field descriptor per field, then the type descriptor, the default' % name,
@@ -881,15 +968,16 @@ def registrars_header(catalogue):
 
 
 def entry_source(catalogue, entry):
-    flag = ENTRY_FLAGS[entry]
+    table_set = catalogue.table_set
+    flag = table_set.entries[entry]
     records = catalogue.entry_records(entry)
     enum_types = []
-    for type_name, _, _ in catalogue.enums if entry == 'regist_RQServiceCommon' else []:
+    for type_name, _, _ in catalogue.enums if entry == table_set.enum_entry else []:
         if type_name not in enum_types:
             enum_types.append(type_name)
     lines = ['// The registration entry %s.' % entry, '',
-             '#include "registration/Registrar.h"', '#include "registration/Registrars.h"',
-             '#include "registration/regist.h"', '', '#include <recorda/recorda.h>', '',
+             '#include "registration/Registrar.h"', '#include "%s"' % table_set.header('registration/Registrars.h'),
+             '#include "%s"' % table_set.entry_header, '', '#include <recorda/recorda.h>', '',
              'namespace rqservice {', '', 'namespace {', '',
              'std::atomic<bool> %s{false};' % flag, '']
     for type_name in enum_types:
@@ -973,20 +1061,25 @@ def descriptor_dump(catalogue):
 
 def outputs(catalogue):
     """Every generated file, relative to the output folder, with a function making its text."""
-    files = {'records/Enums.h': lambda: enums_header(catalogue),
-             'records/Records.h': lambda: records_header(catalogue),
-             'records/Constants.h': lambda: constants_header(catalogue),
-             'records/Constants.cpp': lambda: constants_source(catalogue),
-             'registration/Registrars.h': lambda: registrars_header(catalogue),
-             'registration/regist_StructsBase.cpp': lambda: entry_source(catalogue, 'regist_StructsBase'),
-             'registration/regist_RQServiceCommon.cpp': lambda: entry_source(catalogue, 'regist_RQServiceCommon'),
-             'testsupport/CatalogueIndex.cpp': lambda: catalogue_index_source(catalogue),
-             'descriptors.golden': lambda: descriptor_dump(catalogue)}
+    table_set = catalogue.table_set
+    header, source = table_set.header, table_set.source
+    files = {header('records/Enums.h'): lambda: enums_header(catalogue),
+             header('records/Records.h'): lambda: records_header(catalogue),
+             header('registration/Registrars.h'): lambda: registrars_header(catalogue)}
+    if 'constants' in table_set.extra_tables:
+        files[header('records/Constants.h')] = lambda: constants_header(catalogue)
+        files[source(None, 'records/Constants.cpp')] = lambda: constants_source(catalogue)
+    if table_set.test_outputs:
+        files['testsupport/CatalogueIndex.cpp'] = lambda: catalogue_index_source(catalogue)
+        files['descriptors.golden'] = lambda: descriptor_dump(catalogue)
+    for entry in table_set.entries:
+        files[source(entry, 'registration/%s.cpp' % entry)] = lambda e=entry: entry_source(catalogue, e)
     for record in catalogue.records:
-        files['records/%s.h' % record.name] = lambda r=record: record_header(catalogue, r)
-        files['records/%s.cpp' % record.name] = lambda r=record: record_source(r)
-        files['records/%sParsers.h' % record.name] = lambda r=record: parsers_header(r)
-        files['registration/registerType_%s.cpp' % record.name] = lambda r=record: registrar_source(r)
+        files[header('records/%s.h' % record.name)] = lambda r=record: record_header(catalogue, r)
+        files[source(record.entry, 'records/%s.cpp' % record.name)] = lambda r=record: record_source(catalogue, r)
+        files[header('records/%sParsers.h' % record.name)] = lambda r=record: parsers_header(catalogue, r)
+        files[source(record.entry, 'registration/registerType_%s.cpp' % record.name)] = \
+            lambda r=record: registrar_source(catalogue, r)
     return files
 
 
@@ -1005,13 +1098,14 @@ def write_if_changed(path, text):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--tables', required=True, help='folder of classes.tsv, fields.tsv, enums.tsv and constants.tsv')
+    parser.add_argument('--tables', required=True, help='folder of the set\'s tables (classes.tsv, fields.tsv, ...)')
+    parser.add_argument('--set', default='plinth', choices=sorted(TABLE_SETS), help='the table set (plinth)')
     parser.add_argument('--out', help='folder the generated files go to')
     parser.add_argument('--stamp', help='file touched after a successful run')
     parser.add_argument('--list-outputs', action='store_true', help='print the generated files, ;-separated')
     args = parser.parse_args(argv)
     try:
-        catalogue = Catalogue(args.tables)
+        catalogue = Catalogue(args.tables, TABLE_SETS[args.set])
     except TableError as error:
         print('recordgen: error: %s' % error, file=sys.stderr)
         return 1
