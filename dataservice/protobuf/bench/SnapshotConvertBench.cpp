@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,10 +54,20 @@ std::string CodeOf(int index)
     return code;
 }
 
-// Parses the bytes as the reply and converts each element, once per round; reports elements per
-// second. The sum of the converted last prices keeps the work from being optimised away.
-template <class Reply, class Convert>
-void Measure(const char* what, const std::string& bytes, const Options& options, Convert convert)
+double LastPrice(const ds::CommoditySnapshot& row)
+{
+    return row.data.quote.last_price;
+}
+
+double LastPrice(const ds::CommodityTickDataSet& tick)
+{
+    return tick.tick.last_price;
+}
+
+// Parses the bytes as the reply and converts each of its elements, once per round; reports elements
+// per second. The sum of the converted last prices keeps the work from being optimised away.
+template <class Reply, class Elements, class Convert>
+void Measure(const char* what, const std::string& bytes, const Options& options, Elements elementsOf, Convert convert)
 {
     double checksum = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -68,12 +77,18 @@ void Measure(const char* what, const std::string& bytes, const Options& options,
             std::fprintf(stderr, "the %s do not parse\n", what);
             std::exit(1);
         }
-        checksum += convert(reply);
+        const auto& list = elementsOf(reply);
+        std::vector<decltype(convert(*list.begin()))> records;
+        records.reserve(static_cast<std::size_t>(list.size()));
+        for (const auto& element : list) {
+            records.push_back(convert(element));
+            checksum += LastPrice(*records.back());
+        }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double elements = static_cast<double>(options.items) * options.rounds;
+    const double converted = static_cast<double>(options.items) * options.rounds;
     std::printf("%-10s %d elements (%zu bytes) x %d rounds: %.0f elements/s, %.1f MB/s (checksum %.2f)\n", what,
-                options.items, bytes.size(), options.rounds, elements / elapsed.count(),
+                options.items, bytes.size(), options.rounds, converted / elapsed.count(),
                 static_cast<double>(bytes.size()) * options.rounds / elapsed.count() / 1e6, checksum);
 }
 
@@ -94,25 +109,11 @@ int main(int argc, char** argv)
         *push.add_ticks() = test::FullTick(TypeOf(i), CodeOf(i));
     }
 
-    Measure<pb::GetCommodityListResponse>("list rows", list.SerializeAsString(), options, [](const auto& reply) {
-        std::vector<std::shared_ptr<ds::CommoditySnapshot>> rows;
-        rows.reserve(static_cast<std::size_t>(reply.items_size()));
-        double sum = 0;
-        for (const pb::CommodityListItem& item : reply.items()) {
-            rows.push_back(ConvertCommodityListItem(item));
-            sum += rows.back()->data.quote.last_price;
-        }
-        return sum;
-    });
-    Measure<pb::PushTickData>("ticks", push.SerializeAsString(), options, [](const auto& reply) {
-        std::vector<std::shared_ptr<ds::CommodityTickDataSet>> ticks;
-        ticks.reserve(static_cast<std::size_t>(reply.ticks_size()));
-        double sum = 0;
-        for (const pb::CommodityTickData& tick : reply.ticks()) {
-            ticks.push_back(ConvertCommodityTickData(tick));
-            sum += ticks.back()->tick.last_price;
-        }
-        return sum;
-    });
+    Measure<pb::GetCommodityListResponse>(
+        "list rows", list.SerializeAsString(), options, [](const auto& reply) -> const auto& { return reply.items(); },
+        ConvertCommodityListItem);
+    Measure<pb::PushTickData>(
+        "ticks", push.SerializeAsString(), options, [](const auto& reply) -> const auto& { return reply.ticks(); },
+        ConvertCommodityTickData);
     return 0;
 }
