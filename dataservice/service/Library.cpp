@@ -52,6 +52,8 @@ std::shared_ptr<DataService> GetDataService()
     return DataService::GetInstance();
 }
 
+// The protobuf runtime is not shut down: a later GetInstance makes a fresh data service, and other
+// libraries of the process use the same runtime.
 void ShutdownLibrary()
 {
     Holder& holder = InstanceHolder();
