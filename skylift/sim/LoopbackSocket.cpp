@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <iostream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -179,7 +180,12 @@ void ServingThread::run(const LoopbackListener& listener, const Serve& serve) {
     while (!stop_.raised()) {
         if (std::optional<Descriptor> accepted = listener.accept(stop_, untilStopped)) {
             PeerConnection connection(std::move(*accepted), stop_);
-            serve(connection);
+            try {
+                serve(connection);
+            } catch (const std::exception& error) {
+                // One connection's failure ends that connection only.
+                std::cerr << "simulated peer: " << error.what() << std::endl;
+            }
         }
     }
 }

@@ -63,6 +63,8 @@ public:
     // Waits until the client closes or the peer stops, reading and dropping what arrives.
     void holdUntilClosed() const;
 
+    const StopSignal& stopSignal() const { return stop_; }
+
 private:
     Descriptor socket_;
     const StopSignal& stop_;
@@ -83,8 +85,9 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// The thread of a peer: accepts one connection after another and hands each to serve; stops and
-// joins in its destructor, which must run before what serve uses goes.
+// The thread of a peer: accepts one connection after another and hands each to serve, which may
+// throw to drop its connection; stops and joins in its destructor, which must run before what serve
+// uses goes.
 class ServingThread {
 public:
     using Serve = std::function<void(PeerConnection&)>;
