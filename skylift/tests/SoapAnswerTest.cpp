@@ -14,19 +14,8 @@ namespace {
 
 using sim::UpWellPeer;
 
-const std::string xsiDeclaration = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
-const std::string xsdDeclaration = " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
-
 std::string textAnswer(const std::string& returnContent) {
-    return UpWellPeer::httpAnswer(UpWellPeer::envelope(
-        "<u:getAppUpdateFileInfoResponse><u:getAppUpdateFileInfoReturn>" + returnContent +
-        "</u:getAppUpdateFileInfoReturn></u:getAppUpdateFileInfoResponse>"));
-}
-
-std::string chunkAnswer(const std::string& beanContent) {
-    return UpWellPeer::httpAnswer(UpWellPeer::envelope(
-        "<u:downLoadLargeFileResponse><u:downLoadLargeFileReturn" + xsiDeclaration + xsdDeclaration + ">" +
-        beanContent + "</u:downLoadLargeFileReturn></u:downLoadLargeFileResponse>"));
+    return returnAnswer("getAppUpdateFileInfo", returnContent);
 }
 
 TextCall textFrom(const std::string& answer) {

@@ -1,5 +1,7 @@
 #include "SoapCalls.h"
 
+#include "skylift/sim/UpWellPeer.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +16,19 @@ std::string faultReport(ServiceProxy& proxy) {
     std::string report(text, length);
     std::free(text);
     return report;
+}
+
+std::string returnAnswer(const std::string& operation, const std::string& returnContent) {
+    return sim::UpWellPeer::httpAnswer(sim::UpWellPeer::envelope("<u:" + operation + "Response><u:" + operation +
+                                                                 "Return>" + returnContent + "</u:" + operation +
+                                                                 "Return></u:" + operation + "Response>"));
+}
+
+std::string chunkAnswer(const std::string& beanContent) {
+    return sim::UpWellPeer::httpAnswer(sim::UpWellPeer::envelope(
+        "<u:downLoadLargeFileResponse><u:downLoadLargeFileReturn xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">" + beanContent +
+        "</u:downLoadLargeFileReturn></u:downLoadLargeFileResponse>"));
 }
 
 TextCall getAppUpdateFileInfo(const std::string& endpoint, const std::string& userID, const std::string& clientID,

@@ -40,6 +40,11 @@ private:
 // The runtime's error report of the proxy's last call, as soap_print_fault writes it.
 std::string faultReport(ServiceProxy& proxy);
 
+// An HTTP answer of the operation whose Return element holds the content, under the peer's prefixes.
+std::string returnAnswer(const std::string& operation, const std::string& returnContent);
+// An HTTP answer of "downLoadLargeFile" whose bean holds the content; the prefixes xsi and xsd are declared.
+std::string chunkAnswer(const std::string& beanContent);
+
 TextCall getAppUpdateFileInfo(const std::string& endpoint, const std::string& userID = "u",
                               const std::string& clientID = "c", const std::string& versionNo = "1.0");
 ChunkCall downLoadLargeFile(const std::string& endpoint, const std::string& versionNo = "2.0.1", long long position = 0);
