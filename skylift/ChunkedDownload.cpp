@@ -1,0 +1,87 @@
+#include "skylift/ChunkedDownload.h"
+
+#include "skylift/DownloadChunk.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+namespace skylift {
+
+namespace {
+
+constexpr int retries = 3;
+constexpr std::chrono::milliseconds firstRetryPause{300};
+constexpr std::chrono::milliseconds chunkPause{100};
+
+std::atomic<std::int32_t> downloadCount{0};
+
+}  // namespace
+
+ChunkedDownload::ChunkedDownload(const std::string& endpoint, const std::string& versionNo, std::string localPath)
+    : proxy_(endpoint), localPath_(std::move(localPath)) {
+    request_.versionNo = versionNo;
+    request_.position = 0;
+}
+
+std::int32_t ChunkedDownload::downloadedBytes() { return downloadCount.load(); }
+
+int ChunkedDownload::run() {
+    downloadCount.store(0);
+    int result = 0;
+    try {
+        if (!exchange(firstRetryPause)) {
+            return result;
+        }
+        std::ofstream file(localPath_, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            return result;
+        }
+        std::int32_t total = 0;
+        for (;;) {
+            const ns1__DownInfoBean* bean = response_.downLoadLargeFileReturn;
+            if (!bean || !bean->buffer) {
+                break;
+            }
+            const DownloadChunk chunk(bean->bEof, bean->readSize, *bean->buffer, total);
+            proxy_->destroy();
+            if (!file.write(chunk.bytes().data(), static_cast<std::streamsize>(chunk.bytes().size()))) {
+                throw std::runtime_error("cannot write " + localPath_);
+            }
+            total = chunk.totalAfter();
+            downloadCount.store(total);
+            request_.position = total;
+            if (chunk.last()) {
+                result = 1;
+                break;
+            }
+            file.flush();
+            std::this_thread::sleep_for(chunkPause);
+            if (!exchange(chunkPause)) {
+                break;
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cout << error.what() << std::endl;
+    }
+    return result;
+}
+
+bool ChunkedDownload::exchange(std::chrono::milliseconds retryPause) {
+    for (int attempt = 0;; ++attempt) {
+        if (proxy_->downLoadLargeFile(&request_, response_) == 0) {
+            return true;
+        }
+        proxy_->soap_print_fault(stderr);
+        if (attempt == retries) {
+            return false;
+        }
+        std::this_thread::sleep_for(retryPause);
+    }
+}
+
+}  // namespace skylift

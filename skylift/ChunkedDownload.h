@@ -1,0 +1,35 @@
+#pragma once
+
+#include "skylift/ServiceProxy.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace skylift {
+
+// The chunked download of an install package over "downLoadLargeFile": one request after another
+// from the position the bytes received so far give, each retried three times, the chunks written
+// to a file that is created only once the first one arrived.
+class ChunkedDownload {
+public:
+    ChunkedDownload(const std::string& endpoint, const std::string& versionNo, std::string localPath);
+
+    // 1 when the last chunk arrived, else 0. The chunks received before a failure stay in the file.
+    int run();
+
+    // The bytes of the running download, or of the last one; one count per process.
+    static std::int32_t downloadedBytes();
+
+private:
+    // Sends the request and reads its answer, retrying up to three times after the pause; false
+    // when all four failed, each failure's report written on standard error.
+    bool exchange(std::chrono::milliseconds retryPause);
+
+    ServiceProxy proxy_;
+    _ns1__downLoadLargeFile request_;
+    _ns1__downLoadLargeFileResponse response_;
+    std::string localPath_;
+};
+
+}  // namespace skylift

@@ -1,0 +1,148 @@
+// Skylift's FTP download end to end against FtpPeer, and against ftp-sim-server as its own process.
+
+#include "Console.h"
+#include "FtpWaits.h"
+#include "Loopback.h"
+#include "PeerProcess.h"
+
+#include "skylift/Skylift.h"
+#include "skylift/sim/FtpPeer.h"
+#include "skylift/sim/PeerProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace skylift::testing {
+namespace {
+
+using sim::FtpPeer;
+
+std::string package(std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes += static_cast<char>(i * 131 + i / 256);
+    }
+    return bytes;
+}
+
+// Runs in a working folder of its own, into which the download writes.
+class FtpDownloadTest : public ::testing::Test {
+protected:
+    FtpDownloadTest() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(work.path()); }
+    ~FtpDownloadTest() override { std::filesystem::current_path(previous_); }
+
+    int download(std::uint16_t port, const std::string& password = "p") {
+        int result = 1;
+        console = captureConsole([&] {
+            result = Skylift("127.0.0.1", "1").getInstallFile("127.0.0.1", std::to_string(port), "/f", "out.bin", "u",
+                                                              password);
+        });
+        return result;
+    }
+
+    const ShortFtpWaits waits;
+    const TempFolder work;
+    const TempFolder root;
+    Console console;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(FtpDownloadTest, FetchesTheFileOverTheControlConnectionsHost) {
+    const std::string bytes = package(10000);
+    root.write("f", bytes);
+    FtpPeer peer(root.path(), "u", "p");
+    peer.setPassiveHost("127.0.0.2");
+
+    EXPECT_EQ(download(peer.port()), 0) << console.out;
+    EXPECT_EQ(sim::PeerProgram::readFile(work.path() + "/out.bin"), bytes);
+    const std::vector<std::string> expected = {"USER u", "PASS p", "SIZE /f", "PASV ", "REST 0", "RETR /f", "QUIT "};
+    EXPECT_TRUE(eventually([&] { return peer.controlLines().size() == expected.size(); }));
+    EXPECT_EQ(peer.controlLines(), expected);
+    ASSERT_TRUE(peer.dataLinkOpenAtLine());
+    EXPECT_LE(*peer.dataLinkOpenAtLine(), 4u);
+
+    long traced = 0;
+    const std::regex block("Num:(\\d+)\n");
+    for (auto match = std::sregex_iterator(console.out.begin(), console.out.end(), block); match != std::sregex_iterator();
+         ++match) {
+        traced += std::stol((*match)[1]);
+    }
+    EXPECT_EQ(traced, 10000);
+}
+
+TEST_F(FtpDownloadTest, FailedTransfersAnswerMinusOne) {
+    root.write("f", package(10000));
+    const struct {
+        const char* name;
+        FtpPeer::Variation variation;
+        bool fileCreated;
+    } cases[] = {
+        {"RETR refused", FtpPeer::Variation::RefuseRetr, false},
+        {"fewer bytes than SIZE said", FtpPeer::Variation::ShortData, true},
+        {"a pause longer than the data wait", FtpPeer::Variation::PauseData, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(work.path() + "/out.bin");
+        FtpPeer peer(root.path(), "u", "p");
+        peer.setVariation(c.variation, std::chrono::milliseconds(1000));
+        EXPECT_EQ(download(peer.port()), -1) << console.out;
+        EXPECT_EQ(std::filesystem::exists(work.path() + "/out.bin"), c.fileCreated);
+    }
+}
+
+TEST_F(FtpDownloadTest, AWrongPasswordGetsNoFile) {
+    root.write("f", package(10));
+    FtpPeer peer(root.path(), "u", "p");
+    EXPECT_EQ(download(peer.port(), "wrong"), -1);
+    EXPECT_FALSE(std::filesystem::exists(work.path() + "/out.bin"));
+}
+
+TEST_F(FtpDownloadTest, PathsOutsideTheRootAreNotServed) {
+    root.write("f", package(10));
+    work.write("secret", "outside");
+    FtpPeer peer(root.path(), "u", "p");
+    int result = 0;
+    captureConsole([&] {
+        result = Skylift("127.0.0.1", "1").getInstallFile("127.0.0.1", std::to_string(peer.port()),
+                                                          "/../" + std::filesystem::path(work.path()).filename().string() +
+                                                              "/secret",
+                                                          "out.bin", "u", "p");
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(std::filesystem::exists(work.path() + "/out.bin"));
+}
+
+TEST_F(FtpDownloadTest, AnOverlongControlLineClosesTheConnection) {
+    FtpPeer peer(root.path(), "u", "p");
+    EXPECT_EQ(exchange(peer.port(), "USER " + std::string(FtpPeer::maxLineBytes, 'u') + "\r\n"), "220 ready\r\n");
+    EXPECT_EQ(exchange(peer.port(), "USER u\r\n", std::chrono::milliseconds(200)), "220 ready\r\n331 password please\r\n");
+    EXPECT_EQ(peer.controlLines(), std::vector<std::string>{"USER u"});
+}
+
+TEST_F(FtpDownloadTest, FtpSimServerServesItsRootAndHidesThePassword) {
+    const std::string bytes = package(10000);
+    root.write("f", bytes);
+    const TempFolder secrets;
+    PeerProcess server(FTP_SIM_SERVER, {"--listen", "127.0.0.1:0", "--root", root.path(), "--user", "u",
+                                        "--password-file", secrets.write("password", "Kx9-secret\n")});
+    EXPECT_EQ(server.firstLine(), "listening on 127.0.0.1:" + std::to_string(server.port()));
+
+    EXPECT_EQ(download(server.port(), "Kx9-secret"), 0) << console.out;
+    EXPECT_EQ(sim::PeerProgram::readFile(work.path() + "/out.bin"), bytes);
+    EXPECT_EQ(console.out.find("Kx9-secret"), std::string::npos);
+    EXPECT_EQ(console.err.find("Kx9-secret"), std::string::npos);
+
+    EXPECT_EQ(server.stop(), 0);
+    const std::string output = server.remainingOutput();
+    EXPECT_NE(output.find("< RETR /f"), std::string::npos) << output;
+    EXPECT_NE(output.find("< PASS ****"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Kx9-secret"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace skylift::testing
