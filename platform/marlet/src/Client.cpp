@@ -182,8 +182,8 @@ void Client::queueTradeDate(const std::string& market, std::int64_t tradingDay) 
 }
 
 void Client::queueAutoLevels() {
-    m_pendingLevels.emplace_front(kMarkets[1], QUOTE_LEVEL_2);
-    m_pendingLevels.emplace_front(kMarkets[0], QUOTE_LEVEL_2);
+    m_pendingLevels.push_front({kMarkets[1], QUOTE_LEVEL_2, false});
+    m_pendingLevels.push_front({kMarkets[0], QUOTE_LEVEL_2, false});
 }
 
 void Client::releaseEvents() {
@@ -191,8 +191,9 @@ void Client::releaseEvents() {
         return;
     }
     if (m_levelCallback && m_session->connectReported) {
-        for (const auto& [market, level] : m_pendingLevels) {
-            m_session->delivery().post([this, market, level] { deliverLevel(market, level); });
+        for (const PendingLevel& pending : m_pendingLevels) {
+            m_session->delivery().post(
+                [this, market = pending.market, level = pending.level] { deliverLevel(market, level); });
         }
         m_pendingLevels.clear();
     }
@@ -353,11 +354,12 @@ bool Client::isLevel2User(const std::string& market) {
 
 void Client::changeQuoteLevel(EQuoteLevel level, const std::string& market) {
     const std::lock_guard lock(m_mutex);
+    const bool beforeInit = !m_session;
     if (market.empty()) {
-        m_pendingLevels.emplace_back(kMarkets[0], level);
-        m_pendingLevels.emplace_back(kMarkets[1], level);
+        m_pendingLevels.push_back({kMarkets[0], level, beforeInit});
+        m_pendingLevels.push_back({kMarkets[1], level, beforeInit});
     } else {
-        m_pendingLevels.emplace_back(market, level);
+        m_pendingLevels.push_back({market, level, beforeInit});
     }
     releaseEvents();
 }
@@ -367,7 +369,9 @@ void Client::changeServer(const std::string& address, const std::string& site) {
     const std::optional<int> port =
         colon == std::string::npos ? std::nullopt : portOf(std::string_view(address).substr(colon + 1));
     const int siteIndex = siteOfName(site);
-    if (!port || *port == 0 || colon == 0 || siteIndex < 0) {
+    // The server lists split a server at its first ':', so a host holds none.
+    const bool hostFits = colon != std::string::npos && colon > 0 && address.find(':') == colon;
+    if (!port || *port == 0 || !hostFits || siteIndex < 0) {
         m_log.warn("changeServer('" + address + "', '" + site + "'): not a host:port and a site SH_L2 or SZ_L2; ignored");
         return;
     }
@@ -451,6 +455,7 @@ void Client::quit(bool wait) {
         const std::lock_guard lock(m_mutex);
         session.swap(m_session);
         m_pendingTradeDates.clear();
+        std::erase_if(m_pendingLevels, [](const PendingLevel& pending) { return !pending.beforeInit; });
     }
     if (!session) {
         return;

@@ -84,7 +84,13 @@ private:
     std::string m_token;
     std::shared_ptr<const QuoteLevelChangeCallback> m_levelCallback;
     std::shared_ptr<const TradeDateChangeFunc> m_tradeDateCallback;
-    std::deque<std::pair<std::string, EQuoteLevel>> m_pendingLevels;
+    // Level reports not made yet; those asked for while no client ran outlive a quit.
+    struct PendingLevel {
+        std::string market;
+        EQuoteLevel level;
+        bool beforeInit;
+    };
+    std::deque<PendingLevel> m_pendingLevels;
     std::deque<TradeDate> m_pendingTradeDates;
     std::map<std::string, std::string> m_overrides;
     std::chrono::milliseconds m_ping{10000};

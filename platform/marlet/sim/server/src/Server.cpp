@@ -217,6 +217,10 @@ void Server::Impl::bind() {
     host = address.to_string();
     std::set<int> taken;
     for (const ListenPort& port : options.ports) {
+        if (port.port != 0 && (port.port < 1000 || port.port > 9999)) {
+            throw std::runtime_error("port " + std::to_string(port.port) +
+                                     " is neither 0 nor four digits (the server lists hold four-character ports)");
+        }
         for (const std::string& site : port.sites) {
             if (site != "SH_L2" && site != "SZ_L2") {
                 throw std::runtime_error("unknown site '" + site + "' (the sites are SH_L2 and SZ_L2)");
