@@ -258,6 +258,7 @@ std::int64_t Client::subscribe(const pricor::TSMetaInfo& meta, const pricor::TRe
         id = ++m_lastId;
         session->subscriptions.emplace(id, std::move(subscription));
     }
+    ++m_requests;
     session->post([session, id] { session->sendSubscription(id); });
     const std::lock_guard lock(m_mutex);
     if (const auto found = session->subscriptions.find(id); found != session->subscriptions.end()) {
@@ -326,6 +327,7 @@ void Client::unsubscribe(std::int64_t id) {
     }
     lock.unlock();
     if (site >= 0) {
+        ++m_requests;
         session->post([session, site, id] { session->sendUnsubscribe(site, id); });
     }
 }
@@ -388,6 +390,7 @@ void Client::changeServer(const std::string& address, const std::string& site) {
         state.preferred = state.current = Endpoint{address.substr(0, colon), *port, timeout};
     }
     m_log.write(site + " switching to " + address);
+    ++m_requests;
     session->post([session, siteIndex] { session->restartSite(siteIndex); });
 }
 
@@ -469,6 +472,8 @@ void Client::quit(bool wait) {
     }
 }
 
+// A round syncs with every connected server and waits for the callbacks queued meanwhile; when
+// those callbacks asked the servers for more, another round follows.
 bool Client::drain(std::chrono::milliseconds timeout) {
     std::shared_ptr<Session> session;
     {
@@ -482,14 +487,23 @@ bool Client::drain(std::chrono::milliseconds timeout) {
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    auto synced = std::make_shared<std::promise<void>>();
-    std::future<void> done = synced->get_future();
-    session->post([session, synced] { session->syncAll([synced] { synced->set_value(); }); });
-    if (done.wait_until(deadline) != std::future_status::ready) {
-        return false;
+    while (true) {
+        const std::uint64_t requests = m_requests;
+        auto synced = std::make_shared<std::promise<void>>();
+        std::future<void> done = synced->get_future();
+        session->post([session, synced] { session->syncAll([synced] { synced->set_value(); }); });
+        if (done.wait_until(deadline) != std::future_status::ready) {
+            return false;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!session->delivery().waitIdle(std::max(left, std::chrono::milliseconds(0)))) {
+            return false;
+        }
+        if (m_requests == requests) {
+            return true;
+        }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return session->delivery().waitIdle(std::max(left, std::chrono::milliseconds(0)));
 }
 
 void Client::setPingInterval(std::chrono::milliseconds interval) {

@@ -6,6 +6,7 @@
 
 #include "marlet/tolm.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -95,6 +96,8 @@ private:
     std::map<std::string, std::string> m_overrides;
     std::chrono::milliseconds m_ping{10000};
     std::int64_t m_lastId = 0;
+    // Counts what the client asked of its servers, so that drain sees requests made by callbacks.
+    std::atomic<std::uint64_t> m_requests{0};
     std::int64_t m_runningId = 0;  // the subscription whose callback runs now
     std::shared_ptr<Session> m_session;
     std::vector<std::shared_ptr<Session>> m_retired;  // quit from their own callback

@@ -204,14 +204,17 @@ TEST_F(ConnectTest, TradeDateChangesWaitForTheirCallback) {
     EXPECT_EQ(stocks["SH"].size() + stocks["SZ"].size(), tolm::sim::Universe::kSize);
 }
 
-// A server of our own that greets each site and then sends a length over 1 MiB.
-class OversizeServer {
+// A server of our own that greets each site and then sends a length over 1 MiB, or nothing at
+// all, not even the answer to a ping.
+class HostileServer {
 public:
-    OversizeServer() : m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+    enum class Mode { Oversize, Silent };
+
+    explicit HostileServer(Mode mode) : m_mode(mode), m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
         accept();
         m_thread = std::thread([this] { m_io.run(); });
     }
-    ~OversizeServer() {
+    ~HostileServer() {
         m_io.stop();
         m_thread.join();
     }
@@ -220,8 +223,8 @@ public:
 
 private:
     struct Connection : std::enable_shared_from_this<Connection> {
-        Connection(boost::asio::ip::tcp::socket given, std::atomic<int>& count)
-            : socket(std::move(given)), dropped(count) {}
+        Connection(boost::asio::ip::tcp::socket given, std::atomic<int>& count, Mode how)
+            : socket(std::move(given)), dropped(count), mode(how) {}
 
         void read() {
             socket.async_read_some(boost::asio::buffer(buffer), [self = shared_from_this()](
@@ -237,7 +240,10 @@ private:
                     if (hello.ParseFromArray(frame->data(), static_cast<int>(frame->size())) && hello.has_hello()) {
                         wire::ServerMessage welcome;
                         welcome.mutable_welcome()->set_site(hello.hello().site());
-                        self->out = wire::frameOf(welcome) + std::string("\x01\x00\x10\x00", 4) + "junk";
+                        self->out = wire::frameOf(welcome);
+                        if (self->mode == Mode::Oversize) {
+                            self->out += std::string("\x01\x00\x10\x00", 4) + "junk";
+                        }
                         boost::asio::async_write(self->socket, boost::asio::buffer(self->out),
                                                  [self](const boost::system::error_code&, std::size_t) {});
                     }
@@ -248,6 +254,7 @@ private:
 
         boost::asio::ip::tcp::socket socket;
         std::atomic<int>& dropped;
+        Mode mode;
         std::array<char, 4096> buffer{};
         wire::FrameReader frames;
         std::string out;
@@ -256,26 +263,38 @@ private:
     void accept() {
         m_acceptor.async_accept([this](const boost::system::error_code& error, boost::asio::ip::tcp::socket socket) {
             if (!error) {
-                std::make_shared<Connection>(std::move(socket), dropped)->read();
+                std::make_shared<Connection>(std::move(socket), dropped, m_mode)->read();
                 accept();
             }
         });
     }
 
+    Mode m_mode;
     boost::asio::io_context m_io;
     boost::asio::ip::tcp::acceptor m_acceptor;
     std::thread m_thread;
 };
 
-TEST_F(ConnectTest, AFrameOverOneMebibyteDropsTheConnection) {
-    OversizeServer hostile;
-    tolm::init({server(hostile.port())}, "", events.onConnect());
-    // Each site is greeted, reads the bad length, drops the connection and comes back.
-    for (int wait = 0; wait < 500 && hostile.dropped < 4; ++wait) {
-        std::this_thread::sleep_for(10ms);
+TEST_F(ConnectTest, AFrameOverOneMebibyteOrAServerFallenSilentDropsTheConnection) {
+    for (const HostileServer::Mode mode : {HostileServer::Mode::Oversize, HostileServer::Mode::Silent}) {
+        tolm::sim::setPingInterval(20ms);
+        HostileServer hostile(mode);
+        tolm::init({server(hostile.port())}, "", events.onConnect());
+        // Each site is greeted, drops the connection and comes back.
+        for (int wait = 0; wait < 500 && hostile.dropped < 4; ++wait) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_GE(hostile.dropped, 4) << (mode == HostileServer::Mode::Silent ? "silent" : "oversize");
+        tolm::quit(true);
     }
-    EXPECT_GE(hostile.dropped, 4);
-    tolm::quit(true);
+}
+
+TEST_F(ConnectTest, TheConnectCallbackWaitsTheConfiguredDelay) {
+    const auto exchange = startServer();
+    tolm::sim::setOverride("connect_delay_ms", "150");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(connect(serversOf(*exchange)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
 }
 
 TEST_F(ConnectTest, TheCallLogShowsEveryCallWithItsArguments) {

@@ -13,7 +13,9 @@ std::span<char> FrameReader::prepare(std::size_t minimum) {
     if (m_buffer.size() - m_end < minimum) {
         // Move the unread tail to the front before growing, so the buffer stays near one frame.
         if (m_begin > 0) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+            if (m_end > m_begin) {
+                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+            }
             m_end -= m_begin;
             m_begin = 0;
         }
@@ -27,6 +29,9 @@ std::span<char> FrameReader::prepare(std::size_t minimum) {
 void FrameReader::commit(std::size_t count) { m_end += count; }
 
 void FrameReader::append(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
     const std::span<char> room = prepare(bytes.size());
     std::memcpy(room.data(), bytes.data(), bytes.size());
     commit(bytes.size());

@@ -40,13 +40,14 @@ struct Call {
 // memory and are never written anywhere.
 std::vector<Call> calls();
 void clearCalls();
-// Waits until every record the servers sent before this call has reached its callback and the
-// callbacks queued so far have run. False when that took longer than the timeout, or when it is
+// Waits until every record the servers sent before this call has reached its callback, the
+// callbacks queued so far have run, and what those callbacks asked of the servers (new
+// subscriptions) has reached them. False when that took longer than the timeout, or when it is
 // called from a callback, which cannot wait for itself.
 bool drain(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// How long the client waits for a server's pong before it counts the connection as lost, and
-// between its pings. Tests shorten it; the client's default is 10 s.
+// The time between the client's pings; a connection that heard nothing for three of them is
+// dropped and made again. 10 s unless changed; tests shorten it. It applies from the next init.
 void setPingInterval(std::chrono::milliseconds interval);
 
 // ---- overrides of [simulation], set before init; they win over the ini file.
