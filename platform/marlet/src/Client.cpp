@@ -270,18 +270,24 @@ std::int64_t Client::subscribe(const pricor::TSMetaInfo& meta, const pricor::TRe
     return id;
 }
 
+Subscription* Client::findLocked(std::int64_t id, std::shared_ptr<Session>& session) {
+    session = m_session;
+    if (!session) {
+        return nullptr;
+    }
+    const auto found = session->subscriptions.find(id);
+    return found == session->subscriptions.end() ? nullptr : &found->second;
+}
+
 // Held records go first, so that a subscription's records keep their order.
 void Client::deliverData(std::int64_t id, std::optional<Batch> batch) {
     std::unique_lock lock(m_mutex);
-    const std::shared_ptr<Session> session = m_session;
-    if (!session) {
+    std::shared_ptr<Session> session;
+    Subscription* found = findLocked(id, session);
+    if (found == nullptr) {
         return;
     }
-    const auto found = session->subscriptions.find(id);
-    if (found == session->subscriptions.end()) {
-        return;
-    }
-    Subscription& subscription = found->second;
+    Subscription& subscription = *found;
     if (!subscription.armed) {
         if (batch) {
             subscription.held.push_back(std::move(*batch));
@@ -310,16 +316,13 @@ void Client::deliverData(std::int64_t id, std::optional<Batch> batch) {
 
 void Client::unsubscribe(std::int64_t id) {
     std::unique_lock lock(m_mutex);
-    const std::shared_ptr<Session> session = m_session;
-    if (!session) {
+    std::shared_ptr<Session> session;
+    const Subscription* found = findLocked(id, session);
+    if (found == nullptr) {
         return;
     }
-    const auto found = session->subscriptions.find(id);
-    if (found == session->subscriptions.end()) {
-        return;
-    }
-    const int site = found->second.site;
-    session->subscriptions.erase(found);
+    const int site = found->site;
+    session->subscriptions.erase(id);
     // A callback of the subscription that runs now on the delivery thread ends before this
     // returns; from that thread itself there is nothing to wait for.
     if (!session->delivery().onThread()) {

@@ -78,6 +78,8 @@ private:
     void deliverLevel(const std::string& market, EQuoteLevel level);
     void deliverTradeDate(const std::string& market, std::int64_t tradingDay);
     void joinRetired();
+    // The subscription of the running session, with that session; null when there is none.
+    Subscription* findLocked(std::int64_t id, std::shared_ptr<Session>& session);
 
     std::mutex m_initMutex;  // init and quit one at a time
     std::mutex m_mutex;

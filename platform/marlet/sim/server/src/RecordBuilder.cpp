@@ -123,26 +123,22 @@ void levelOrder(const Quote& quote, marlet::wire::LevelOrder& out) {
 }  // namespace
 
 bool buildSnapshot(std::int32_t type, const Instrument& instrument, const Quote& quote, marlet::wire::Record& out) {
-    const bool index = instrument.kind == InstrumentKind::Index;
     out.set_timestamp(quote.timestamp);
+    if (type == pricor::kTypeAllData) {
+        allData(instrument, quote, *out.mutable_all_data());
+        return true;
+    }
+    if (type == pricor::kTypeDepthData) {
+        depthData(instrument, quote, *out.mutable_depth_data());
+        return true;
+    }
+    if (instrument.kind == InstrumentKind::Index) {
+        return false;  // the other kinds describe a book
+    }
     switch (type) {
-    case pricor::kTypeAllData: allData(instrument, quote, *out.mutable_all_data()); return true;
-    case pricor::kTypeDepthData: depthData(instrument, quote, *out.mutable_depth_data()); return true;
-    case pricor::kTypeQuoteAux:
-        if (!index) {
-            quoteAux(quote, *out.mutable_quote_aux());
-        }
-        return !index;
-    case pricor::kTypeLevelThousand:
-        if (!index) {
-            levelThousand(quote, *out.mutable_level_thousand());
-        }
-        return !index;
-    case pricor::kTypeLevelOrder:
-        if (!index) {
-            levelOrder(quote, *out.mutable_level_order());
-        }
-        return !index;
+    case pricor::kTypeQuoteAux: quoteAux(quote, *out.mutable_quote_aux()); return true;
+    case pricor::kTypeLevelThousand: levelThousand(quote, *out.mutable_level_thousand()); return true;
+    case pricor::kTypeLevelOrder: levelOrder(quote, *out.mutable_level_order()); return true;
     default: return false;
     }
 }
