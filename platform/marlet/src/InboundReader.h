@@ -22,6 +22,8 @@ struct ServerListing {
     std::string name;
 };
 
+// What a server's messages become for the client: a welcome, records, a trade-date change, the
+// answer to a ping, a farewell.
 struct WelcomeEvent {
     std::string site;
     std::int64_t tradingDay = 0;

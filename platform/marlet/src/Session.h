@@ -37,6 +37,7 @@ struct Batch {
     RecordVector records;
 };
 
+// One subscription of the client, as subscribeQuote made it.
 struct Subscription {
     pricor::TSMetaInfo meta;
     pricor::TRegionInfo region;

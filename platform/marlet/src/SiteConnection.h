@@ -28,6 +28,7 @@ struct Endpoint {
 // client's I/O thread; what it reads goes to its listener there.
 class SiteConnection {
 public:
+    // Hears, on the I/O thread, what the connection learns.
     class Listener {
     public:
         virtual ~Listener() = default;

@@ -30,6 +30,7 @@ public:
     const std::vector<Trade>& trades() const { return m_trades; }
 
 private:
+    // A price level as the model keeps it; its price follows from its place in the side.
     struct Level {
         std::int64_t volume = 0;
         std::int32_t orders = 0;

@@ -51,6 +51,7 @@ std::vector<std::weak_ptr<Server>>& registry() {
 
 struct Server::Impl {
     class Session;
+    // A listening port and the sites it serves.
     struct Listener {
         explicit Listener(asio::io_context& io) : acceptor(io) {}
         tcp::acceptor acceptor;

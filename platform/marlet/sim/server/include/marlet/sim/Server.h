@@ -17,6 +17,7 @@ class PricorBase;
 
 namespace tolm::sim {
 
+// How a simulated server starts.
 struct ServerOptions {
     std::string listen = "127.0.0.1";  // a loopback address; no other is bound
     std::vector<ListenPort> ports;  // the sites of each; parseSiteList and listenPorts make them
