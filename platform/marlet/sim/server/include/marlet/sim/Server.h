@@ -1,0 +1,85 @@
+#pragma once
+
+#include "marlet/sim/SiteList.h"
+#include "marlet/sim/Universe.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pricor {
+class PricorBase;
+}
+
+namespace tolm::sim {
+
+// How a simulated server starts.
+struct ServerOptions {
+    std::string listen = "127.0.0.1";  // a loopback address; no other is bound
+    std::vector<ListenPort> ports;  // the sites of each; parseSiteList and listenPorts make them
+    std::uint64_t seed = 1;
+    int tickMs = 500;  // 0: ticks back to back, as fast as the clients read
+    bool paused = false;
+    // A connection that sends no hello in this time is closed.
+    std::chrono::milliseconds helloTimeout{10000};
+    // Told of refused hellos, broken frames and slow readers; nothing when empty.
+    std::function<void(const std::string&)> log;
+};
+
+// The simulated exchange server: it listens on its sites' loopback ports, greets every client
+// with the site's server list and code table, and sends the records of its subscriptions on
+// every tick of its clock. It runs on a thread of its own; every operation may be called from
+// any thread and returns once it has taken effect (records are then queued for sending). A
+// connection that closes without speaking is dropped quietly.
+class Server {
+public:
+    // Binds every port and starts the clock; throws std::runtime_error when an address or port
+    // cannot be used.
+    static std::shared_ptr<Server> start(ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Closes every connection and ends the thread; the destructor does it too.
+    void stop();
+    bool running() const;
+
+    const std::string& host() const;
+    // The ports as bound, in the order of the options, and the sites with their bound ports.
+    const std::vector<ListenPort>& ports() const;
+    std::vector<SitePorts> sites() const;
+    // The universe the exchange started from: codes, names, classes, bonds and their stocks.
+    const Universe& universe() const;
+    std::int64_t tradingDay() const;
+    std::size_t connectionCount() const;
+
+    void pause();
+    void resume();
+    // Runs that many ticks at once, paused or not.
+    void step(int ticks);
+
+    // Sends the records, each as a message of its own, to every subscription of the instrument
+    // and data type. Throws std::invalid_argument for a record the wire cannot carry.
+    void push(const std::string& market, const std::string& code, std::int32_t type,
+              const std::vector<std::shared_ptr<pricor::PricorBase>>& records);
+    // Moves both markets to the next trading day and tells every client.
+    void changeTradingDay();
+    // Closes every client connection; the listening ports stay open.
+    void dropConnections();
+    // Whether a market's site offers level-2 quotes; its clients get a new welcome.
+    void setLevel2Rights(const std::string& market, bool granted);
+
+private:
+    struct Impl;
+    explicit Server(std::unique_ptr<Impl> impl);
+    std::shared_ptr<Impl> m_impl;
+};
+
+// Every server running in this process, oldest first.
+std::vector<std::shared_ptr<Server>> runningServers();
+
+}  // namespace tolm::sim

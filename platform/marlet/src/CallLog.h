@@ -1,0 +1,28 @@
+#pragma once
+
+#include "marlet/sim/Control.h"
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tolm::detail {
+
+// The log of the client's calls that the simulation's control interface shows: the newest
+// calls, kept in memory only.
+class CallLog {
+public:
+    static constexpr std::size_t kKept = 65536;
+
+    void record(sim::Call call);
+    std::vector<sim::Call> calls() const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<sim::Call> m_calls;
+};
+
+}  // namespace tolm::detail

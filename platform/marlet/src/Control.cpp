@@ -1,0 +1,25 @@
+#include "Client.h"
+
+#include "marlet/sim/Control.h"
+
+namespace tolm::sim {
+
+using detail::Client;
+
+std::shared_ptr<Server> embeddedServer() { return Client::instance().embeddedServer(); }
+
+std::vector<Call> calls() { return Client::instance().calls().calls(); }
+
+void clearCalls() { Client::instance().calls().clear(); }
+
+bool drain(std::chrono::milliseconds timeout) { return Client::instance().drain(timeout); }
+
+void setPingInterval(std::chrono::milliseconds interval) { Client::instance().setPingInterval(interval); }
+
+void setOverride(const std::string& key, const std::string& value) { Client::instance().setOverride(key, value); }
+
+void clearOverrides() { Client::instance().clearOverrides(); }
+
+std::map<std::string, std::string> overrides() { return Client::instance().overrides(); }
+
+}  // namespace tolm::sim
