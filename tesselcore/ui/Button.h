@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tesselcore/dom/EventTarget.h"
-#include "tesselcore/ui/UIBase.h"
+#include "tesselcore/ui/AttachableControl.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "tesselcore/dom/EventTarget.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 #include "tesselcore/runtime/Size.h"
-#include "tesselcore/ui/UIBase.h"
+#include "tesselcore/ui/AttachableControl.h"
 
 #include <memory>
 
