@@ -23,6 +23,7 @@ constexpr const char* kButtons = R"(
 #b { position: absolute; left: 110px; top: 10px; width: 80px; height: 28px; }
 )";
 
+// Two elements to make buttons of, side by side in a wrapper that hears the clicks that bubble.
 class ControlBaseTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -35,6 +35,7 @@ std::wstring ContentMarkup(const std::wstring& id)
            L"</div>";
 }
 
+// Popups of fresh contents opened on a page with the box outside them.
 class PopupTest : public ::testing::Test {
 protected:
     void SetUp() override
