@@ -178,11 +178,7 @@ PopupMenu& PopupMenu::OnItemClick(ItemClick fn)
         event->StopPropagation();
         const std::wstring label = item.Data(detail::kItemLabel).GetString();
         const std::wstring data = item.Data(detail::kItemData).GetString();
-        const int levels = fn ? fn(label, data, item) : 0;
-        const Query popups = item.Parents(detail::kPopupSelector);
-        for (int i = 0; i < levels && i < popups.GetLength(); ++i) {
-            popups.Eq(i).Detach();
-        }
+        detail::ClosePopupLevels(item, fn ? fn(label, data, item) : 0);
     });
     return *this;
 }

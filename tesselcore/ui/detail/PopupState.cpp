@@ -45,6 +45,14 @@ void ClosePopups(const Query& target, bool all)
     (all ? target.Parents(kPopupSelector) : target.Closest(kPopupSelector)).Detach();
 }
 
+void ClosePopupLevels(const Query& nodes, int levels)
+{
+    const Query popups = nodes.Parents(kPopupSelector);
+    for (int i = 0; i < levels && i < popups.GetLength(); ++i) {
+        popups.Eq(i).Detach();
+    }
+}
+
 PopupOpening::PopupOpening(const PopupState& state, std::vector<dom::EventType> presses)
     : document_(state.document), popup_(state.popup), uuid_(Utility::GetUuid()), presses_(std::move(presses))
 {

@@ -41,6 +41,8 @@ struct PopupState {
 
 // Detaches every popup element around the target (all), or the nearest one at or around it.
 void ClosePopups(const Query& target, bool all);
+// Detaches up to `levels` of the popup elements around the nodes, nearest first; none for levels <= 0.
+void ClosePopupLevels(const Query& nodes, int levels);
 
 // One opening of a popup element: the document listeners of its press types, bound in the capture
 // phase under a fresh uuid, so that the handler runs before anything below the document sees a press.
