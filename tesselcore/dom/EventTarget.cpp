@@ -93,7 +93,9 @@ void EventTarget::RemoveEventListener(EventType type, const std::wstring& name, 
 {
     for (ListenerRecord& record : impl_->ListOf(type).records) {
         if (record.capture == capture && record.name == name) {
+            // What the callback holds goes now, not at the next walk of the list, which may never come.
             record.removed = true;
+            record.callback = nullptr;
         }
     }
 }

@@ -291,12 +291,24 @@ void EventProcessor::UpdateTooltip(const ObjectLocalPtr<Element>& hit, float pag
     }
 }
 
+ObjectLocalPtr<Element> EventProcessor::PressTarget(float x, float y)
+{
+    const ObjectLocalPtr<Element> hovered = impl_->document->GetHoveredElement();
+    if (!hovered || hovered->GetRootNode() == impl_->document) {
+        return hovered;
+    }
+    // Page code took it out, such as a menu that closed under the pointer: a press there must not act
+    // on it again.
+    OnMouseMove(x, y);
+    return impl_->document ? impl_->document->GetHoveredElement() : nullptr;
+}
+
 void EventProcessor::OnMouseDown(float x, float y)
 {
     if (!impl_->document) {
         return;
     }
-    const ObjectLocalPtr<Element> hovered = impl_->document->GetHoveredElement();
+    const ObjectLocalPtr<Element> hovered = PressTarget(x, y);
     if (!hovered) {
         return;
     }
@@ -324,7 +336,7 @@ void EventProcessor::OnMouseUp(float x, float y)
     if (!impl_->document) {
         return;
     }
-    const ObjectLocalPtr<Element> hovered = impl_->document->GetHoveredElement();
+    const ObjectLocalPtr<Element> hovered = PressTarget(x, y);
     if (!hovered) {
         return;
     }
@@ -360,7 +372,7 @@ void EventProcessor::OnContextMenu(float x, float y)
     if (!impl_->document) {
         return;
     }
-    if (const ObjectLocalPtr<Element> hovered = impl_->document->GetHoveredElement()) {
+    if (const ObjectLocalPtr<Element> hovered = PressTarget(x, y)) {
         DispatchAt(MakeMouseEvent<MouseEvent>(EventType::ContextMenu, true, true, impl_->Page(x), impl_->Page(y)),
                    hovered);
     }
@@ -372,7 +384,7 @@ void EventProcessor::OnWheel(float x, float y, float deltaX, float deltaY)
     if (!document) {
         return;
     }
-    if (const ObjectLocalPtr<Element> hovered = document->GetHoveredElement()) {
+    if (const ObjectLocalPtr<Element> hovered = PressTarget(x, y)) {
         const ObjectLocalPtr<dom::WheelEvent> wheel =
             MakeMouseEvent<dom::WheelEvent>(EventType::Wheel, true, true, impl_->Page(x), impl_->Page(y));
         wheel->SetDelta(deltaX, deltaY);

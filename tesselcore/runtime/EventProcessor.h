@@ -67,6 +67,9 @@ private:
     template <typename Kind>
     ObjectLocalPtr<Kind> MakeMouseEvent(dom::EventType type, bool bubbles, bool cancelable, float x, float y) const;
     void DispatchAt(const ObjectLocalPtr<dom::Event>& event, const ObjectLocalPtr<dom::Node>& target);
+    // The hovered element that a button or the wheel used at (x, y) acts on; when it has left the
+    // document since the pointer last moved, the pointer is taken to have moved to (x, y) first.
+    ObjectLocalPtr<dom::Element> PressTarget(float x, float y);
     void ChangeHover(const ObjectLocalPtr<dom::Element>& before, const ObjectLocalPtr<dom::Element>& hit,
                      const ObjectLocalPtr<dom::MouseEvent>& cause);
     void UpdateTooltip(const ObjectLocalPtr<dom::Element>& hit, float pageX, float pageY);

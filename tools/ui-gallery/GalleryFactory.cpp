@@ -4,6 +4,8 @@
 #include "tesselcore/runtime/Script.h"
 #include "tools/ui-gallery/IndexScript.h"
 #include "tools/ui-gallery/InputScript.h"
+#include "tools/ui-gallery/MenuScript.h"
+#include "tools/ui-gallery/PopupScript.h"
 
 #include <functional>
 #include <map>
@@ -21,6 +23,8 @@ const std::map<std::wstring, std::function<Script*()>>& Scripts()
     static const std::map<std::wstring, std::function<Script*()>> scripts = {
         {L"gallery/index", [] { return new IndexScript; }},
         {L"gallery/input", [] { return new InputScript; }},
+        {L"gallery/menu", [] { return new MenuScript; }},
+        {L"gallery/popup", [] { return new PopupScript; }},
     };
     return scripts;
 }

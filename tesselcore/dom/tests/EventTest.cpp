@@ -256,6 +256,18 @@ TEST_F(ListenerTest, ANameUsedAgainReplacesTheListenerAndMovesItLast)
     EXPECT_THAT(journal, ElementsAre("b", "a newer"));
 }
 
+TEST_F(ListenerTest, ARemovedListenerReleasesItsCallbackAtOnce)
+{
+    auto held = std::make_shared<int>(0);
+    target->AddEventListener(EventType::Wheel, L"a", [held](ObjectLocalPtr<Event>) {}, true);
+    target->RemoveEventListener(EventType::Wheel, L"a", false);
+    EXPECT_EQ(held.use_count(), 2);
+
+    // No walk of the wheel listeners follows.
+    target->RemoveEventListener(EventType::Wheel, L"a", true);
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 TEST_F(ListenerTest, TheEleventhLiveListenerOfATypeLogsAWarning)
 {
     LogCapture log;

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace norvane::tessel::test {
 namespace {
 
@@ -334,6 +336,34 @@ TEST_F(EventProcessorTest, KeysAndTextGoToTheActiveElementElseToTheDocument)
                 ElementsAre("keydown #document", "input #document", "keydown field", "keyup field", "input field"));
     EXPECT_EQ(typed, L"aB");
     EXPECT_EQ(code, L"66/B/shift/repeat");
+}
+
+// A press where the hovered element has since left the page, as a menu item that closed its menu, goes
+// to what is under the pointer now, as after a move there.
+TEST_F(EventProcessorTest, APressAfterTheHoveredElementLeftThePageGoesToWhatIsUnderThePointer)
+{
+    const ObjectLocalPtr<TestElement> a = Box(page.body, L"a", 0, 0, 100, 100);
+    struct Case {
+        const char* what;
+        std::function<void(EventProcessor&)> press;
+        std::string heard;
+    };
+    const Case cases[] = {
+        {"a press", [](EventProcessor& p) { p.OnMouseDown(50, 50); }, "down body"},
+        {"a release", [](EventProcessor& p) { p.OnMouseUp(50, 50); }, "up body"},
+        {"a context menu", [](EventProcessor& p) { p.OnContextMenu(50, 50); }, "contextmenu body"},
+        {"a wheel turn", [](EventProcessor& p) { p.OnWheel(50, 50, 0, 3); }, "wheel body"},
+    };
+    for (const Case& c : cases) {
+        page.body->AppendChild(a);
+        processor.OnMouseMove(50, 50);
+        events.clear();
+        page.body->RemoveChild(a);
+        c.press(processor);
+        EXPECT_THAT(Take({"move", "down", "up", "contextmenu", "wheel"}), ElementsAre("move body", c.heard))
+            << c.what;
+        EXPECT_TRUE(page.document->GetHoveredElement() == page.body) << c.what;
+    }
 }
 
 TEST_F(EventProcessorTest, ButtonsAndWheelNeedAHoveredElement)

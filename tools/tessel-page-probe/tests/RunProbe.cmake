@@ -1,7 +1,8 @@
 # Runs tessel-page-probe on the page URL of the folder ROOT, with the input script INPUT when given and
 # --gallery with GALLERY, and checks that it exits with CODE and prints EXPECTED (a file) on standard
 # output, or output that contains CONTAINS. With ERROR, standard error must contain that text; without,
-# it must be empty (log lines carry time stamps, so they are never compared whole).
+# it must be empty (log lines carry time stamps, so they are never compared whole). With MASK, a regular
+# expression, what it matches in the output (such as uuids) reads "MASKED" before the output is compared.
 set(command ${PROBE} --root ${ROOT} ${URL})
 if(DEFINED INPUT)
   list(APPEND command --input ${INPUT})
@@ -10,6 +11,9 @@ if(GALLERY)
   list(APPEND command --gallery)
 endif()
 execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE code)
+if(DEFINED MASK)
+  string(REGEX REPLACE "${MASK}" "MASKED" output "${output}")
+endif()
 if(NOT "${code}" STREQUAL "${CODE}")
   message(FATAL_ERROR "exit code ${code}, expected ${CODE}\n${output}${errors}")
 endif()
