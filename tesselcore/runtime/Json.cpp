@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
 #include <limits>
 
@@ -30,11 +31,9 @@ using Pointer = rapidjson::GenericPointer<Value>;
 using Allocator = Document::AllocatorType;
 using TextBuffer = rapidjson::GenericStringBuffer<Encoding>;
 
-// Iterative, so that deep nesting cannot exhaust the stack; full precision, so that a number written
-// by Stringify reads back as the same double.
+// Iterative, so that deep nesting cannot exhaust the stack.
 constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
-                                 rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseFullPrecisionFlag;
+                                 rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
 // Stringify and deep copies recurse once per level: deeper texts are refused.
 constexpr int kMaxNesting = 512;
 static_assert((rapidjson::kWriteDefaultFlags & rapidjson::kWriteNanAndInfFlag) != 0,
@@ -44,10 +43,18 @@ using PrettyWriter = rapidjson::PrettyWriter<TextBuffer, Encoding, Encoding>;
 
 constexpr wchar_t kByteOrderMark = 0xFEFF;
 
-// Feeds a document the events of a parse, refusing nesting deeper than kMaxNesting.
+using TextStream = rapidjson::GenericStringStream<Encoding>;
+
+// Feeds a document the events of a parse, refusing nesting deeper than kMaxNesting. Fractional
+// numbers are read again from their text by the C library, which rounds correctly: the parser's
+// fast mode is one step off in the last digit, so a saved value would drift, and its
+// full-precision mode misreads a zero with a large exponent ("0e266").
 class NestingLimit {
 public:
-    explicit NestingLimit(Document& document) : document_(document) {}
+    NestingLimit(Document& document, const wchar_t* text, const TextStream& stream)
+        : document_(document), text_(text), stream_(stream)
+    {
+    }
 
     bool Null() { return document_.Null(); }
     bool Bool(bool value) { return document_.Bool(value); }
@@ -55,7 +62,7 @@ public:
     bool Uint(unsigned value) { return document_.Uint(value); }
     bool Int64(std::int64_t value) { return document_.Int64(value); }
     bool Uint64(std::uint64_t value) { return document_.Uint64(value); }
-    bool Double(double value) { return document_.Double(value); }
+    bool Double(double value) { return document_.Double(std::isfinite(value) ? Reread(value) : value); }
     bool RawNumber(const wchar_t* text, rapidjson::SizeType length, bool copy)
     {
         return document_.RawNumber(text, length, copy);
@@ -81,7 +88,31 @@ public:
 private:
     bool Enter() { return ++depth_ <= kMaxNesting; }
 
+    static bool IsNumberCharacter(wchar_t c)
+    {
+        return (c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.' || c == L'e' || c == L'E';
+    }
+
+    // The stream stands at the start or the end of the number, depending on whether the reader
+    // works on a local copy of it; either way the number is the run of number characters there,
+    // since delimiters stand on both sides of it.
+    double Reread(double parsed) const
+    {
+        std::size_t start = stream_.Tell();
+        std::size_t end = start;
+        while (start > 0 && IsNumberCharacter(text_[start - 1])) {
+            --start;
+        }
+        while (IsNumberCharacter(text_[end])) {
+            ++end;
+        }
+        const std::string number(text_ + start, text_ + end);
+        return number.empty() ? parsed : std::strtod(number.c_str(), nullptr);
+    }
+
     Document& document_;
+    const wchar_t* text_;
+    const TextStream& stream_;
     int depth_ = 0;
 };
 
@@ -304,10 +335,10 @@ std::shared_ptr<Json> Json::Parse(const std::wstring& text)
         return Create();
     }
     auto document = std::make_shared<Document>();
-    rapidjson::GenericStringStream<Encoding> stream(text.c_str() + start);
+    TextStream stream(text.c_str() + start);
     rapidjson::GenericReader<Encoding, Encoding> reader;
     const auto parse = [&](Document& events) {
-        NestingLimit limit(events);
+        NestingLimit limit(events, text.c_str() + start, stream);
         return !reader.Parse<kParseFlags>(stream, limit).IsError();
     };
     document->Populate(parse);

@@ -70,5 +70,34 @@ TEST(JsonNesting, NumbersReadBackAsTheSameDouble)
     }
 }
 
+TEST(JsonNesting, ZerosAndOutOfRangeNumbersReadAsTheirValue)
+{
+    struct Case {
+        const wchar_t* text;
+        double value;
+    };
+    const Case cases[] = {
+        {L"0e266", 0.0},
+        {L"0.0e300", 0.0},
+        {L"-0e10", -0.0},
+        {L"1e-400", 0.0},
+        {L"18446744073709551616", 18446744073709551616.0},
+        {L"-9223372036854775809", -9223372036854775808.0},
+        {L"1.5/* note */", 1.5},
+    };
+    for (const Case& c : cases) {
+        const auto json = Json::Parse(L"[" + std::wstring(c.text) + L"]");
+        const double read = json->GetDouble(L"/0", 99);
+        EXPECT_EQ(read, c.value) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << testing::PrintToString(std::wstring(c.text));
+    }
+    // Integers stay integers, and the named non-finite values keep their meaning.
+    EXPECT_EQ(Json::Parse(L"[12,-2147483649,18446744073709551615]")->Stringify(false),
+              L"[12,-2147483649,18446744073709551615]");
+    EXPECT_EQ(Json::Parse(L"[NaN,-Infinity]")->Stringify(false), L"[NaN,-Infinity]");
+    // A finite number beyond the double range is no number at all.
+    EXPECT_TRUE(Json::Parse(L"[1e400]")->IsNull(L""));
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test
