@@ -126,12 +126,11 @@ std::vector<Event> UpdateBackendTest::Flush()
     return events;
 }
 
-void UpdateBackendTest::PrepareDownload(const std::string& package, std::size_t chunk,
-                                        std::shared_ptr<UpdateRequest> request)
+void UpdateBackendTest::PrepareDownload(const std::string& package, std::size_t chunk)
 {
     peer_.setPackage(package, chunk);
     peer_.setReturnText("getAppUpdateFileInfo", "0001;2.0;-;-;" + std::to_string(package.size()));
-    const Event check = CheckWith(request != nullptr ? request : Request(peer_.port()));
+    const Event check = CheckWith(Request(peer_.port()));
     ASSERT_EQ(check.code, 0);
     ASSERT_EQ(check.newVersion, L"2.0");
     ASSERT_EQ(backend_->GetUpdateFileSize(), static_cast<int>(package.size()));

@@ -81,7 +81,7 @@ protected:
 
     // Serves the package in chunks and checks, so that the backend knows the version "2.0" and the
     // package's size; the events and log lines so far are cleared.
-    void PrepareDownload(const std::string& package, std::size_t chunk, std::shared_ptr<UpdateRequest> request = nullptr);
+    void PrepareDownload(const std::string& package, std::size_t chunk);
     void StartDownload();
     // Waits until the download thread and the progress timer have ended, and answers the events since
     // StartDownload.

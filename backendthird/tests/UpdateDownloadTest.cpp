@@ -24,13 +24,6 @@ std::string Passed(const std::string& package)
     return "Zip file MD5 passed.MD5 vaule:" + UpWellPeer::md5Hex(package);
 }
 
-// Slows every chunk request from now on, so that the transfer takes a while.
-void PauseChunks(UpWellPeer& peer, std::size_t chunks, std::chrono::milliseconds pause)
-{
-    for (std::size_t request = 1; request <= chunks; ++request) {
-        peer.script(request, Reply::delayed(pause));
-    }
-}
 
 // A download that ended in a completed transfer or a present package: the outcome and a last progress
 // event that carries the package's size, in either order, and nothing after them.
@@ -50,47 +43,57 @@ void ExpectOutcomeAndLastProgress(const std::vector<Event>& events, int code, co
     ExpectProgressRules(events);
 }
 
-TEST_F(UpdateBackendTest, APresentPackageThatTheServiceAcceptsIsKept)
+// Every test starts after a check that gave the version "2.0" and the package's size.
+class UpdateDownloadTest : public UpdateBackendTest {
+protected:
+    void SetUp() override { PrepareDownload(package_, kChunk); }
+
+    // Slows each chunk request of the transfer, so that it takes a while.
+    void PauseChunks()
+    {
+        for (std::size_t request = 1; request <= kPackageSize / kChunk; ++request) {
+            peer_.script(request, Reply::delayed(std::chrono::milliseconds(60)));
+        }
+    }
+
+    const std::string package_ = Package(kPackageSize);
+};
+
+TEST_F(UpdateDownloadTest, APresentPackageThatTheServiceAcceptsIsKept)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
     std::filesystem::create_directories(PackagePath().parent_path());
-    WriteFile(PackagePath(), package);
+    WriteFile(PackagePath(), package_);
     StartDownload();
     const std::vector<Event> events = FinishDownload();
-    ExpectOutcomeAndLastProgress(events, 99, Passed(package), kPackageSize);
+    ExpectOutcomeAndLastProgress(events, 99, Passed(package_), kPackageSize);
     EXPECT_EQ(Count(events, 4), 1) << "no progress before the last event";
     EXPECT_TRUE(Requests("downLoadLargeFile").empty());
-    EXPECT_EQ(ReadFile(PackagePath()), package);
+    EXPECT_EQ(ReadFile(PackagePath()), package_);
     EXPECT_TRUE(Logged("info", kDownload, "[The installation package already exists.]"));
 }
 
-TEST_F(UpdateBackendTest, APresentPackageWithOtherBytesIsTransferredAgain)
+TEST_F(UpdateDownloadTest, APresentPackageWithOtherBytesIsTransferredAgain)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
     std::filesystem::create_directories(PackagePath().parent_path());
     WriteFile(PackagePath(), "an older package");
     StartDownload();
     const std::vector<Event> events = FinishDownload();
-    ExpectOutcomeAndLastProgress(events, 99, Passed(package), kPackageSize);
+    ExpectOutcomeAndLastProgress(events, 99, Passed(package_), kPackageSize);
     const std::vector<std::string> removed = log_.Find("> - remove file[" + PackagePath().string() + "] success !!!");
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_NE(removed[0].find("<debug> <"), std::string::npos) << removed[0];
     EXPECT_EQ(Requests("downLoadLargeFile").size(), kPackageSize / kChunk);
-    EXPECT_EQ(ReadFile(PackagePath()), package);
+    EXPECT_EQ(ReadFile(PackagePath()), package_);
 }
 
-TEST_F(UpdateBackendTest, ATransferReportsItsGrowthAndLandsAtTheLocalPath)
+TEST_F(UpdateDownloadTest, ATransferReportsItsGrowthAndLandsAtTheLocalPath)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
-    PauseChunks(peer_, kPackageSize / kChunk, std::chrono::milliseconds(60));
+    PauseChunks();
     StartDownload();
     const std::vector<Event> events = FinishDownload();
-    ExpectOutcomeAndLastProgress(events, 99, Passed(package), kPackageSize);
+    ExpectOutcomeAndLastProgress(events, 99, Passed(package_), kPackageSize);
     EXPECT_GE(Count(events, 4), 3) << "progress while the peer paused";
-    EXPECT_EQ(ReadFile(folder_.Path().string() + kLocalDir + kLocalFile), package);
+    EXPECT_EQ(ReadFile(folder_.Path().string() + kLocalDir + kLocalFile), package_);
 
     const std::vector<UpWellPeer::Request> chunks = Requests("downLoadLargeFile");
     ASSERT_EQ(chunks.size(), kPackageSize / kChunk);
@@ -98,11 +101,11 @@ TEST_F(UpdateBackendTest, ATransferReportsItsGrowthAndLandsAtTheLocalPath)
         EXPECT_EQ(chunks[i].elementText("versionNo"), "2.0");
         EXPECT_EQ(chunks[i].elementText("position"), std::to_string(i * kChunk));
     }
-    const std::int64_t reported = events.front().size;
     ASSERT_EQ(events.front().code, 4);
+    const std::int64_t reported = events.front().size;
     EXPECT_TRUE(Logged("trace", "norvane::tessel::thirdbackend::QxUpdateBackend::HandleDownloadTimer",
                        "[HandleDownloadTimer] getDownLoadSize = " + std::to_string(reported) + "  m_bDownloading = 1"));
-    EXPECT_TRUE(Logged("info", kDownload, "Zip file MD5 value: " + UpWellPeer::md5Hex(package)));
+    EXPECT_TRUE(Logged("info", kDownload, "Zip file MD5 value: " + UpWellPeer::md5Hex(package_)));
     for (const Event& event : events) {
         EXPECT_EQ(event.thread, events.front().thread) << "one worker thread";
         EXPECT_NE(event.thread, std::this_thread::get_id());
@@ -113,10 +116,8 @@ TEST_F(UpdateBackendTest, ATransferReportsItsGrowthAndLandsAtTheLocalPath)
     EXPECT_EQ(events_.Events().size(), events.size() + 1) << "nothing after the last event but the flush";
 }
 
-TEST_F(UpdateBackendTest, ATransferThatTheServiceRejectsFails)
+TEST_F(UpdateDownloadTest, ATransferThatTheServiceRejectsFails)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
     const std::string rejection =
         UpWellPeer::httpAnswer(UpWellPeer::envelope("<u:judgeDownloadIsSuccessResponse><u:judgeDownloadIsSuccessReturn>"
                                                     "2000</u:judgeDownloadIsSuccessReturn>"
@@ -124,15 +125,13 @@ TEST_F(UpdateBackendTest, ATransferThatTheServiceRejectsFails)
     peer_.script(kPackageSize / kChunk + 1, Reply::raw(rejection));
     StartDownload();
     const std::vector<Event> events = FinishDownload();
-    ExpectOutcomeAndLastProgress(events, 2, "Zip file MD5 do not passed.MD5 vaule:" + UpWellPeer::md5Hex(package),
+    ExpectOutcomeAndLastProgress(events, 2, "Zip file MD5 do not passed.MD5 vaule:" + UpWellPeer::md5Hex(package_),
                                  kPackageSize);
 }
 
 // Downloads that fail before the transfer completes: their one event 2, and no progress event after it.
-TEST_F(UpdateBackendTest, AFailedDownloadSendsNoLastProgress)
+TEST_F(UpdateDownloadTest, AFailedDownloadSendsNoLastProgress)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
     for (std::size_t request = 1; request <= 4; ++request) {
         peer_.script(request, Reply::close());
     }
@@ -144,12 +143,11 @@ TEST_F(UpdateBackendTest, AFailedDownloadSendsNoLastProgress)
     EXPECT_EQ(Requests("downLoadLargeFile").size(), 4u) << "the first request and its three retries";
 }
 
-TEST_F(UpdateBackendTest, ADirectoryThatCannotBeMadeFailsAndTheNextDownloadRuns)
+TEST_F(UpdateDownloadTest, ADirectoryThatCannotBeMadeFailsAndTheNextDownloadRuns)
 {
-    const std::string package = Package(kPackageSize);
     std::shared_ptr<UpdateRequest> request = Request(peer_.port());
     request->local_dir = "/missing/sub/";
-    PrepareDownload(package, kChunk, request);
+    ASSERT_TRUE(backend_->SetUpdateRequest(request));
     StartDownload();
     const std::string path = folder_.Path().string() + "/missing/sub/" + kLocalFile;
     const std::vector<Event> failed = FinishDownload();
@@ -160,15 +158,13 @@ TEST_F(UpdateBackendTest, ADirectoryThatCannotBeMadeFailsAndTheNextDownloadRuns)
     events_.Clear();
     log_.Clear();
     StartDownload();
-    ExpectOutcomeAndLastProgress(FinishDownload(), 99, Passed(package), kPackageSize);
-    EXPECT_EQ(ReadFile(path), package) << "the last level was made";
+    ExpectOutcomeAndLastProgress(FinishDownload(), 99, Passed(package_), kPackageSize);
+    EXPECT_EQ(ReadFile(path), package_) << "the last level was made";
 }
 
-TEST_F(UpdateBackendTest, ACancelledTransferCompletesAndItsPackageGoes)
+TEST_F(UpdateDownloadTest, ACancelledTransferCompletesAndItsPackageGoes)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
-    PauseChunks(peer_, kPackageSize / kChunk, std::chrono::milliseconds(60));
+    PauseChunks();
     StartDownload();
     ASSERT_TRUE(WaitFor([&] { return !Requests("downLoadLargeFile").empty(); }));
     backend_->CancelDownload();
@@ -182,10 +178,8 @@ TEST_F(UpdateBackendTest, ACancelledTransferCompletesAndItsPackageGoes)
     EXPECT_EQ(log_.Find("remove file[" + PackagePath().string() + "] success !!!").size(), 1u);
 }
 
-TEST_F(UpdateBackendTest, ACancellationBeforeTheStartAppliesToTheNextDownloadOnly)
+TEST_F(UpdateDownloadTest, ACancellationBeforeTheStartAppliesToTheNextDownloadOnly)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
     backend_->CancelDownload();
     StartDownload();
     const std::vector<Event> cancelled = FinishDownload();
@@ -195,37 +189,33 @@ TEST_F(UpdateBackendTest, ACancellationBeforeTheStartAppliesToTheNextDownloadOnl
     events_.Clear();
     log_.Clear();
     StartDownload();
-    ExpectOutcomeAndLastProgress(FinishDownload(), 99, Passed(package), kPackageSize);
-    EXPECT_EQ(ReadFile(PackagePath()), package);
+    ExpectOutcomeAndLastProgress(FinishDownload(), 99, Passed(package_), kPackageSize);
+    EXPECT_EQ(ReadFile(PackagePath()), package_);
 }
 
-TEST_F(UpdateBackendTest, AStartWhileADownloadRunsIsIgnored)
+TEST_F(UpdateDownloadTest, AStartWhileADownloadRunsIsIgnored)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
     StartDownload();
     StartDownload();
-    ExpectOutcomeAndLastProgress(FinishDownload(), 99, Passed(package), kPackageSize);
+    ExpectOutcomeAndLastProgress(FinishDownload(), 99, Passed(package_), kPackageSize);
     int fromTheStart = 0;
     for (const UpWellPeer::Request& chunk : Requests("downLoadLargeFile")) {
         fromTheStart += chunk.elementText("position") == "0" ? 1 : 0;
     }
     EXPECT_EQ(fromTheStart, 1) << "one transfer";
-    EXPECT_EQ(ReadFile(PackagePath()), package);
+    EXPECT_EQ(ReadFile(PackagePath()), package_);
 }
 
 // The download keeps the backend alive; the backend goes, with its worker, when the download ends.
-TEST_F(UpdateBackendTest, TheLastPointerMayGoDuringADownload)
+TEST_F(UpdateDownloadTest, TheLastPointerMayGoDuringADownload)
 {
-    const std::string package = Package(kPackageSize);
-    PrepareDownload(package, kChunk);
-    PauseChunks(peer_, kPackageSize / kChunk, std::chrono::milliseconds(60));
+    PauseChunks();
     StartDownload();
     ASSERT_TRUE(WaitFor([&] { return !Requests("downLoadLargeFile").empty(); }));
     const std::weak_ptr<UpdateBackend> watched = backend_;
     backend_.reset();
     ASSERT_TRUE(WaitFor([&] { return watched.expired(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(ReadFile(PackagePath()), package);
+    EXPECT_EQ(ReadFile(PackagePath()), package_);
     EXPECT_EQ(log_.Find("QxUpdateBackend::Run backend.update.qx end").size(), 1u);
 }
 
