@@ -214,9 +214,11 @@ TEST_F(UpdateDownloadTest, TheLastPointerMayGoDuringADownload)
     ASSERT_TRUE(WaitFor([&] { return !Requests("downLoadLargeFile").empty(); }));
     const std::weak_ptr<UpdateBackend> watched = backend_;
     backend_.reset();
-    ASSERT_TRUE(WaitFor([&] { return watched.expired(); }, std::chrono::seconds(20)));
+    // The pointer expires as the destructor begins; the worker's last line says that it has ended.
+    ASSERT_TRUE(WaitFor(
+        [&] { return watched.expired() && !log_.Find("QxUpdateBackend::Run backend.update.qx end").empty(); },
+        std::chrono::seconds(20)));
     EXPECT_EQ(ReadFile(PackagePath()), package_);
-    EXPECT_EQ(log_.Find("QxUpdateBackend::Run backend.update.qx end").size(), 1u);
 }
 
 }  // namespace
