@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace norvane::tessel {
+class Json;
+}
 
 namespace norvane::tessel::marketDORN {
 
@@ -34,5 +39,12 @@ struct BondsInfo {
     std::wstring market;
     std::wstring marketCode;
 };
+
+// One element of the bond list: missing keys read as empty text, the numbers from their text ("0"
+// when empty; a text that is no number reads as 0).
+BondsInfo ReadBondsInfo(const std::shared_ptr<Json>& element);
+// A number field's text: leading blanks skipped, trailing text ignored, 0 when it does not begin
+// with a number.
+double BondNumber(const std::wstring& text);
 
 }  // namespace norvane::tessel::marketDORN

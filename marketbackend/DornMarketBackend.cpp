@@ -189,6 +189,8 @@ void DornMarketBackend::Connect(std::shared_ptr<ConnectRequestInfo>, ConnectEven
     VendorSubscriptionRegistry::Instance().SetCallbackTarget(shared_from_this());
     InitDornSdk(&ConnectCallBack);
     TESSEL_LOG(Trace) << L"Start to initial and login DORN quote server";
+    tolm::registerQuoteLevelChangeCallback(&QuoteLevelChangeCallBack);
+    tolm::registerTradeDateChangeFunc(&TradeDateChangeCallBack);
 }
 
 void DornMarketBackend::DisConnect()

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,8 @@
 namespace norvane::tessel::marketDORN {
 
 void ConnectCallBack(int code, std::string message);
+void QuoteLevelChangeCallBack(const std::string& market, tolm::EQuoteLevel level);
+void TradeDateChangeCallBack(std::string market, std::int64_t timestamp, int);
 
 using dataservice::CodeTableItem;
 using dataservice::CommodityInfoDataSet;
@@ -63,6 +66,10 @@ public:
         std::function<void(Timer)> onTimerExpired;
         // Starts the io thread; the default makes a std::thread.
         std::function<std::thread(std::function<void()>)> startThread;
+        // How long a code search waits for the code table.
+        std::chrono::milliseconds codeTableWait{3000};
+        // The pause after subscribing a bond's underlying stock.
+        std::chrono::milliseconds underlyingPause{10};
     };
 
     explicit DornMarketBackend(std::wstring name);
@@ -148,6 +155,28 @@ public:
     void PostIndexSnapShot(const UI_Key& key, std::shared_ptr<QXIndexSnapShot> record);
     void PostNotice(const UI_Key& key, std::shared_ptr<QXNotice> record);
 
+    // ---- connection events, levels and the code table (from the vendor's threads)
+
+    // Moves the market's live subscriptions between its Level-1 and Level-2 data types.
+    void ResubscribeForQuoteLevel(std::string market, int level);
+    // The market's quote level; 0 for a market without one.
+    int QuoteLevelOf(const std::string& market);
+    // Reloads the code table from the vendor client and refreshes the search history.
+    void GetCodeTable();
+    // The key of the first subscription (in key order) of the market, code and kind.
+    bool FindUiKey(const std::string& market, const std::string& code, int kind, UI_Key& key);
+
+    // ---- record conversion: each takes the records of one callback and the subscription's meta
+
+    void HandleL1Snapshot(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+    void HandleL2Snapshot(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+    void HandleQuoteAux(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+    void HandleQDSnapshot(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+    void HandleTradeData(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+    void HandleOrderQueueData(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+    void HandleIndexData(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+    void HandleNoticeData(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+
     // ---- internal settings for tests
 
     void SetInternalSettings(InternalSettings settings);
@@ -159,6 +188,7 @@ public:
 
 private:
     friend void ConnectCallBack(int code, std::string message);
+    friend void QuoteLevelChangeCallBack(const std::string& market, tolm::EQuoteLevel level);
 
     template <typename Record>
     using HandlerMap = std::map<UI_Key, RecordEventHandler<Record>>;
@@ -171,6 +201,44 @@ private:
         std::string code;
         int kind = 0;
     };
+
+    // Who needs vendor data of an instrument: the subscribers of one kind, for the instrument itself
+    // or as the underlying stock of their bonds.
+    struct FeedUse {
+        int kind = 0;
+        bool underlying = false;
+        auto operator<=>(const FeedUse&) const = default;
+    };
+    // The vendor subscriptions of one instrument: how many subscribers each use has, and the data
+    // types each use holds. A data type is subscribed once, while any use holds it.
+    struct InstrumentFeed {
+        std::map<FeedUse, int> users;
+        std::map<FeedUse, std::set<std::int64_t>> types;
+        bool Holds(std::int64_t type) const;
+    };
+    // A vendor call that a subscription change needs, made outside the subscriptions' mutex.
+    struct VendorCall {
+        bool subscribe = false;
+        std::string market;
+        std::string code;
+        std::int64_t type = 0;
+        // Of the instrument's data as a bond's underlying: these come first, then a pause.
+        bool underlying = false;
+        bool index = false;
+    };
+
+    // Under m_SubscriptionsMutex: gives the use the data types, with the vendor calls that needs.
+    void AddUse(const std::string& market, const std::string& code, FeedUse use, const std::vector<std::int64_t>& types,
+                std::vector<VendorCall>& calls);
+    // Under m_SubscriptionsMutex: one subscriber of the use less; at the last, its data types go.
+    void ReleaseUse(const std::string& market, const std::string& code, FeedUse use, std::vector<VendorCall>& calls);
+    // Under m_SubscriptionsMutex: the entry's uses lose one subscriber.
+    void ReleaseSubscription(const Subscription& entry, std::vector<VendorCall>& calls);
+    void RunVendorCalls(const std::vector<VendorCall>& calls);
+    // The underlying stock of a bond code, empty for another code.
+    std::string UnderlyingOf(const std::string& code);
+    void ApplyPremium(QXSnapShot& record, const std::string& market, const std::string& code);
+    void HandOutSnapShot(const std::string& market, const std::string& code, int kind, std::shared_ptr<QXSnapShot> record);
 
     // Calls the callback given to Connect with the event on the io thread.
     void PostConnectCallback(std::shared_ptr<ConnectResponseInfo> event);
@@ -252,6 +320,8 @@ private:
     std::map<std::string, int> m_QuoteLevels;
     std::atomic<bool> m_RemoteLogin{false};
     std::map<UI_Key, Subscription> m_Subscriptions;
+    // By market, then code.
+    std::map<std::pair<std::string, std::string>, InstrumentFeed> m_Feeds;
     std::mutex m_SubscriptionsMutex;
 
     std::shared_mutex m_RegistryLock;

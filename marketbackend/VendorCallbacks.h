@@ -14,4 +14,11 @@ void ConnectCallBack(int code, std::string message);
 void QuoteLevelChangeCallBack(const std::string& market, tolm::EQuoteLevel level);
 void TradeDateChangeCallBack(std::string market, std::int64_t timestamp, int);
 
+// The data callbacks of the subscriptions: each hands the records of its data type to the conversion.
+void NoticeCallback(int, int, const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+void IndexCallback(int, int, const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+void OrderQueueCallback(int, int, const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+void SnapshotCallback(int, int, const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+void TradeCallback(int, int, const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
+
 }  // namespace norvane::tessel::marketDORN

@@ -134,6 +134,7 @@ void DornMarketBackend::UnsubscribeAllAndQuit()
     }
     const std::lock_guard lock(m_SubscriptionsMutex);
     m_Subscriptions.clear();
+    m_Feeds.clear();
 }
 
 }  // namespace norvane::tessel::marketDORN
