@@ -28,4 +28,23 @@ void DornMarketBackend::GetBondsInfo()
     TESSEL_LOG(Trace) << L"读取BondsInfo成功";
 }
 
+std::size_t DornMarketBackend::GetBondRecordCount()
+{
+    const std::shared_lock lock(m_BondsLock);
+    return m_BondsInfo.size();
+}
+
+std::size_t DornMarketBackend::GetBondCodeCount()
+{
+    const std::shared_lock lock(m_BondsLock);
+    return m_BondToStock.size();
+}
+
+std::vector<std::wstring> DornMarketBackend::GetBondsOfStock(const std::wstring& stock)
+{
+    const std::shared_lock lock(m_BondsLock);
+    const auto found = m_StockToBonds.find(stock);
+    return found != m_StockToBonds.end() ? found->second : std::vector<std::wstring>();
+}
+
 }  // namespace norvane::tessel::marketDORN

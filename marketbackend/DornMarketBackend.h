@@ -177,6 +177,12 @@ public:
     void HandleIndexData(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
     void HandleNoticeData(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta);
 
+    // ---- the bond list as loaded: its records, its bond codes, and the bonds of a stock
+
+    std::size_t GetBondRecordCount();
+    std::size_t GetBondCodeCount();
+    std::vector<std::wstring> GetBondsOfStock(const std::wstring& stock);
+
     // ---- internal settings for tests
 
     void SetInternalSettings(InternalSettings settings);
