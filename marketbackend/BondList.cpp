@@ -2,30 +2,25 @@
 
 #include "marketbackend/DornMarketBackend.h"
 
-#include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/LogRecord.h"
 
 namespace norvane::tessel::marketDORN {
 
 void DornMarketBackend::GetBondsInfo()
 {
-    const std::shared_ptr<Json> list = Json::Load(L"/config/BondsInfo");
-    const std::uint64_t count = list->GetLength(L"");
-    for (std::uint64_t index = 0; index < count; ++index) {
+    const bool complete = ReadBondList([this](BondsInfo&& info) {
         if (m_IsStopping) {
-            return;
+            return false;
         }
-        const std::shared_ptr<Json> element = list->Get(static_cast<int>(index));
-        if (element == nullptr) {
-            continue;
-        }
-        BondsInfo info = ReadBondsInfo(element);
         const std::unique_lock lock(m_BondsLock);
         m_BondToStock.try_emplace(info.bondCode, info.secCode);
         m_StockToBonds[info.secCode].push_back(info.bondCode);
         m_BondsInfo.push_back(std::move(info));
+        return true;
+    });
+    if (complete) {
+        TESSEL_LOG(Trace) << L"读取BondsInfo成功";
     }
-    TESSEL_LOG(Trace) << L"读取BondsInfo成功";
 }
 
 std::size_t DornMarketBackend::GetBondRecordCount()

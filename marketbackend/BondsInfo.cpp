@@ -47,4 +47,17 @@ BondsInfo ReadBondsInfo(const std::shared_ptr<Json>& element)
     return info;
 }
 
+bool ReadBondList(const std::function<bool(BondsInfo&& info)>& visit)
+{
+    const std::shared_ptr<Json> list = Json::Load(L"/config/BondsInfo");
+    const std::uint64_t count = list->GetLength(L"");
+    for (std::uint64_t index = 0; index < count; ++index) {
+        const std::shared_ptr<Json> element = list->Get(static_cast<int>(index));
+        if (element != nullptr && !visit(ReadBondsInfo(element))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace norvane::tessel::marketDORN

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,10 @@ struct BondsInfo {
 // One element of the bond list: missing keys read as empty text, the numbers from their text ("0"
 // when empty; a text that is no number reads as 0).
 BondsInfo ReadBondsInfo(const std::shared_ptr<Json>& element);
+// Reads the bond list file "/config/BondsInfo" (a missing or unreadable file is logged and reads as
+// empty) and gives each bond to visit, in file order, until visit answers false. True when every
+// bond was visited.
+bool ReadBondList(const std::function<bool(BondsInfo&& info)>& visit);
 // A number field's text: leading blanks skipped, trailing text ignored, 0 when it does not begin
 // with a number.
 double BondNumber(const std::wstring& text);
