@@ -21,6 +21,7 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -238,6 +239,8 @@ private:
                 std::vector<VendorCall>& calls);
     // Under m_SubscriptionsMutex: one subscriber of the use less; at the last, its data types go.
     void ReleaseUse(const std::string& market, const std::string& code, FeedUse use, std::vector<VendorCall>& calls);
+    // Under m_SubscriptionsMutex: the entry of the key goes, with its place in m_SubscribersOf.
+    void EraseSubscription(std::map<UI_Key, Subscription>::iterator entry);
     // Under m_SubscriptionsMutex: the entry's uses lose one subscriber.
     void ReleaseSubscription(const Subscription& entry, std::vector<VendorCall>& calls);
     void RunVendorCalls(const std::vector<VendorCall>& calls);
@@ -326,6 +329,8 @@ private:
     std::map<std::string, int> m_QuoteLevels;
     std::atomic<bool> m_RemoteLogin{false};
     std::map<UI_Key, Subscription> m_Subscriptions;
+    // The keys of m_Subscriptions by market, code and kind, smallest first: FindUiKey's lookup.
+    std::map<std::tuple<std::string, std::string, int>, std::set<UI_Key>> m_SubscribersOf;
     // By market, then code.
     std::map<std::pair<std::string, std::string>, InstrumentFeed> m_Feeds;
     std::mutex m_SubscriptionsMutex;

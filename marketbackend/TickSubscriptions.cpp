@@ -155,6 +155,18 @@ void DornMarketBackend::ReleaseUse(const std::string& market, const std::string&
     }
 }
 
+void DornMarketBackend::EraseSubscription(std::map<UI_Key, Subscription>::iterator entry)
+{
+    const auto indexed = m_SubscribersOf.find({entry->second.market, entry->second.code, entry->second.kind});
+    if (indexed != m_SubscribersOf.end()) {
+        indexed->second.erase(entry->first);
+        if (indexed->second.empty()) {
+            m_SubscribersOf.erase(indexed);
+        }
+    }
+    m_Subscriptions.erase(entry);
+}
+
 void DornMarketBackend::ReleaseSubscription(const Subscription& entry, std::vector<VendorCall>& calls)
 {
     if (entry.kind >= 1 && entry.kind <= 3) {
@@ -203,8 +215,10 @@ int DornMarketBackend::SubscribeTickData(UI_Key key, int kind, const std::string
         m_SubscribedInstruments.push_back(MakeInstrumentKey(market, code));
         if (const auto replaced = m_Subscriptions.find(key); replaced != m_Subscriptions.end()) {
             ReleaseSubscription(replaced->second, calls);
+            EraseSubscription(replaced);
         }
         m_Subscriptions[key] = Subscription{market, code, kind};
+        m_SubscribersOf[{market, code, kind}].insert(key);
         const bool levelOne = m_QuoteLevels[market] == 1;
         refused = !levelOne && !IsKind(kind);
         if (!refused) {
@@ -236,7 +250,7 @@ int DornMarketBackend::UnsubscribeTickData(UI_Key key, int kind, const std::stri
         }
         if (const auto entry = m_Subscriptions.find(UI_Key{key.uuid, kind}); entry != m_Subscriptions.end()) {
             const Subscription old = entry->second;
-            m_Subscriptions.erase(entry);
+            EraseSubscription(entry);
             ReleaseSubscription(old, calls);
             if (old.kind == 2 || old.kind == 3) {
                 const auto feed = m_Feeds.find({old.market, old.code});
@@ -260,13 +274,12 @@ int DornMarketBackend::UnsubscribeTickData(UI_Key key, int kind, const std::stri
 bool DornMarketBackend::FindUiKey(const std::string& market, const std::string& code, int kind, UI_Key& key)
 {
     const std::lock_guard lock(m_SubscriptionsMutex);
-    for (const auto& [candidate, entry] : m_Subscriptions) {
-        if (entry.kind == kind && entry.market == market && entry.code == code) {
-            key = candidate;
-            return true;
-        }
+    const auto found = m_SubscribersOf.find({market, code, kind});
+    if (found == m_SubscribersOf.end()) {
+        return false;
     }
-    return false;
+    key = *found->second.begin();
+    return true;
 }
 
 int DornMarketBackend::QuoteLevelOf(const std::string& market)

@@ -134,6 +134,7 @@ void DornMarketBackend::UnsubscribeAllAndQuit()
     }
     const std::lock_guard lock(m_SubscriptionsMutex);
     m_Subscriptions.clear();
+    m_SubscribersOf.clear();
     m_Feeds.clear();
 }
 

@@ -541,42 +541,42 @@ TEST_F(DataPathTest, SubscribersShareTheVendorFeedUntilTheLastLeaves)
     SwitchLevel("SH", tolm::QUOTE_LEVEL_2);
     Inbox<QXSnapShot> second;
     backend->SetQXSnapShotEventHandler(Key(L"b-second", 2), second.Handler());
-    ASSERT_EQ(backend->SubscribeTickData(Key(L"a-first", 2), 2, "SH", "600000"), 0);
+    ASSERT_EQ(backend->SubscribeTickData(Key(L"a-first", 2), 2, "SH", "600999"), 0);
     tolm::sim::clearCalls();
-    ASSERT_EQ(backend->SubscribeTickData(Key(L"b-second", 2), 2, "SH", "600000"), 0);
+    ASSERT_EQ(backend->SubscribeTickData(Key(L"b-second", 2), 2, "SH", "600999"), 0);
     EXPECT_THAT(CallsOf("subscribeQuote"), IsEmpty());
-    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"a-first", 2), 2, "SH", "600000"), 0);
+    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"a-first", 2), 2, "SH", "600999"), 0);
     EXPECT_THAT(CallsOf("unsubQuote"), IsEmpty());
-    Feed(&SnapshotCallback, "SH", "600000", 1010, {Depth(8)});
+    Feed(&SnapshotCallback, "SH", "600999", 1010, {Depth(8)});
     EXPECT_THAT(second.Records(), SizeIs(1));
-    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"b-second", 2), 2, "SH", "600000"), 0);
+    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"b-second", 2), 2, "SH", "600999"), 0);
     EXPECT_THAT(CallsOf("unsubQuote"), SizeIs(2));
     EXPECT_TRUE(VendorSubscriptionRegistry::Instance().Empty());
 
     // Kinds 2 and 3 share 1010 and 1011.
-    ASSERT_EQ(backend->SubscribeTickData(Key(L"board", 2), 2, "SH", "600000"), 0);
-    ASSERT_EQ(backend->SubscribeTickData(Key(L"board", 3), 3, "SH", "600000"), 0);
-    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"board", 3), 3, "SH", "600000"), 0);
-    EXPECT_FALSE(Live("SH", "600000", 1803));
-    EXPECT_TRUE(Live("SH", "600000", 1010));
-    EXPECT_TRUE(Live("SH", "600000", 1011));
+    ASSERT_EQ(backend->SubscribeTickData(Key(L"board", 2), 2, "SH", "600999"), 0);
+    ASSERT_EQ(backend->SubscribeTickData(Key(L"board", 3), 3, "SH", "600999"), 0);
+    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"board", 3), 3, "SH", "600999"), 0);
+    EXPECT_FALSE(Live("SH", "600999", 1803));
+    EXPECT_TRUE(Live("SH", "600999", 1010));
+    EXPECT_TRUE(Live("SH", "600999", 1011));
 
     // Notices: unsubscribing drops the handler.
     Inbox<QXNotice> notices;
     backend->SetPushNotifySnapshotEventHandler(Key(L"bar", 7), notices.Handler());
-    ASSERT_EQ(backend->SubscribeTickData(Key(L"bar", 7), 7, "SH", "600000"), 0);
+    ASSERT_EQ(backend->SubscribeTickData(Key(L"bar", 7), 7, "SH", "600999"), 0);
     auto notice = std::make_shared<pricor::Notice>();
     notice->headline = "标题";
-    Feed(&NoticeCallback, "SH", "600000", 9000, {notice});
-    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"bar", 7), 7, "SH", "600000"), 0);
-    ASSERT_EQ(backend->SubscribeTickData(Key(L"bar", 7), 7, "SH", "600000"), 0);
-    Feed(&NoticeCallback, "SH", "600000", 9000, {notice});
+    Feed(&NoticeCallback, "SH", "600999", 9000, {notice});
+    ASSERT_EQ(backend->UnsubscribeTickData(Key(L"bar", 7), 7, "SH", "600999"), 0);
+    ASSERT_EQ(backend->SubscribeTickData(Key(L"bar", 7), 7, "SH", "600999"), 0);
+    Feed(&NoticeCallback, "SH", "600999", 9000, {notice});
     ASSERT_THAT(notices.Records(), SizeIs(1));
     EXPECT_EQ(notices.Records()[0]->data.headline, "标题");
 
     backend->DisConnect();
     UI_Key found;
-    EXPECT_FALSE(backend->FindUiKey("SH", "600000", 2, found));
+    EXPECT_FALSE(backend->FindUiKey("SH", "600999", 2, found));
     EXPECT_TRUE(VendorSubscriptionRegistry::Instance().Empty());
     EXPECT_TRUE(backend->SearchCodeTable("60", 0, "").empty());
 }
