@@ -565,6 +565,10 @@ TEST_F(DataPathTest, SubscribersShareTheVendorFeedUntilTheLastLeaves)
     Inbox<QXNotice> notices;
     backend->SetPushNotifySnapshotEventHandler(Key(L"bar", 7), notices.Handler());
     ASSERT_EQ(backend->SubscribeTickData(Key(L"bar", 7), 7, "SH", "600999"), 0);
+    // The feed's backlog of notices comes first.
+    ASSERT_TRUE(tolm::sim::drain());
+    ASSERT_TRUE(backend->WaitForIoThread());
+    notices.Clear();
     auto notice = std::make_shared<pricor::Notice>();
     notice->headline = "标题";
     Feed(&NoticeCallback, "SH", "600999", 9000, {notice});
