@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -85,6 +86,13 @@ int main(int argc, char** argv)
         std::cerr << "usage: marketbackend-bench [--count N]\n";
         return 2;
     }
+    // The vendor client keeps its files in "./appdata/": a folder of the run's own.
+    std::string folder = (std::filesystem::temp_directory_path() / "marketbackend-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::cerr << "marketbackend-bench: no temporary folder\n";
+        return 1;
+    }
+    std::filesystem::current_path(folder);
     std::shared_ptr<DornMarketBackend> backend;
     try {
         backend = ConnectToSimulatedExchange({}, std::chrono::seconds(10));
@@ -134,5 +142,6 @@ int main(int argc, char** argv)
     std::printf("marketbackend-bench: with the SH period at 100 ms, %zu snapshots converted in %.3f s: %.0f snapshots/s\n",
                 count, held, static_cast<double>(count) / held);
     backend->Stop();
+    std::filesystem::remove_all(folder);
     return 0;
 }
