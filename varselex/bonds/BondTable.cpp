@@ -1,0 +1,167 @@
+#include "varselex/bonds/BondTable.h"
+
+#include "tesselcore/runtime/Json.h"
+#include "tesselcore/runtime/Utility.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <new>
+
+namespace norvane::tessel::test {
+
+namespace {
+
+constexpr const char* kPath = "/new/bond/queryBondList";
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0.0.0 Safari/537.36";
+constexpr long kTimeoutMs = 5000;
+constexpr const char* kBondFile = "./Resources/config/BondsInfo";
+
+std::mutex g_mutex;
+std::map<std::string, BondRelation> g_table;
+std::string g_host = VARSELEX_BOND_LIST_HOST;
+
+template <std::size_t N>
+void CopyText(char (&field)[N], const std::string& text)
+{
+    text.copy(field, N - 1);
+}
+
+BondRelation Relation(const std::string& counterpart, const char* kind, const std::string& market, double price)
+{
+    BondRelation relation;
+    CopyText(relation.code, counterpart);
+    CopyText(relation.kind, kind);
+    CopyText(relation.market, market);
+    relation.conversionPrice = price;
+    return relation;
+}
+
+// Collects the body; a buffer that cannot grow ends the transfer.
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* body)
+{
+    try {
+        static_cast<std::string*>(body)->append(data, size * count);
+        return size * count;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+std::string Fetch(const std::string& host)
+{
+    std::string body;
+    curl_global_init(CURL_GLOBAL_ALL);
+    if (CURL* handle = curl_easy_init()) {
+        const std::string url = "http://" + host + kPath;
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kTimeoutMs);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+        const CURLcode result = curl_easy_perform(handle);
+        if (result != CURLE_OK) {
+            std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
+        }
+        curl_easy_cleanup(handle);
+    }
+    curl_global_cleanup();
+    return body;
+}
+
+// The body goes to a new file first, which then takes the old one's place whole.
+void ReplaceBondFile(const std::string& body)
+{
+    const std::filesystem::path file(kBondFile);
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(body.data(), static_cast<std::streamsize>(body.size())) || !out.flush()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return;
+        }
+    }
+    std::error_code failure;
+    std::filesystem::rename(temporary, file, failure);
+    if (failure) {
+        std::printf("删除文件:%s  失败\n", kBondFile);
+        std::filesystem::remove(temporary, failure);
+    }
+}
+
+}  // namespace
+
+void BondTable::Download()
+{
+    std::string host;
+    {
+        const std::lock_guard lock(g_mutex);
+        g_table.clear();
+        host = g_host;
+    }
+    const std::string body = Fetch(host);
+    if (body.empty()) {
+        return;
+    }
+    const std::shared_ptr<Json> list = Json::ParseWithEncoding(body, L"");
+    std::map<std::string, BondRelation> table;
+    const std::uint64_t count = list->GetLength(L"");
+    for (std::uint64_t index = 0; index < count; ++index) {
+        const std::shared_ptr<Json> element = list->Get(static_cast<int>(index));
+        if (element == nullptr) {
+            continue;
+        }
+        const std::string bond = Utility::ConvertString(element->GetString(L"/bondCode", L""));
+        const std::string stock = Utility::ConvertString(element->GetString(L"/secCode", L""));
+        const std::string market = element->GetString(L"/market", L"") == L"上交所" ? "SH" : "SZ";
+        const double price = element->GetDouble(L"/conversionPrice", 0);
+        table[bond] = Relation(stock, "STOCK", market, price);
+        table[stock] = Relation(bond, "BOND", market, price);
+    }
+    if (table.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(g_mutex);
+        g_table = table;
+    }
+    ReplaceBondFile(body);
+}
+
+void BondTable::Clear()
+{
+    const std::lock_guard lock(g_mutex);
+    g_table.clear();
+}
+
+bool BondTable::Empty()
+{
+    const std::lock_guard lock(g_mutex);
+    return g_table.empty();
+}
+
+std::map<std::string, BondRelation> BondTable::Entries()
+{
+    const std::lock_guard lock(g_mutex);
+    return g_table;
+}
+
+void BondTable::SetServiceHost(const std::string& hostPort)
+{
+    const std::lock_guard lock(g_mutex);
+    g_host = hostPort;
+}
+
+std::string BondTable::GetServiceHost()
+{
+    const std::lock_guard lock(g_mutex);
+    return g_host;
+}
+
+}  // namespace norvane::tessel::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace norvane::tessel::test {
+
+// A bond's or a stock's counterpart in the downloaded bond list.
+struct BondRelation {
+    // The counterpart's code, NUL-terminated.
+    char code[12] = {};
+    // "STOCK" in a bond's entry, "BOND" in a stock's.
+    char kind[8] = {};
+    // "SH" or "SZ".
+    char market[3] = {};
+    double conversionPrice = 0;
+};
+
+// The process-wide table of bond relations built from a download of the bond-list service, keyed by
+// bond and stock code; the download also rewrites the bond list file "./Resources/config/BondsInfo".
+// Every operation may be called from any thread.
+class BondTable {
+public:
+    BondTable() = delete;
+
+    // Fetches the list, rebuilds the table and, when it has entries, replaces the file whole.
+    static void Download();
+    static void Clear();
+    static bool Empty();
+    static std::map<std::string, BondRelation> Entries();
+
+    // The service as "host:port"; the build's VARSELEX_BOND_LIST_HOST unless set.
+    static void SetServiceHost(const std::string& hostPort);
+    static std::string GetServiceHost();
+};
+
+}  // namespace norvane::tessel::test

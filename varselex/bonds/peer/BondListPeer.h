@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tolm::sim {
+class Universe;
+}
+
+namespace norvane::tessel::test {
+
+// The bond-list service on a loopback port, for tests and the developer's runs: GET
+// "/new/bond/queryBondList" answers the convertible bonds of the simulated exchange's universe in the
+// bond list's format, or in a test mode something broken. It runs on a thread of its own until it is
+// destroyed.
+class BondListPeer {
+public:
+    enum class Mode {
+        Bonds,
+        // A body that is no JSON.
+        Garbage,
+        EmptyArray,
+        // The connection closes without an answer.
+        Close,
+    };
+    struct Options {
+        // Only a loopback address is bound.
+        std::string host = "127.0.0.1";
+        // 0 takes a free port.
+        int port = 0;
+        Mode mode = Mode::Bonds;
+        std::uint64_t seed = 1;
+        // Served in place of the universe's list when not empty.
+        std::string body;
+    };
+
+    // Binds and starts; throws std::runtime_error for an address or port it cannot use.
+    explicit BondListPeer(Options options);
+    ~BondListPeer();
+    BondListPeer(const BondListPeer&) = delete;
+    BondListPeer& operator=(const BondListPeer&) = delete;
+
+    int Port() const;
+    // "host:port", as BondTable::SetServiceHost takes it.
+    std::string Address() const;
+
+    // The bond list of a universe: one element per bond with its stock, in universe order.
+    static std::string BondList(const tolm::sim::Universe& universe);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace norvane::tessel::test

@@ -1,0 +1,155 @@
+#include "varselex/bonds/BondInformation.h"
+#include "varselex/bonds/BondTable.h"
+
+#include "BondListPeer.h"
+#include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/testsupport/TestSupport.h"
+
+#include <marlet/sim/Universe.h>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace norvane::tessel::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Every test downloads into a fresh folder (the current one and the resource base) that already holds
+// an old bond list file.
+class BondsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        ResourceLoader::ReleaseInstance();
+        ResourceLoader::CreateInstance();
+        ResourceLoader::GetInstance()->SetBaseUrl(folder.BaseUrl());
+        std::filesystem::create_directories(folder.Path() / "Resources" / "config");
+        WriteFile(BondFile(), kOldList);
+        BondTable::Clear();
+        BondInformation::GetInstance()->Clear();
+    }
+
+    void TearDown() override
+    {
+        BondTable::Clear();
+        BondInformation::GetInstance()->Clear();
+        ResourceLoader::ReleaseInstance();
+        std::filesystem::current_path(previous_);
+    }
+
+    std::filesystem::path BondFile() const { return folder.Path() / "Resources" / "config" / "BondsInfo"; }
+
+    // Downloads from a peer of the mode; what the download printed on standard error.
+    std::string DownloadFrom(BondListPeer::Options options)
+    {
+        BondListPeer peer(std::move(options));
+        BondTable::SetServiceHost(peer.Address());
+        ::testing::internal::CaptureStderr();
+        BondTable::Download();
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    static constexpr const char* kOldList = R"([{"bondCode":"110001","secCode":"600001","conversionPrice":"1"}])";
+    TempFolder folder;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(BondsTest, TheUniversesBondsBecomeTheTableAndTheFile)
+{
+    const tolm::sim::Universe universe(1);
+    EXPECT_EQ(DownloadFrom({}), "");
+    std::map<std::string, BondRelation> expected;
+    std::size_t bonds = 0;
+    for (const tolm::sim::Instrument& bond : universe.instruments()) {
+        if (bond.kind == tolm::sim::InstrumentKind::Bond && !bond.underlyingCode.empty()) {
+            ++bonds;
+            expected[bond.code] = BondRelation{};
+            expected[bond.underlyingCode] = BondRelation{};
+            const auto entries = BondTable::Entries();
+            ASSERT_EQ(entries.count(bond.code), 1u);
+            EXPECT_STREQ(entries.at(bond.code).code, bond.underlyingCode.c_str());
+            EXPECT_STREQ(entries.at(bond.code).kind, "STOCK");
+            EXPECT_STREQ(entries.at(bond.code).market, bond.market.c_str());
+            EXPECT_NEAR(entries.at(bond.code).conversionPrice, bond.conversionPrice, 0.0005);
+        }
+    }
+    ASSERT_GT(bonds, 0u);
+    EXPECT_EQ(BondTable::Entries().size(), expected.size());
+    EXPECT_EQ(ReadFile(BondFile()), BondListPeer::BondList(universe));
+
+    BondInformation& information = *BondInformation::GetInstance();
+    information.GetBondsInfo();
+    information.GetBondsInfo();
+    EXPECT_EQ(information.m_Items.size(), 2 * bonds);
+    EXPECT_EQ(information.m_BondToStock.size(), bonds);
+}
+
+TEST_F(BondsTest, TwoBondsOfOneStockGiveThreeEntriesAndTheStockNamesTheSecond)
+{
+    BondListPeer::Options options;
+    options.body = R"([{"bondCode":"123001","secCode":"300001","market":"深交所","conversionPrice":"8.5","worth":""},)"
+                   R"({"bondCode":"123002","secCode":"300001","market":"other","conversionPrice":9}])";
+    DownloadFrom(options);
+    const auto entries = BondTable::Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_STREQ(entries.at("300001").code, "123002");
+    EXPECT_STREQ(entries.at("300001").kind, "BOND");
+    EXPECT_EQ(entries.at("300001").conversionPrice, 9);
+    EXPECT_STREQ(entries.at("123001").market, "SZ");
+    EXPECT_STREQ(entries.at("123002").market, "SZ");
+    BondInformation& information = *BondInformation::GetInstance();
+    information.GetBondsInfo();
+    ASSERT_EQ(information.m_Items.size(), 2u);
+    EXPECT_EQ(information.m_Items[0].worth, 0.0);
+    EXPECT_EQ(information.m_Items[0].conversionPrice, 8.5);
+    EXPECT_THAT(information.m_StockToBonds.at(L"300001"), ElementsAre(L"123001", L"123002"));
+}
+
+TEST_F(BondsTest, AFailedOrBrokenAnswerKeepsTheOldFile)
+{
+    int closed = 0;
+    {
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+        closed = probe.local_endpoint().port();
+    }
+    BondTable::SetServiceHost("127.0.0.1:" + std::to_string(closed));
+    ::testing::internal::CaptureStderr();
+    BondTable::Download();
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("curl_easy_perform() failed: "));
+    EXPECT_TRUE(BondTable::Empty());
+    EXPECT_EQ(ReadFile(BondFile()), kOldList);
+
+    for (const BondListPeer::Mode mode : {BondListPeer::Mode::Garbage, BondListPeer::Mode::EmptyArray, BondListPeer::Mode::Close}) {
+        BondListPeer::Options options;
+        options.mode = mode;
+        const std::string errors = DownloadFrom(options);
+        EXPECT_TRUE(BondTable::Empty());
+        EXPECT_EQ(ReadFile(BondFile()), kOldList);
+        EXPECT_EQ(errors.empty(), mode != BondListPeer::Mode::Close) << errors;
+    }
+    // The old file is still read.
+    BondInformation::GetInstance()->GetBondsInfo();
+    EXPECT_EQ(BondInformation::GetInstance()->m_BondToStock.at(L"110001"), L"600001");
+}
+
+TEST_F(BondsTest, AnOldFileThatCannotBeDeletedIsStillReplacedWhole)
+{
+    std::filesystem::permissions(BondFile(), std::filesystem::perms::owner_read);
+    DownloadFrom({});
+    EXPECT_EQ(ReadFile(BondFile()), BondListPeer::BondList(tolm::sim::Universe(1)));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Resources" / "config" / "BondsInfo.tmp"));
+}
+
+}  // namespace
+}  // namespace norvane::tessel::test
