@@ -4,6 +4,7 @@
 #include "dataservice/protobuf/PacketReader.h"
 #include "dataservice/protobuf/TcpCommPacket.h"
 #include "dataservice/protobuf/detail/CommTimings.h"
+#include "dataservice/protobuf/detail/InboundDispatch.h"
 #include "dataservice/protobuf/detail/RequestTable.h"
 #include "dataservice/protobuf/detail/WriteQueue.h"
 
@@ -14,10 +15,8 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/endian/conversion.hpp>
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -49,7 +48,7 @@ std::vector<ServerAddress> CheckedServers(std::vector<ServerAddress> servers)
 // The client's state. Everything but the caller-side guards is touched on the I/O thread only. Each
 // connection attempt has a number of its own: completions of an earlier connection find a newer
 // number and do nothing, so one connection runs the disconnect step at most once.
-class TcpCommClient::Impl {
+class TcpCommClient::Impl : public detail::DispatchLink {
 public:
     Impl(TcpCommClient& owner, std::vector<ServerAddress> servers)
         : owner(owner), servers(CheckedServers(std::move(servers))), timings(detail::GetCommTimings())
@@ -59,8 +58,10 @@ public:
     void Attempt();
     void OnConnected(std::uint64_t attempt, const error_code& error);
     void ReadNext(std::uint64_t attempt, const std::shared_ptr<PacketReader>& reader);
-    void Dispatch(const std::shared_ptr<TcpCommPacket>& packet);
-    void DispatchTh(const TcpCommPacketTh& packet);
+    const ServerAddress& Server() const { return servers[static_cast<std::uint32_t>(serverIndex) % servers.size()]; }
+    void SendAccessAnswer(std::shared_ptr<TcpCommPacketTh> answer) override;
+    void LoginGranted() override;
+    void GiveUp() override { Disconnect(attempt); }
     void EnterReady();
     void Disconnect(std::uint64_t attempt);
     void StartWrite();
@@ -98,7 +99,6 @@ public:
     std::atomic<std::int32_t> sequenceCounter{0};
     std::uint64_t attempt = 0;
     bool connected = false;
-    std::string challenge;
     detail::WriteQueue writeQueue;
     detail::RequestTable pendingRequests;
 };
@@ -118,7 +118,7 @@ void TcpCommClient::Impl::Attempt()
     if (!closing) {
         ArmScan();
     }
-    const ServerAddress& server = servers[static_cast<std::uint32_t>(serverIndex) % servers.size()];
+    const ServerAddress& server = Server();
     tcp::resolver resolver(io);
     error_code error;
     const tcp::resolver::results_type endpoints = resolver.resolve(server.host, server.port, tcp::resolver::flags(), error);
@@ -144,7 +144,7 @@ void TcpCommClient::Impl::OnConnected(std::uint64_t current, const error_code& e
     socket.set_option(tcp::no_delay(true), ignored);
     connected = true;
     ReadNext(current, std::make_shared<PacketReader>());
-    if (servers[static_cast<std::uint32_t>(serverIndex) % servers.size()].accessId.empty()) {
+    if (Server().accessId.empty()) {
         EnterReady();
     }
 }
@@ -164,7 +164,7 @@ void TcpCommClient::Impl::ReadNext(std::uint64_t current, const std::shared_ptr<
             Disconnect(current);
             return;
         case PacketReader::Result::Packet:
-            Dispatch(reader->TakePacket());
+            detail::DispatchPacket(*reader->TakePacket(), Server(), pendingRequests, pushHandler, *this);
             if (current != attempt || closing) {
                 return;
             }
@@ -176,55 +176,16 @@ void TcpCommClient::Impl::ReadNext(std::uint64_t current, const std::shared_ptr<
     });
 }
 
-void TcpCommClient::Impl::Dispatch(const std::shared_ptr<TcpCommPacket>& packet)
+void TcpCommClient::Impl::SendAccessAnswer(std::shared_ptr<TcpCommPacketTh> answer)
 {
-    if (packet->magic == kThMagic) {
-        DispatchTh(static_cast<const TcpCommPacketTh&>(*packet));
-        return;
-    }
-    const auto& reply = static_cast<const TcpCommPacketTk&>(*packet);
-    if (std::optional<detail::RequestTable::Entry> entry = pendingRequests.Take(reply.header.sequence.value())) {
-        entry->handler(Success, entry->interfaceId, reply.body);
-    }
+    writeQueue.PushAccessAnswer(std::move(answer));
+    StartWrite();
 }
 
-void TcpCommClient::Impl::DispatchTh(const TcpCommPacketTh& packet)
+void TcpCommClient::Impl::LoginGranted()
 {
-    switch (packet.header.id.value()) {
-    case kHeartbeat:
-        return;
-    case kAccessChallenge: {
-        if (packet.body.size() < kChallengeLength) {
-            Disconnect(attempt);
-            return;
-        }
-        challenge = packet.body.substr(0, kChallengeLength);
-        const ServerAddress& server = servers[static_cast<std::uint32_t>(serverIndex) % servers.size()];
-        const std::string proof = AccessProof(challenge, server.accessId, server.accessSecret);
-        writeQueue.PushAccessAnswer(MakeThPacket(kAccessAnswer, AccessAnswer(server.accessId, proof)));
-        StartWrite();
-        return;
-    }
-    case kLoginResult: {
-        if (packet.body.size() < sizeof(std::int32_t)) {
-            Disconnect(attempt);
-            return;
-        }
-        if (boost::endian::endian_load<std::int32_t, 4, boost::endian::order::little>(
-                reinterpret_cast<const unsigned char*>(packet.body.data())) != 0) {
-            Disconnect(attempt);
-            return;
-        }
-        EnterReady();
-        ArmHeartbeat(attempt);
-        return;
-    }
-    default:
-        if (pushHandler) {
-            pushHandler(Success, packet.header.id.value(), packet.body);
-        }
-        return;
-    }
+    EnterReady();
+    ArmHeartbeat(attempt);
 }
 
 void TcpCommClient::Impl::EnterReady()
