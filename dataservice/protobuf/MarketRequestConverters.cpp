@@ -83,6 +83,26 @@ void ConvertListRows(const Reply& reply, Response& response)
     }
 }
 
+// The instrument and time range every series reply begins with; the values its items take by the
+// instrument's type.
+template <class Reply, class Response>
+TypeValues ConvertSeriesHead(const Reply& reply, Response& response)
+{
+    ConvertCommodityKey(reply.key(), response.key);
+    COPY_FIELD(response, reply, begin_timestamp);
+    COPY_FIELD(response, reply, end_timestamp);
+    return TypeValuesOf(response.key);
+}
+
+// One record per element, in reply order.
+template <class Elements, class Items, class Convert>
+void AppendItems(const Elements& elements, Items& items, Convert convert)
+{
+    for (const auto& element : elements) {
+        items.push_back(convert(element));
+    }
+}
+
 ds::CandleData ConvertCandle(const pb::CommodityCandleData& candle, TypeValues values)
 {
     ds::CandleData item;
@@ -309,42 +329,27 @@ void ConvertResponse(const pb::GetCommodityListResponse& reply, ds::GetCommodity
 
 void ConvertResponse(const pb::GetCandleDataResponse& reply, ds::GetCandleDataResponse& response)
 {
-    ConvertCommodityKey(reply.key(), response.key);
+    const TypeValues values = ConvertSeriesHead(reply, response);
     response.period = std::int64_t{reply.period()} * 1000;
     COPY_FIELD(response, reply, adjust);
-    COPY_FIELD(response, reply, begin_timestamp);
-    COPY_FIELD(response, reply, end_timestamp);
     COPY_FIELD(response, reply, count);
     COPY_FIELD(response, reply, base_price);
-    const TypeValues values = TypeValuesOf(response.key);
-    for (const pb::CommodityCandleData& candle : reply.candles()) {
-        response.candles.push_back(ConvertCandle(candle, values));
-    }
+    AppendItems(reply.candles(), response.candles, [values](const auto& candle) { return ConvertCandle(candle, values); });
 }
 
 void ConvertResponse(const pb::GetMinuteDataResponse& reply, ds::GetMinuteDataResponse& response)
 {
-    ConvertCommodityKey(reply.key(), response.key);
+    const TypeValues values = ConvertSeriesHead(reply, response);
     COPY_FIELD(response, reply, date);
     COPY_FIELD(response, reply, day_count);
-    COPY_FIELD(response, reply, begin_timestamp);
-    COPY_FIELD(response, reply, end_timestamp);
-    const TypeValues values = TypeValuesOf(response.key);
-    for (const pb::CommodityMinuteData& minute : reply.minutes()) {
-        response.minutes.push_back(ConvertMinute(minute, values));
-    }
+    AppendItems(reply.minutes(), response.minutes, [values](const auto& minute) { return ConvertMinute(minute, values); });
 }
 
 void ConvertResponse(const pb::GetTradeDetailDataResponse& reply, ds::GetTradeDetailDataResponse& response)
 {
-    ConvertCommodityKey(reply.key(), response.key);
-    COPY_FIELD(response, reply, begin_timestamp);
-    COPY_FIELD(response, reply, end_timestamp);
+    const TypeValues values = ConvertSeriesHead(reply, response);
     COPY_FIELD(response, reply, count);
-    const TypeValues values = TypeValuesOf(response.key);
-    for (const pb::CommodityTradeDetailData& trade : reply.trade_details()) {
-        response.trade_details.push_back(ConvertTrade(trade, values));
-    }
+    AppendItems(reply.trade_details(), response.trade_details, [values](const auto& trade) { return ConvertTrade(trade, values); });
 }
 
 void ConvertResponse(const pb::SearchCommodityResponse& reply, ds::SearchCommodityResponse& response)
@@ -368,13 +373,9 @@ void ConvertResponse(const pb::GetCustomCommodityListResponse& reply, ds::GetCus
 
 void ConvertResponse(const pb::GetStockCapitalFlowDataResponse& reply, ds::GetStockCapitalFlowDataResponse& response)
 {
-    ConvertCommodityKey(reply.key(), response.key);
-    COPY_FIELD(response, reply, begin_timestamp);
-    COPY_FIELD(response, reply, end_timestamp);
+    ConvertSeriesHead(reply, response);
     COPY_FIELD(response, reply, count);
-    for (const pb::StockCapitalFlowData& flow : reply.items()) {
-        response.items.push_back(ConvertCapitalFlow(flow));
-    }
+    AppendItems(reply.items(), response.items, ConvertCapitalFlow);
 }
 
 }  // namespace norvane::tessel::comm

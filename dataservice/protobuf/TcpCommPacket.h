@@ -69,31 +69,33 @@ protected:
     explicit TcpCommPacket(const Magic& magic) : magic(magic) {}
 };
 
-// Control traffic, subscription changes and pushes.
-class TcpCommPacketTh : public TcpCommPacket {
+// A packet whose header, after the magic, is the wire block Header.
+template <class Header>
+class TcpCommPacketWith : public TcpCommPacket {
 public:
-    TcpCommPacketTh() : TcpCommPacket(kThMagic) {}
-
     boost::asio::mutable_buffer HeaderBytes() override { return boost::asio::buffer(&header, sizeof header); }
     boost::asio::const_buffer HeaderBytes() const override { return boost::asio::buffer(&header, sizeof header); }
     std::uint32_t BodyLength() const override { return header.length.value(); }
 
-    ThHeader header{};
+    Header header{};
+
+protected:
+    using TcpCommPacket::TcpCommPacket;
+};
+
+// Control traffic, subscription changes and pushes.
+class TcpCommPacketTh : public TcpCommPacketWith<ThHeader> {
+public:
+    TcpCommPacketTh() : TcpCommPacketWith(kThMagic) {}
 };
 
 // A request, or the reply that carries its sequence number.
-class TcpCommPacketTk : public TcpCommPacket {
+class TcpCommPacketTk : public TcpCommPacketWith<TkHeader> {
 public:
-    TcpCommPacketTk() : TcpCommPacket(kTkMagic) {}
-
-    boost::asio::mutable_buffer HeaderBytes() override { return boost::asio::buffer(&header, sizeof header); }
-    boost::asio::const_buffer HeaderBytes() const override { return boost::asio::buffer(&header, sizeof header); }
-    std::uint32_t BodyLength() const override { return header.length.value(); }
+    TcpCommPacketTk() : TcpCommPacketWith(kTkMagic) {}
 
     // The interface id joined from its two halves.
     std::int32_t InterfaceId() const;
-
-    TkHeader header{};
 };
 
 // An interface id as a TK header carries it: divided by 1000 and the remainder, both truncated

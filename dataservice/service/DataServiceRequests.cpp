@@ -14,27 +14,31 @@ namespace pb = norvane::server::protobuf;
 
 namespace {
 
+// Each market request: its name, which also names its records and messages, and its interface id.
+#define MARKET_OPERATIONS(X)                                         \
+    X(GetCommodityInfo, MI_GET_COMMODITY_INFO)                       \
+    X(GetCommodityList, MI_GET_COMMODITY_LIST)                       \
+    X(GetCandleData, MI_GET_CANDLE_DATA)                             \
+    X(GetMinuteData, MI_GET_MINUTE_DATA)                             \
+    X(GetTradeDetailData, MI_GET_TRADE_DETAIL_DATA)                  \
+    X(SearchCommodity, MI_SEARCH_COMMODITY)                          \
+    X(GetCustomCommodityList, MI_GET_CUSTOM_COMMODITY_LIST)          \
+    X(GetStockCapitalFlowData, MI_GET_STOCK_CAPITAL_FLOW_DATA)
+
 // The request and reply messages and the interface id of each market request record.
 template <typename Request>
 struct MarketOperation;
 
-#define MARKET_OPERATION(Name, Id)                              \
-    template <>                                                 \
-    struct MarketOperation<Name##Request> {                     \
-        using Message = pb::Name##Request;                      \
-        using Reply = pb::Name##Response;                       \
-        using Response = Name##Response;                        \
-        static constexpr int kInterfaceId = pb::Id;             \
-    }
+#define MARKET_OPERATION(Name, Id)                  \
+    template <>                                     \
+    struct MarketOperation<Name##Request> {         \
+        using Message = pb::Name##Request;          \
+        using Reply = pb::Name##Response;           \
+        using Response = Name##Response;            \
+        static constexpr int kInterfaceId = pb::Id; \
+    };
 
-MARKET_OPERATION(GetCommodityInfo, MI_GET_COMMODITY_INFO);
-MARKET_OPERATION(GetCommodityList, MI_GET_COMMODITY_LIST);
-MARKET_OPERATION(GetCandleData, MI_GET_CANDLE_DATA);
-MARKET_OPERATION(GetMinuteData, MI_GET_MINUTE_DATA);
-MARKET_OPERATION(GetTradeDetailData, MI_GET_TRADE_DETAIL_DATA);
-MARKET_OPERATION(SearchCommodity, MI_SEARCH_COMMODITY);
-MARKET_OPERATION(GetCustomCommodityList, MI_GET_CUSTOM_COMMODITY_LIST);
-MARKET_OPERATION(GetStockCapitalFlowData, MI_GET_STOCK_CAPITAL_FLOW_DATA);
+MARKET_OPERATIONS(MARKET_OPERATION)
 
 #undef MARKET_OPERATION
 
@@ -86,50 +90,15 @@ void SendMarketRequest(const std::shared_ptr<comm::CommClient>& client, const st
 
 }  // namespace
 
-void DataService::GetCommodityInfo(std::shared_ptr<GetCommodityInfoRequest>& request,
-                                   MarketCallback<GetCommodityInfoResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
+#define MARKET_REQUEST(Name, Id)                                                                              \
+    void DataService::Name(std::shared_ptr<Name##Request>& request, MarketCallback<Name##Response> callback) \
+    {                                                                                                        \
+        SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));                 \
+    }
 
-void DataService::GetCommodityList(std::shared_ptr<GetCommodityListRequest>& request,
-                                   MarketCallback<GetCommodityListResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
+MARKET_OPERATIONS(MARKET_REQUEST)
 
-void DataService::GetCandleData(std::shared_ptr<GetCandleDataRequest>& request, MarketCallback<GetCandleDataResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
-
-void DataService::GetMinuteData(std::shared_ptr<GetMinuteDataRequest>& request, MarketCallback<GetMinuteDataResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
-
-void DataService::GetTradeDetailData(std::shared_ptr<GetTradeDetailDataRequest>& request,
-                                     MarketCallback<GetTradeDetailDataResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
-
-void DataService::SearchCommodity(std::shared_ptr<SearchCommodityRequest>& request,
-                                  MarketCallback<SearchCommodityResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
-
-void DataService::GetCustomCommodityList(std::shared_ptr<GetCustomCommodityListRequest>& request,
-                                         MarketCallback<GetCustomCommodityListResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
-
-void DataService::GetStockCapitalFlowData(std::shared_ptr<GetStockCapitalFlowDataRequest>& request,
-                                          MarketCallback<GetStockCapitalFlowDataResponse> callback)
-{
-    SendMarketRequest(impl_->Client(ServerType::Request), request, std::move(callback));
-}
+#undef MARKET_REQUEST
+#undef MARKET_OPERATIONS
 
 }  // namespace norvane::tessel::dataservice

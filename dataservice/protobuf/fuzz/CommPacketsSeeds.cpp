@@ -3,11 +3,10 @@
 // without an access id.
 
 #include "SampleMessages.h"
+#include "SeedFolder.h"
 
 #include "dataservice/protobuf/sim/SimPackets.h"
 
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +20,6 @@ using namespace norvane::tessel::comm;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " <seed folder>\n";
-        return 2;
-    }
     pb::PushTickData push;
     *push.add_ticks() = test::FullTick(pb::CT_STOCK, "600000");
     pb::GetCommodityListResponse list;
@@ -43,19 +38,13 @@ int main(int argc, char** argv)
         {"bad-magic", "TX" + sim::ThPacket(0, "")},
         {"oversized", sim::ThPacket(321001, "").replace(6, 4, std::string("\x41\x4b\x4c\x00", 4)) + sim::ThPacket(0, "")},
     };
-    int written = 0;
+    // Each stream with and without an access id, after the byte that says which and the seed of the
+    // segment sizes.
+    std::vector<std::pair<std::string, std::string>> seeds;
     for (const auto& [name, stream] : streams) {
         for (const char access : {'\0', '\1'}) {
-            const std::string path = std::string(argv[1]) + "/" + name + (access ? "-access" : "") + ".bin";
-            std::ofstream out(path, std::ios::binary);
-            out << access << static_cast<char>(written) << stream;
-            if (!out) {
-                std::cerr << "cannot write " << path << '\n';
-                return 1;
-            }
-            ++written;
+            seeds.emplace_back(name + (access ? "-access" : ""), std::string{access, static_cast<char>(seeds.size())} + stream);
         }
     }
-    std::cout << written << " seeds in " << argv[1] << '\n';
-    return 0;
+    return WriteSeedFolder(argc, argv, seeds);
 }

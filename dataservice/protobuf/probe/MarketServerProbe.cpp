@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <mutex>
@@ -103,7 +104,7 @@ Options ReadOptions(int argc, char** argv)
     return options;
 }
 
-// The connection reports of the data service, and the list reply, as the probe waits for them.
+// The connection reports of the data service, as the probe waits for them.
 class Reports {
 public:
     void Connected(ds::ServerType type, bool connected)
@@ -119,38 +120,17 @@ public:
         return changed_.wait_for(lock, kConnectWait, [this] { return request_ && push_; });
     }
 
-    void Listed(norvane::tessel::comm::ResultCode code, std::shared_ptr<ds::GetCommodityListResponse> response)
-    {
-        std::lock_guard lock(mutex_);
-        listCode_ = code;
-        list_ = std::move(response);
-        listed_ = true;
-        changed_.notify_all();
-    }
-
-    bool WaitForList(norvane::tessel::comm::ResultCode& code, std::shared_ptr<ds::GetCommodityListResponse>& list)
-    {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, kReplyWait, [this] { return listed_; })) {
-            return false;
-        }
-        code = listCode_;
-        list = list_;
-        return true;
-    }
-
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool request_ = false;
     bool push_ = false;
-    bool listed_ = false;
-    norvane::tessel::comm::ResultCode listCode_ = norvane::tessel::comm::Success;
-    std::shared_ptr<ds::GetCommodityListResponse> list_;
 };
 
-// Reports outlives the data service's clients: their handlers hold it.
-int Probe(const Options& options, Reports& reports)
+using ListOutcome = std::pair<norvane::tessel::comm::ResultCode, std::shared_ptr<ds::GetCommodityListResponse>>;
+
+// The reports and the list's promise outlive the data service's clients: their handlers hold them.
+int Probe(const Options& options, Reports& reports, std::promise<ListOutcome>& listed)
 {
     const std::shared_ptr<ds::DataService> service = ds::DataService::GetInstance();
     const std::vector<norvane::tessel::comm::ServerAddress> servers = {norvane::tessel::comm::ServerAddress(
@@ -171,16 +151,16 @@ int Probe(const Options& options, Reports& reports)
     request->exchange_codes = {Utility::ConvertString(options.exchange)};
     request->fields = {pb::CLF_NAME, pb::CLF_LAST_PRICE, pb::CLF_CHANGE_PERCENT};
     request->return_total_count = true;
-    service->GetCommodityList(request, [&reports](norvane::tessel::comm::ResultCode code,
-                                                  std::shared_ptr<ds::GetCommodityListResponse>& response) {
-        reports.Listed(code, response);
+    std::future<ListOutcome> outcome = listed.get_future();
+    service->GetCommodityList(request, [&listed](norvane::tessel::comm::ResultCode code,
+                                                 std::shared_ptr<ds::GetCommodityListResponse>& response) {
+        listed.set_value({code, response});
     });
-    norvane::tessel::comm::ResultCode code = norvane::tessel::comm::Success;
-    std::shared_ptr<ds::GetCommodityListResponse> list;
-    if (!reports.WaitForList(code, list)) {
+    if (outcome.wait_for(kReplyWait) != std::future_status::ready) {
         std::cerr << "market-server-probe: the list did not come\n";
         return 1;
     }
+    const auto [code, list] = outcome.get();
     if (code != norvane::tessel::comm::Success) {
         std::cerr << "market-server-probe: the list failed with result " << code;
         if (list != nullptr) {
@@ -233,7 +213,8 @@ int main(int argc, char** argv)
         return 2;
     }
     Reports reports;
-    const int result = Probe(options, reports);
+    std::promise<ListOutcome> listed;
+    const int result = Probe(options, reports, listed);
     ds::ShutdownLibrary();
     return result;
 }

@@ -198,6 +198,13 @@ protected:
         return request.SerializeAsString();
     }
 
+    // Connects the client and waits for its first report.
+    bool Ready(TcpCommClient& client)
+    {
+        client.Connect(heard_.Connections());
+        return heard_.WaitForReports(1);
+    }
+
     Heard heard_;
 
 private:
@@ -208,8 +215,7 @@ TEST_F(TcpCommClientTest, ProvesItsAccessAndKeepsTheConnectionAlive)
 {
     MarketServerSim server(WithAccess());
     TcpCommClient client(At(server, "demo", "s3cret"));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     EXPECT_EQ(heard_.States(), std::vector<bool>{true});
     ASSERT_TRUE(server.WaitForPackets([](const ReceivedPacket& packet) { return IsTh(packet, kHeartbeat); }, 2, 5s));
 
@@ -230,8 +236,7 @@ TEST_F(TcpCommClientTest, WithoutAnAccessIdTheConnectionIsReadyAtOnceAndSendsNoH
 {
     MarketServerSim server(Open());
     TcpCommClient client(At(server));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     EXPECT_EQ(heard_.States(), std::vector<bool>{true});
     std::this_thread::sleep_for(4 * kHeartbeatEvery);
     EXPECT_TRUE(server.Received().empty());
@@ -259,9 +264,8 @@ TEST_F(TcpCommClientTest, ARefusedLoginMovesOnToTheNextServerAfterTheReconnectDe
 TEST_F(TcpCommClientTest, TheServersAreTriedInTurnUntilOneAnswers)
 {
     MarketServerSim server(Open());
-    // A closed port, and a port name no resolver knows (refused without asking the network).
     TcpCommClient client(std::vector<ServerAddress>{ServerAddress(L"closed", "127.0.0.1", ClosedPort(), "", ""),
-                                                    ServerAddress(L"unknown", "127.0.0.1", "no-such-service", "", ""),
+                                                    ServerAddress(L"closed too", "127.0.0.1", ClosedPort(), "", ""),
                                                     At(server)});
     const Clock::time_point start = Clock::now();
     client.Connect(heard_.Connections());
@@ -271,12 +275,24 @@ TEST_F(TcpCommClientTest, TheServersAreTriedInTurnUntilOneAnswers)
     client.Close();
 }
 
+TEST_F(TcpCommClientTest, AnAddressThatDoesNotResolveCountsAsAFailedConnection)
+{
+    MarketServerSim server(Open());
+    // A port name no resolver knows, refused without asking the network.
+    TcpCommClient client(
+        std::vector<ServerAddress>{ServerAddress(L"unknown", "127.0.0.1", "no-such-service", "", ""), At(server)});
+    client.Connect(heard_.Connections());
+    ASSERT_TRUE(heard_.WaitForReports(2));
+    EXPECT_EQ(heard_.States(), (std::vector<bool>{false, true}));
+    EXPECT_GE(heard_.Reports()[1].at - heard_.Reports()[0].at, kReconnect);
+    client.Close();
+}
+
 TEST_F(TcpCommClientTest, SequenceNumbersCountFromOneAcrossReconnections)
 {
     MarketServerSim server(Open());
     TcpCommClient client(At(server));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     client.Request(pb::MI_GET_COMMODITY_INFO, "0123456789", heard_.Replies());
     client.Request(pb::MI_GET_COMMODITY_INFO, InfoRequest("600000"), heard_.Replies());
     ASSERT_TRUE(heard_.WaitForReplies(2));
@@ -314,8 +330,7 @@ TEST_F(TcpCommClientTest, RepliesFindTheirRequestsBySequenceInWhateverOrderTheyC
     lost.sequence = 999;
     server.Script(pb::MI_SEARCH_COMMODITY, lost);
     TcpCommClient client(At(server));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     const Clock::time_point sent = Clock::now();
     client.Request(pb::MI_GET_COMMODITY_INFO, "", heard_.Replies());
     client.Request(pb::MI_GET_COMMODITY_LIST, "", heard_.Replies());
@@ -338,8 +353,7 @@ TEST_F(TcpCommClientTest, AnUnansweredRequestTimesOutNeverBeforeTheTimeOutAlsoAc
     MarketServerSim server(WithAccess());
     server.Script(pb::MI_GET_CANDLE_DATA, Silent());
     TcpCommClient client(At(server, "demo", "s3cret"));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     const Clock::time_point sent = Clock::now();
     client.Request(pb::MI_GET_CANDLE_DATA, "candles", heard_.Replies());
     ASSERT_TRUE(server.WaitForPackets(IsRequest, 1, 5s));
@@ -368,8 +382,7 @@ TEST_F(TcpCommClientTest, WhileNotReadyRequestsHearOneAtOnceAndSubscriptionsAreD
     EXPECT_EQ(replies[0].code, NotConnected);
     EXPECT_EQ(replies[0].thread, std::this_thread::get_id());
 
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     client.Request(pb::MI_GET_COMMODITY_INFO, "", nullptr);
     ASSERT_TRUE(server.WaitForPackets(IsRequest, 1, 5s));
     // Nothing sent before the login reached the server; the refused requests used up their numbers.
@@ -387,8 +400,7 @@ TEST_F(TcpCommClientTest, ClosingAnswersTheRequestsStillWaitingWithOne)
     MarketServerSim server(Open());
     server.Script(pb::MI_GET_MINUTE_DATA, Silent());
     TcpCommClient client(At(server));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     client.Request(pb::MI_GET_MINUTE_DATA, "", heard_.Replies());
     ASSERT_TRUE(server.WaitForPackets(IsRequest, 1, 5s));
     client.Close();
@@ -420,7 +432,7 @@ TEST_F(TcpCommClientTest, CloseWithoutConnectReturnsAndASecondConnectIsIgnored)
     server.DropConnections();
     ASSERT_TRUE(heard_.WaitForReports(3));
     EXPECT_TRUE(second.Reports().empty());
-    EXPECT_EQ(server.AcceptedCount(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return server.AcceptedCount() == 2; }));
     client.Close();
 }
 
@@ -429,8 +441,7 @@ TEST_F(TcpCommClientTest, PushesReachThePushHandler)
     MarketServerSim server(Open());
     TcpCommClient client(At(server));
     client.SetPushEventHandler(heard_.Pushes());
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     pb::SubscribeTickDataRequest subscription;
     subscription.add_keys()->set_exchange_code("SH");
     subscription.mutable_keys(0)->set_code("600000");
@@ -468,8 +479,7 @@ TEST_F(TcpCommClientTest, ProtocolFaultsDropTheConnectionWithoutReadingPastThem)
     MarketServerSim server(Open());
     TcpCommClient client(At(server));
     client.SetPushEventHandler(heard_.Pushes());
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     const std::string oversized(kMaxBodyLength + 1, 'o');
     const std::string faults[] = {
         "TX" + sim::ThPacket(321001, "after"),
@@ -506,8 +516,7 @@ TEST_F(TcpCommClientTest, CompressedRepliesArriveInflatedAndBadStreamsAsReceived
         server.Script(pb::MI_GET_COMMODITY_LIST, reply);
     }
     TcpCommClient client(At(server));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     client.Request(pb::MI_GET_COMMODITY_INFO, "", heard_.Replies());
     client.Request(pb::MI_GET_COMMODITY_LIST, "", heard_.Replies());
     client.Request(pb::MI_GET_COMMODITY_LIST, "", heard_.Replies());
@@ -525,8 +534,7 @@ TEST_F(TcpCommClientTest, ANewConnectionBeginsWithTheAccessAnswerAndCarriesNothi
 {
     MarketServerSim server(WithAccess());
     TcpCommClient client(At(server, "demo", "s3cret"));
-    client.Connect(heard_.Connections());
-    ASSERT_TRUE(heard_.WaitForReports(1));
+    ASSERT_TRUE(Ready(client));
     ASSERT_TRUE(server.WaitForPackets([](const ReceivedPacket& packet) { return IsTh(packet, kHeartbeat); }, 1, 5s));
     server.DropConnections();
     const std::size_t before = server.Received().size();

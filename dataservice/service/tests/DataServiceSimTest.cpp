@@ -9,8 +9,9 @@
 #include "dataservice/protobuf/sim/MarketServerSim.h"
 #include "tesselcore/runtime/Utility.h"
 
-#include <condition_variable>
+#include <future>
 #include <mutex>
+#include <optional>
 
 namespace norvane::tessel::dataservice::test {
 
@@ -19,39 +20,26 @@ namespace {
 namespace pb = norvane::server::protobuf;
 using namespace std::chrono_literals;
 
-// The outcome of one market request, as its callback delivers it on the client's thread.
 template <typename Response>
-class Awaited {
-public:
-    DataService::MarketCallback<Response> Callback()
-    {
-        return [this](comm::ResultCode code, std::shared_ptr<Response>& response) {
-            std::lock_guard lock(mutex_);
-            code_ = code;
-            response_ = response;
-            done_ = true;
-            changed_.notify_all();
-        };
-    }
+using Outcome = std::pair<comm::ResultCode, std::shared_ptr<Response>>;
 
-    bool Wait(comm::ResultCode& code, std::shared_ptr<Response>& response)
-    {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, 10s, [this] { return done_; })) {
-            return false;
-        }
-        code = code_;
-        response = response_;
-        return true;
+// Makes the request and waits for its callback, which runs on the client's thread; none when it did
+// not come in time.
+template <typename Request, typename Response>
+std::optional<Outcome<Response>> Ask(DataService& service,
+                                     void (DataService::*operation)(std::shared_ptr<Request>&, DataService::MarketCallback<Response>),
+                                     std::shared_ptr<Request> request)
+{
+    auto promise = std::make_shared<std::promise<Outcome<Response>>>();
+    std::future<Outcome<Response>> future = promise->get_future();
+    (service.*operation)(request, [promise](comm::ResultCode code, std::shared_ptr<Response>& response) {
+        promise->set_value({code, response});
+    });
+    if (future.wait_for(10s) != std::future_status::ready) {
+        return std::nullopt;
     }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    comm::ResultCode code_ = comm::Success;
-    std::shared_ptr<Response> response_;
-};
+    return future.get();
+}
 
 class DataServiceSimTest : public DataServiceTest {
 protected:
@@ -121,12 +109,10 @@ TEST_F(DataServiceSimTest, ListsSubscribesAndKeepsThePushedTicks)
     request->exchange_codes = {L"SH"};
     request->fields = {pb::CLF_NAME, pb::CLF_LAST_PRICE};
     request->return_total_count = true;
-    Awaited<GetCommodityListResponse> listed;
-    service_->GetCommodityList(request, listed.Callback());
-    comm::ResultCode code = comm::ServerError;
-    std::shared_ptr<GetCommodityListResponse> list;
-    ASSERT_TRUE(listed.Wait(code, list));
-    ASSERT_EQ(code, comm::Success);
+    const auto outcome = Ask(*service_, &DataService::GetCommodityList, request);
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->first, comm::Success);
+    const std::shared_ptr<GetCommodityListResponse>& list = outcome->second;
     ASSERT_FALSE(list->items.empty());
     EXPECT_EQ(list->total_count, static_cast<std::int32_t>(list->items.size()));
     bool found = false;
@@ -165,25 +151,18 @@ TEST_F(DataServiceSimTest, ServerErrorsAndUnreadableRepliesReachTheCallback)
     service_->Connect();
     ASSERT_TRUE(WaitFor([&] { return RequestConnected(); }));
 
-    auto info = std::make_shared<GetCommodityInfoRequest>();
-    Awaited<GetCommodityInfoResponse> unreadable;
-    service_->GetCommodityInfo(info, unreadable.Callback());
-    comm::ResultCode code = comm::Success;
-    std::shared_ptr<GetCommodityInfoResponse> infoResponse;
-    ASSERT_TRUE(unreadable.Wait(code, infoResponse));
-    EXPECT_EQ(code, comm::UnreadableReply);
-    EXPECT_EQ(infoResponse, nullptr);
+    const auto garbledOutcome = Ask(*service_, &DataService::GetCommodityInfo, std::make_shared<GetCommodityInfoRequest>());
+    ASSERT_TRUE(garbledOutcome);
+    EXPECT_EQ(garbledOutcome->first, comm::UnreadableReply);
+    EXPECT_EQ(garbledOutcome->second, nullptr);
 
     // The simulated server serves no candles: its error result and text reach the caller.
-    auto candles = std::make_shared<GetCandleDataRequest>();
-    Awaited<GetCandleDataResponse> refused;
-    service_->GetCandleData(candles, refused.Callback());
-    std::shared_ptr<GetCandleDataResponse> candleResponse;
-    ASSERT_TRUE(refused.Wait(code, candleResponse));
-    EXPECT_EQ(code, comm::ServerError);
-    ASSERT_NE(candleResponse, nullptr);
-    EXPECT_EQ(candleResponse->info.code, 1);
-    EXPECT_EQ(candleResponse->info.message, L"the simulated market server does not serve interface 121003");
+    const auto refusedOutcome = Ask(*service_, &DataService::GetCandleData, std::make_shared<GetCandleDataRequest>());
+    ASSERT_TRUE(refusedOutcome);
+    EXPECT_EQ(refusedOutcome->first, comm::ServerError);
+    ASSERT_NE(refusedOutcome->second, nullptr);
+    EXPECT_EQ(refusedOutcome->second->info.code, 1);
+    EXPECT_EQ(refusedOutcome->second->info.message, L"the simulated market server does not serve interface 121003");
 }
 
 }  // namespace

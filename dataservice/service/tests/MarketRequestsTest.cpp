@@ -4,6 +4,7 @@
 #include "FakeCommClient.h"
 #include "SampleMessages.h"
 
+#include "dataservice/protobuf/Converters.h"
 #include "dataservice/protobuf/market.pb.h"
 
 #include <gmock/gmock.h>
@@ -58,31 +59,19 @@ protected:
         call.handler(code, call.interfaceId, body);
     }
 
-    // Sends a candle request for the key and answers it with one candle of every field set.
-    std::shared_ptr<GetCandleDataResponse> CandlesOf(const char* key)
+    // Sends a series request for the key and answers it with a reply of that key and one element of
+    // every field set in each of its lists.
+    template <typename ReplyMessage, typename Request, typename Response>
+    std::shared_ptr<Response> SeriesOf(const char* key, void (DataService::*operation)(std::shared_ptr<Request>&,
+                                                                                       DataService::MarketCallback<Response>))
     {
-        auto request = std::make_shared<GetCandleDataRequest>();
+        auto request = std::make_shared<Request>();
         request->key = ParseCommodityKey(key);
-        Outcome<GetCandleDataResponse> outcome;
-        service_->GetCandleData(request, outcome.Callback());
-        pb::GetCandleDataResponse reply;
-        *reply.mutable_key() = SentRequest<pb::GetCandleDataRequest>(pb::MI_GET_CANDLE_DATA).key();
-        comm::test::FillEveryField(*reply.add_candles());
-        Reply(reply);
-        EXPECT_EQ(outcome.code, comm::Success);
-        return outcome.response;
-    }
-
-    std::shared_ptr<GetMinuteDataResponse> MinutesOf(const char* key)
-    {
-        auto request = std::make_shared<GetMinuteDataRequest>();
-        request->key = ParseCommodityKey(key);
-        Outcome<GetMinuteDataResponse> outcome;
-        service_->GetMinuteData(request, outcome.Callback());
-        pb::GetMinuteDataResponse reply;
-        *reply.mutable_key() = SentRequest<pb::GetMinuteDataRequest>(pb::MI_GET_MINUTE_DATA).key();
-        comm::test::FillEveryField(*reply.add_minutes());
-        comm::test::FillEveryField(*reply.add_call_auction_minutes());
+        Outcome<Response> outcome;
+        ((*service_).*operation)(request, outcome.Callback());
+        ReplyMessage reply;
+        comm::ToProtobufKey(request->key, *reply.mutable_key());
+        comm::test::AddFullElements(reply);
         Reply(reply);
         EXPECT_EQ(outcome.code, comm::Success);
         return outcome.response;
@@ -198,7 +187,7 @@ TEST_F(MarketRequestsTest, CandlePeriodsTravelInSecondsAndComeBackInMilliseconds
 TEST_F(MarketRequestsTest, CandleItemsTakeTheValuesOfTheKeysType)
 {
     // FillEveryField gives each field its number: turnover_rate 12.25, open_interest 13.
-    const auto stock = CandlesOf("600000.SH.S");
+    const auto stock = SeriesOf<pb::GetCandleDataResponse>("600000.SH.S", &DataService::GetCandleData);
     ASSERT_EQ(stock->candles.size(), 1u);
     EXPECT_EQ(stock->candles[0].close, 7.25);
     EXPECT_EQ(stock->candles[0].values.stock.turnover_rate, 12.25);
@@ -206,13 +195,13 @@ TEST_F(MarketRequestsTest, CandleItemsTakeTheValuesOfTheKeysType)
     EXPECT_EQ(stock->candles[0].values.stock.after_hours_total_turnover, 16.25);
 
     for (const char* key : {"IO2406-C-3500.CFFEX.O", "IF2406.CFFEX.F", "AU9999.SGE.SP"}) {
-        const auto derived = CandlesOf(key);
+        const auto derived = SeriesOf<pb::GetCandleDataResponse>(key, &DataService::GetCandleData);
         ASSERT_EQ(derived->candles.size(), 1u);
         EXPECT_EQ(derived->candles[0].values.future.open_interest, 13) << key;
         EXPECT_EQ(derived->candles[0].values.future.total_open_interest, 14) << key;
     }
 
-    const auto forex = CandlesOf("USDCNY.FX.FX");
+    const auto forex = SeriesOf<pb::GetCandleDataResponse>("USDCNY.FX.FX", &DataService::GetCandleData);
     ASSERT_EQ(forex->candles.size(), 1u);
     EXPECT_EQ(forex->candles[0].total_turnover, 11.25);
     EXPECT_EQ(forex->candles[0].values.future.open_interest, 0);
@@ -221,7 +210,7 @@ TEST_F(MarketRequestsTest, CandleItemsTakeTheValuesOfTheKeysType)
 
 TEST_F(MarketRequestsTest, OnlyAnOptionsMinutesCarryTheImpliedVolatility)
 {
-    const auto option = MinutesOf("IO2406-C-3500.CFFEX.O");
+    const auto option = SeriesOf<pb::GetMinuteDataResponse>("IO2406-C-3500.CFFEX.O", &DataService::GetMinuteData);
     ASSERT_EQ(option->minutes.size(), 1u);
     EXPECT_EQ(option->minutes[0].values.future.open_interest, 11);
     EXPECT_EQ(option->minutes[0].values.future.pre_settlement_price, 13.25);
@@ -229,12 +218,12 @@ TEST_F(MarketRequestsTest, OnlyAnOptionsMinutesCarryTheImpliedVolatility)
     // The call-auction minutes are not taken over.
     EXPECT_TRUE(option->call_auction_minutes.empty());
 
-    const auto future = MinutesOf("IF2406.CFFEX.F");
+    const auto future = SeriesOf<pb::GetMinuteDataResponse>("IF2406.CFFEX.F", &DataService::GetMinuteData);
     ASSERT_EQ(future->minutes.size(), 1u);
     EXPECT_EQ(future->minutes[0].values.future.pre_settlement_price, 13.25);
     EXPECT_EQ(future->minutes[0].values.future.implied_volatility, 0);
 
-    const auto stock = MinutesOf("600000.SH.S");
+    const auto stock = SeriesOf<pb::GetMinuteDataResponse>("600000.SH.S", &DataService::GetMinuteData);
     ASSERT_EQ(stock->minutes.size(), 1u);
     EXPECT_EQ(stock->minutes[0].price, 4.25);
     EXPECT_EQ(stock->minutes[0].values.stock.red_green_bar, 14.25);
@@ -243,16 +232,9 @@ TEST_F(MarketRequestsTest, OnlyAnOptionsMinutesCarryTheImpliedVolatility)
 TEST_F(MarketRequestsTest, TradeItemsKeepTheFuturesValuesInPlacesOfTheirOwn)
 {
     for (const auto& [key, typed] : {std::pair{"IF2406.CFFEX.F", true}, std::pair{"600000.SH.S", false}}) {
-        auto request = std::make_shared<GetTradeDetailDataRequest>();
-        request->key = ParseCommodityKey(key);
-        Outcome<GetTradeDetailDataResponse> outcome;
-        service_->GetTradeDetailData(request, outcome.Callback());
-        pb::GetTradeDetailDataResponse reply;
-        *reply.mutable_key() = SentRequest<pb::GetTradeDetailDataRequest>(pb::MI_GET_TRADE_DETAIL_DATA).key();
-        comm::test::FillEveryField(*reply.add_trade_details());
-        Reply(reply);
-        ASSERT_EQ(outcome.response->trade_details.size(), 1u) << key;
-        const TradeDetailData& trade = outcome.response->trade_details[0];
+        const auto trades = SeriesOf<pb::GetTradeDetailDataResponse>(key, &DataService::GetTradeDetailData);
+        ASSERT_EQ(trades->trade_details.size(), 1u) << key;
+        const TradeDetailData& trade = trades->trade_details[0];
         EXPECT_EQ(trade.direction, 7) << key;
         EXPECT_EQ(trade.nature, typed ? 8 : 0) << key;
         EXPECT_EQ(trade.total_open_interest, typed ? 10 : 0) << key;
