@@ -48,7 +48,7 @@ std::vector<ServerAddress> CheckedServers(std::vector<ServerAddress> servers)
 // The client's state. Everything but the caller-side guards is touched on the I/O thread only. Each
 // connection attempt has a number of its own: completions of an earlier connection find a newer
 // number and do nothing, so one connection runs the disconnect step at most once.
-class TcpCommClient::Impl : public detail::DispatchLink {
+class TcpCommClient::Impl final : public detail::DispatchLink {
 public:
     Impl(TcpCommClient& owner, std::vector<ServerAddress> servers)
         : owner(owner), servers(CheckedServers(std::move(servers))), timings(detail::GetCommTimings())

@@ -29,7 +29,7 @@ void Expect(bool condition)
 }
 
 // Checks what the dispatch asks of the connection.
-class CheckingLink : public detail::DispatchLink {
+class CheckingLink final : public detail::DispatchLink {
 public:
     void SendAccessAnswer(std::shared_ptr<TcpCommPacketTh> answer) override
     {

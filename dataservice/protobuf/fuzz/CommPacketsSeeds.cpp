@@ -46,5 +46,5 @@ int main(int argc, char** argv)
             seeds.emplace_back(name + (access ? "-access" : ""), std::string{access, static_cast<char>(seeds.size())} + stream);
         }
     }
-    return WriteSeedFolder(argc, argv, seeds);
+    return test::WriteSeedFolder(argc, argv, seeds);
 }
