@@ -1,5 +1,6 @@
 #include "dataservice/protobuf/Converters.h"
 
+#include "dataservice/protobuf/detail/FieldCopy.h"
 #include "tesselcore/runtime/Utility.h"
 
 #include <boost/locale/encoding_utf.hpp>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 namespace norvane::tessel::comm {
 
@@ -17,20 +17,7 @@ namespace ds = dataservice;
 
 namespace {
 
-// Assigns the message field to the record field of the same name.
-#define COPY_FIELD(record, message, field) Assign((record).field, (message).field())
-
-// A narrower record field keeps the low bits of the message's number; enumerations go through
-// their underlying type.
-template <class Target, class Source>
-void Assign(Target& target, Source value)
-{
-    if constexpr (std::is_enum_v<Target>) {
-        target = static_cast<Target>(static_cast<std::underlying_type_t<Target>>(value));
-    } else {
-        target = static_cast<Target>(value);
-    }
-}
+using detail::Assign;
 
 template <std::size_t N>
 void CopyText(char (&target)[N], const std::string& text)
@@ -311,8 +298,6 @@ void FillListItemFuture(const pb::CommodityListItem& item, ds::CommodityType typ
     COPY_FIELD(data.further.future, item, future_calc1);
     COPY_FIELD(data.further.future, item, future_calc2);
 }
-
-#undef COPY_FIELD
 
 }  // namespace
 

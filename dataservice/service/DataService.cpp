@@ -137,9 +137,14 @@ void DataService::Close()
             map.clear();
         });
     });
-    for (std::shared_ptr<comm::CommClient>& client : impl_->clients) {
-        if (std::shared_ptr<comm::CommClient> closing = std::exchange(client, nullptr)) {
-            closing->Close();
+    std::array<std::shared_ptr<comm::CommClient>, 3> closing;
+    {
+        std::lock_guard lock(impl_->clientLock);
+        closing.swap(impl_->clients);
+    }
+    for (const std::shared_ptr<comm::CommClient>& client : closing) {
+        if (client != nullptr) {
+            client->Close();
         }
     }
 }

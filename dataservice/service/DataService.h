@@ -2,11 +2,14 @@
 
 #include "dataservice/service/BackendFactory.h"
 #include "dataservice/service/CommodityKey.h"
+#include "dataservice/service/CommodityTickDataSet.h"
 #include "dataservice/service/LoginBackend.h"
 #include "dataservice/service/MarketBackend.h"
 #include "dataservice/service/MarketRecords.h"
+#include "dataservice/service/MarketRequests.h"
 #include "dataservice/service/ServerType.h"
 #include "dataservice/service/UpdateBackend.h"
+#include "dataservice/service/comm/ResultCode.h"
 #include "dataservice/service/comm/ServerAddress.h"
 
 #include <functional>
@@ -27,6 +30,10 @@ public:
     using TradeEventHandler = std::function<void(TickType type, std::shared_ptr<QXStepTrade>& record)>;
     using IndexEventHandler = std::function<void(TickType type, std::shared_ptr<QXIndexSnapShot>& record)>;
     using BroadcastEventHandler = std::function<void(const std::wstring& name, const std::wstring& message)>;
+    // The outcome of a market request: 0 with the reply, 4 with only the server's result in `info`, or
+    // 1 (no usable connection), 2 (no reply in time) or 3 (unreadable reply) with an empty pointer.
+    template <typename Response>
+    using MarketCallback = std::function<void(comm::ResultCode code, std::shared_ptr<Response>& response)>;
 
     // The process-wide instance; a new one when ShutdownLibrary released the last.
     static std::shared_ptr<DataService> GetInstance();
@@ -96,23 +103,49 @@ public:
     void BroadcastMessage(const std::wstring& name, const std::wstring& message);
 
     // Makes the client of type Request or Push over the server list; an empty list or another type
-    // changes nothing. A client the slot held before is closed and released.
+    // changes nothing. A client the slot held before is closed and released. A list the client refuses
+    // (an access id over 20 bytes) is logged and keeps the client there was.
     void SetServerAddress(ServerType type, const std::vector<comm::ServerAddress>& servers);
-    // Starts every client there is; each reports its connection to the connect handlers.
+    // Starts every client there is; each reports its connection to the connect handlers, and the push
+    // client's every new connection is sent the whole subscription registry.
     void Connect();
-    // Registers keys for group (with replace, the group's keys become exactly keys). The keys are not
-    // changed.
+    // Registers keys for group (with replace, the group's keys become exactly keys) and tells the push
+    // server of the keys that start and stop streaming. The keys are not changed.
     void SubscribeTickData(std::wstring group, std::vector<CommodityKey>& keys, bool replace);
     void SubscribeTickData(std::wstring group, CommodityKey& key, bool replace);
+    // Registers like SubscribeTickData but sends nothing: index keys reach the push server with the
+    // registry on its next connection.
     void SubscribeIndexData(std::wstring group, std::vector<CommodityKey>& keys, bool replace);
     void SubscribeIndexData(std::wstring group, CommodityKey& key, bool replace);
     // The key named by its text form ("000001.SH.S") becomes the only key of the index handler's group.
     void SubscribeIndexData(std::wstring keyText);
-    // Releases keys of group; keys the group does not hold are ignored.
+    // Releases keys of group and tells the push server of those no group holds any more; keys the
+    // group does not hold are ignored.
     void UnsubscribeTickData(std::wstring group, std::vector<CommodityKey>& keys);
     void UnsubscribeTickData(std::wstring group, CommodityKey& key);
     // Releases every key of the group.
     void UnsubscribeTickData(std::wstring group);
+    // Keeps the tick as the last of its instrument; an empty pointer is ignored. The push client's
+    // ticks arrive here.
+    void OnPushTickEvent(const std::shared_ptr<CommodityTickDataSet>& tick);
+    // The last tick pushed for the instrument; empty when none came.
+    std::shared_ptr<CommodityTickDataSet> GetLastTick(const CommodityKey& key);
+
+    // Queries of the market server over the request client. Without one, or while it is not connected,
+    // the callback hears 1 before the call returns; otherwise it runs once on the client's I/O thread.
+    // The request is only read; an empty one is read as a request of defaults. An empty callback is
+    // never called.
+    void GetCommodityInfo(std::shared_ptr<GetCommodityInfoRequest>& request, MarketCallback<GetCommodityInfoResponse> callback);
+    void GetCommodityList(std::shared_ptr<GetCommodityListRequest>& request, MarketCallback<GetCommodityListResponse> callback);
+    void GetCandleData(std::shared_ptr<GetCandleDataRequest>& request, MarketCallback<GetCandleDataResponse> callback);
+    void GetMinuteData(std::shared_ptr<GetMinuteDataRequest>& request, MarketCallback<GetMinuteDataResponse> callback);
+    void GetTradeDetailData(std::shared_ptr<GetTradeDetailDataRequest>& request,
+                            MarketCallback<GetTradeDetailDataResponse> callback);
+    void SearchCommodity(std::shared_ptr<SearchCommodityRequest>& request, MarketCallback<SearchCommodityResponse> callback);
+    void GetCustomCommodityList(std::shared_ptr<GetCustomCommodityListRequest>& request,
+                                MarketCallback<GetCustomCommodityListResponse> callback);
+    void GetStockCapitalFlowData(std::shared_ptr<GetStockCapitalFlowDataRequest>& request,
+                                 MarketCallback<GetStockCapitalFlowDataResponse> callback);
 
 private:
     DataService();

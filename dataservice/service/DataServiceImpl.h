@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <shared_mutex>
 #include <string>
@@ -36,6 +37,12 @@ public:
 
     // The connection report of the client of one type, on that client's I/O thread.
     void OnConnect(ServerType type, comm::ResultCode code, bool connected);
+    // The client of the type, or an empty pointer.
+    std::shared_ptr<comm::CommClient> Client(ServerType type);
+    // Sends the keys to the push server as one subscription change (221001 or 221002); nothing without
+    // a push client or keys.
+    template <typename Keys>
+    void SendKeys(int id, const Keys& keys);
 
     // Applies a change to the handler maps under handlerLock exclusive, then waits for the runs of
     // calls that other threads began before it. What the change displaced is released after the lock.
@@ -59,6 +66,8 @@ public:
     template <typename Function>
     bool IsRegistered(const HandlerMap<Function>& map, const std::wstring& group, const std::shared_ptr<const Function>& handler);
 
+    // Guards the slots, not the clients: a client is used and closed outside the lock.
+    std::mutex clientLock;
     std::array<std::shared_ptr<comm::CommClient>, 3> clients;
     std::array<std::atomic<bool>, 3> connected;
     std::shared_mutex factoryLock;
@@ -82,6 +91,8 @@ public:
     std::shared_ptr<LoginBackend> loginBackend;
     std::shared_mutex updateBackendLock;
     std::shared_ptr<UpdateBackend> updateBackend;
+    std::shared_mutex tickLock;
+    std::map<CommodityKey, std::shared_ptr<CommodityTickDataSet>> tickData;
 };
 
 template <typename Change>

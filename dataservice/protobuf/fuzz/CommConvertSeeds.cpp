@@ -3,10 +3,9 @@
 // type, and the few short messages of the golden tests.
 
 #include "SampleMessages.h"
+#include "SeedFolder.h"
 #include "WireBytes.h"
 
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +19,6 @@ using namespace norvane::tessel::comm::test;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " <seed folder>\n";
-        return 2;
-    }
     std::vector<std::pair<std::string, std::string>> seeds = {
         {"packed-trading-times", Bytes("3a 03 05 c8 01")},
         {"unpacked-trading-times", Bytes("38 05 38 c8 01")},
@@ -41,14 +36,5 @@ int main(int argc, char** argv)
         *push.add_ticks() = FullTick(type, "600000");
         seeds.emplace_back("push-" + name, push.SerializeAsString());
     }
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream out(std::string(argv[1]) + "/" + name + ".bin", std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::cerr << "cannot write " << name << " into " << argv[1] << '\n';
-            return 1;
-        }
-    }
-    std::cout << seeds.size() << " seeds in " << argv[1] << '\n';
-    return 0;
+    return WriteSeedFolder(argc, argv, seeds);
 }

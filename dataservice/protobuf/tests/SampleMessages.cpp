@@ -46,6 +46,17 @@ void FillRepeated(google::protobuf::Message& message, const FieldDescriptor& fie
 
 }  // namespace
 
+void AddFullElements(google::protobuf::Message& message)
+{
+    const google::protobuf::Descriptor& descriptor = *message.GetDescriptor();
+    for (int index = 0; index < descriptor.field_count(); ++index) {
+        const FieldDescriptor& field = *descriptor.field(index);
+        if (field.is_repeated() && field.cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+            FillEveryField(*message.GetReflection()->AddMessage(&message, &field));
+        }
+    }
+}
+
 void FillEveryField(google::protobuf::Message& message)
 {
     const google::protobuf::Descriptor& descriptor = *message.GetDescriptor();

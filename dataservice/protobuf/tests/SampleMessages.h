@@ -12,6 +12,9 @@ namespace norvane::tessel::comm::test {
 // Every repeated number field gets the twelve elements n, n + 1, ...; repeated messages stay empty.
 void FillEveryField(google::protobuf::Message& message);
 
+// Adds to each repeated message field of the message one element filled by FillEveryField.
+void AddFullElements(google::protobuf::Message& message);
+
 // A message filled by FillEveryField whose key is of the given type, exchange "SH" and the code.
 norvane::server::protobuf::CommodityInfo FullCommodityInfo(norvane::server::protobuf::CommodityType type,
                                                             const std::string& code);

@@ -1,56 +1,10 @@
-#include "DataServiceTestSupport.h"
-
-#include "dataservice/service/detail/CommClientMaker.h"
+#include "FakeCommClient.h"
 
 namespace norvane::tessel::dataservice::test {
 
 namespace {
 
-// A client that records what the data service does with it and reports connections on demand.
-class FakeClient : public comm::CommClient {
-public:
-    explicit FakeClient(std::vector<comm::ServerAddress> servers) : servers(std::move(servers)) {}
-
-    void Connect(ConnectHandler handler) override
-    {
-        ++connects;
-        if (!this->handler) {
-            this->handler = std::move(handler);
-        }
-    }
-    void Close() override { ++closes; }
-
-    std::vector<comm::ServerAddress> servers;
-    ConnectHandler handler;
-    int connects = 0;
-    int closes = 0;
-};
-
-class ConnectionsTest : public DataServiceTest {
-protected:
-    void SetUp() override
-    {
-        DataServiceTest::SetUp();
-        previous_ = detail::SetCommClientMaker([this](const std::vector<comm::ServerAddress>& servers) {
-            made_.push_back(std::make_shared<FakeClient>(servers));
-            return made_.back();
-        });
-    }
-
-    void TearDown() override
-    {
-        detail::SetCommClientMaker(previous_);
-        DataServiceTest::TearDown();
-    }
-
-    static std::vector<comm::ServerAddress> Servers(const std::string& host)
-    {
-        return {comm::ServerAddress(L"main", host, "9000", "", "")};
-    }
-
-    std::vector<std::shared_ptr<FakeClient>> made_;
-    detail::CommClientMaker previous_;
-};
+using ConnectionsTest = FakeClientTest;
 
 TEST_F(ConnectionsTest, WithoutClientsConnectDoesNothing)
 {
