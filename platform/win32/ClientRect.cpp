@@ -55,6 +55,30 @@ void HostWindow::CloseQueryDisplay(_XDisplay* display)
     queryConnections.erase(display);
 }
 
+void HostWindow::SetOffscreenSize(int width, int height)
+{
+    if (kind_ == Kind::Offscreen && width >= 0 && height >= 0) {
+        width_ = width;
+        height_ = height;
+    }
+}
+
+bool HostWindow::UseOwnConnection(const std::function<void(_XDisplay* display)>& call)
+{
+    if (kind_ != Kind::X11Window || display_ == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(queryMutex_);
+    if (queryDisplay_ == nullptr) {
+        queryDisplay_ = OpenQueryConnection(display_);
+        if (queryDisplay_ == nullptr) {
+            return false;
+        }
+    }
+    call(queryDisplay_);
+    return true;
+}
+
 bool GetClientRect(HWND window, RECT* rect)
 {
     *rect = RECT();
@@ -71,23 +95,16 @@ bool GetClientRect(HWND window, RECT* rect)
     case HostWindow::Kind::X11Window:
         break;
     }
-    std::lock_guard lock(window->queryMutex_);
-    if (window->queryDisplay_ == nullptr) {
-        if (window->GetDisplay() == nullptr) {
-            return false;
+    bool answered = false;
+    window->UseOwnConnection([&](Display* display) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window->GetX11Window(), &attributes) != 0) {
+            rect->right = attributes.width;
+            rect->bottom = attributes.height;
+            answered = true;
         }
-        window->queryDisplay_ = OpenQueryConnection(window->GetDisplay());
-        if (window->queryDisplay_ == nullptr) {
-            return false;
-        }
-    }
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(window->queryDisplay_, window->GetX11Window(), &attributes) == 0) {
-        return false;
-    }
-    rect->right = attributes.width;
-    rect->bottom = attributes.height;
-    return true;
+    });
+    return answered;
 }
 
 }  // namespace win32
