@@ -25,6 +25,11 @@ struct POINT {
     long y = 0;
 };
 
+struct SIZE {
+    long cx = 0;
+    long cy = 0;
+};
+
 // What a window answers to WM_GETMINMAXINFO: the sizes it may be tracked to, in pixels.
 struct MINMAXINFO {
     POINT ptReserved;
