@@ -28,6 +28,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    *alive_ = false;
     if (m_hWnd != nullptr) {
         // What is left of the object answers nothing: its window goes by the default handling.
         detached_ = true;
@@ -67,6 +68,8 @@ LRESULT CWnd::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (detached_) {
         return win32::DefWindowProc(window, message, wParam, lParam);
     }
+    // The object may delete itself while it handles the message (PostNcDestroy of a nested one).
+    const std::shared_ptr<bool> alive = alive_;
     if (m_hWnd == nullptr && message != WM_NCDESTROY) {
         // The first message, during creation, names the window.
         m_hWnd = window;
@@ -75,6 +78,9 @@ LRESULT CWnd::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     const MSG outer = current_;
     current_ = MSG{window, message, wParam, lParam};
     const LRESULT result = WindowProc(message, wParam, lParam);
+    if (!*alive) {
+        return result;
+    }
     current_ = outer;
     if (message == WM_NCDESTROY) {
         Detach(window);

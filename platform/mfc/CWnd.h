@@ -4,6 +4,7 @@
 #include "platform/win32/Window.h"
 #include "platform/win32/WinTypes.h"
 
+#include <memory>
 #include <string>
 
 namespace mfc {
@@ -75,6 +76,7 @@ private:
 
     MSG current_;
     bool detached_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Offers the message to PreTranslateMessage of the window objects from its window up through the
