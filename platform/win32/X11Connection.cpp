@@ -207,12 +207,12 @@ unsigned long X11Connection::CreateWindow(WindowRecord& record, unsigned long pa
     if (window == 0) {
         return 0;
     }
+    const std::string className = WideToUtf8(record.className);
+    XClassHint classHint;
+    classHint.res_name = const_cast<char*>(className.c_str());
+    classHint.res_class = const_cast<char*>(className.c_str());
+    XSetClassHint(display_, window, &classHint);
     if (topLevel) {
-        const std::string className = WideToUtf8(record.className);
-        XClassHint classHint;
-        classHint.res_name = const_cast<char*>(className.c_str());
-        classHint.res_class = const_cast<char*>(className.c_str());
-        XSetClassHint(display_, window, &classHint);
         XWMHints hints{};
         hints.flags = InputHint | StateHint;
         hints.input = True;

@@ -29,8 +29,9 @@ int OnScreenshotError(Display*, XErrorEvent*)
     return 0;
 }
 
-// The window's pixels as the X server shows them, written as a PNG.
-bool WriteScreenshot(Display* display, Window window, int width, int height, const std::filesystem::path& png,
+}  // namespace
+
+bool WriteScreenshot(Display* display, unsigned long window, int width, int height, const std::filesystem::path& png,
                      std::string& error)
 {
     screenshotFailed = false;
@@ -73,6 +74,8 @@ bool WriteScreenshot(Display* display, Window window, int width, int height, con
     }
     return written;
 }
+
+namespace {
 
 // A window of the layer, of the client size and mapped, whose own thread runs its message loop as a
 // host's main thread does until it is closed.

@@ -3,6 +3,7 @@
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/dom/EventType.h"
+#include "tesselcore/dom/HtmlInputElement.h"
 #include "tesselcore/runtime/Utility.h"
 
 #include <memory>
@@ -50,6 +51,23 @@ std::string DescribeNode(const dom::Node& node)
         }
     }
     return text;
+}
+
+std::string DescribeActiveElement(const dom::Document& document)
+{
+    const ObjectLocalPtr<dom::Element> active = document.GetActiveElement();
+    if (!active) {
+        return "none\n";
+    }
+    const auto* input = dynamic_cast<const dom::HtmlInputElement*>(active.Get());
+    if (input == nullptr) {
+        return DescribeNode(*active) + "\n";
+    }
+    // A password is a secret: only its length is shown.
+    if (input->GetInputType() == dom::HtmlInputElementType::Password) {
+        return DescribeNode(*active) + " value hidden (" + std::to_string(input->GetValue().size()) + " characters)\n";
+    }
+    return DescribeNode(*active) + " value \"" + Utility::ConvertString(input->GetValue()) + "\"\n";
 }
 
 void RecordEvents(const ObjectLocalPtr<dom::Node>& node, std::function<void(const std::string&)> write)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/Node.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
@@ -14,5 +15,9 @@ void RecordEvents(const tessel::ObjectLocalPtr<tessel::dom::Node>& node, std::fu
 
 // A node as the page tools print it: its name, with "#id" for an element that has one.
 std::string DescribeNode(const tessel::dom::Node& node);
+
+// The document's active element as a line: "none", its description, or for an input its value in
+// double quotes (only the length of a password's). Window thread only.
+std::string DescribeActiveElement(const tessel::dom::Document& document);
 
 }  // namespace norvane::tools

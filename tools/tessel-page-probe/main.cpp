@@ -133,23 +133,6 @@ std::string DescribeSheets(const dom::Document& document)
     return text;
 }
 
-std::string DescribeActiveElement(const dom::Document& document)
-{
-    const ObjectLocalPtr<dom::Element> active = document.GetActiveElement();
-    if (!active) {
-        return "none\n";
-    }
-    const auto* input = dynamic_cast<const dom::HtmlInputElement*>(active.Get());
-    if (input == nullptr) {
-        return norvane::tools::DescribeNode(*active) + "\n";
-    }
-    // A password is a secret: only its length is shown.
-    if (input->GetInputType() == dom::HtmlInputElementType::Password) {
-        return norvane::tools::DescribeNode(*active) + " value hidden (" + std::to_string(input->GetValue().size()) + " characters)\n";
-    }
-    return norvane::tools::DescribeNode(*active) + " value \"" + Narrow(input->GetValue()) + "\"\n";
-}
-
 // Loads and probes the page; the exit code.
 int Probe(const Arguments& arguments)
 {
@@ -196,7 +179,7 @@ int Probe(const Arguments& arguments)
             for (const std::string& line : *events) {
                 report += line + "\n";
             }
-            report += "== active element\n" + DescribeActiveElement(*document);
+            report += "== active element\n" + norvane::tools::DescribeActiveElement(*document);
         });
     }
     window->Close();
