@@ -224,10 +224,16 @@ bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool wa
 
 std::shared_ptr<ThreadQueue> CurrentQueue()
 {
-    // Closed when the thread ends, so that nothing waits for a thread that is gone.
+    // When the thread ends its windows go, and the queue is closed so that nothing waits for it.
     struct Holder {
         std::shared_ptr<ThreadQueue> queue = std::make_shared<ThreadQueue>();
-        ~Holder() { queue->Close(); }
+        ~Holder()
+        {
+            for (const HWND window : WindowsOf(*queue)) {
+                DestroyWindow(window);
+            }
+            queue->Close();
+        }
     };
     thread_local Holder holder;
     return holder.queue;

@@ -75,6 +75,18 @@ std::vector<HWND> TopLevelWindows()
     return topLevel;
 }
 
+std::vector<HWND> WindowsOf(const ThreadQueue& queue)
+{
+    std::vector<HWND> windows;
+    std::lock_guard lock(registryMutex);
+    for (const HWND window : topLevel) {
+        if (records.at(window)->queue.get() == &queue) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
+}
+
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const std::shared_ptr<WindowRecord> record = FindRecord(window);

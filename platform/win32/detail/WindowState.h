@@ -135,6 +135,8 @@ void AddRecord(const std::shared_ptr<WindowRecord>& record);
 void RemoveRecord(HWND window);
 // Every live top-level window, in creation order.
 std::vector<HWND> TopLevelWindows();
+// The live top-level windows of the queue's thread.
+std::vector<HWND> WindowsOf(const ThreadQueue& queue);
 
 // Sends on the window's thread: the window's own procedure, or DefWindowProc without one.
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
