@@ -82,9 +82,28 @@ int ScriptedDialogProvider::MessageBox(HWND, const std::wstring& text, UINT type
     return answer;
 }
 
-struct GtkDialogProvider::Impl {
-    std::thread thread;
-    bool available = false;
+namespace {
+
+// GTK's thread: started once, it runs GTK's main loop until the process ends.
+class GtkThread {
+public:
+    static GtkThread& Instance()
+    {
+        static GtkThread thread;
+        return thread;
+    }
+    ~GtkThread()
+    {
+        if (available_) {
+            g_main_context_invoke(nullptr, [](gpointer) -> gboolean {
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            }, nullptr);
+        }
+        thread_.join();
+    }
+
+    bool Available() const { return available_; }
 
     // One message box, shown on the GTK thread.
     struct Box {
@@ -93,7 +112,30 @@ struct GtkDialogProvider::Impl {
         std::promise<int> answer;
     };
 
-    static gboolean Show(gpointer data)
+    int Show(Box& box)
+    {
+        std::future<int> answer = box.answer.get_future();
+        g_main_context_invoke(nullptr, &GtkThread::ShowBox, &box);
+        return answer.get();
+    }
+
+private:
+    GtkThread()
+    {
+        std::promise<bool> started;
+        std::future<bool> available = started.get_future();
+        thread_ = std::thread([&started] {
+            if (!gtk_init_check(nullptr, nullptr)) {
+                started.set_value(false);
+                return;
+            }
+            started.set_value(true);
+            gtk_main();
+        });
+        available_ = available.get();
+    }
+
+    static gboolean ShowBox(gpointer data)
     {
         auto* box = static_cast<Box*>(data);
         const UINT buttons = box->type & 0xF;
@@ -121,44 +163,22 @@ struct GtkDialogProvider::Impl {
         box->answer.set_value(answer);
         return G_SOURCE_REMOVE;
     }
+
+    std::thread thread_;
+    bool available_ = false;
 };
 
-GtkDialogProvider::GtkDialogProvider() : impl_(std::make_unique<Impl>())
-{
-    std::promise<bool> started;
-    std::future<bool> available = started.get_future();
-    impl_->thread = std::thread([&started] {
-        if (!gtk_init_check(nullptr, nullptr)) {
-            started.set_value(false);
-            return;
-        }
-        started.set_value(true);
-        gtk_main();
-    });
-    impl_->available = available.get();
-}
-
-GtkDialogProvider::~GtkDialogProvider()
-{
-    if (impl_->available) {
-        g_main_context_invoke(nullptr, [](gpointer) -> gboolean {
-            gtk_main_quit();
-            return G_SOURCE_REMOVE;
-        }, nullptr);
-    }
-    impl_->thread.join();
-}
+}  // namespace
 
 int GtkDialogProvider::MessageBox(HWND, const std::wstring& text, UINT type)
 {
-    if (!impl_->available) {
+    GtkThread& gtk = GtkThread::Instance();
+    if (!gtk.Available()) {
         std::fprintf(stderr, "message box: %s\n", WideToUtf8(text).c_str());
         return FirstButton(type);
     }
-    Impl::Box box{WideToUtf8(text), type, {}};
-    std::future<int> answer = box.answer.get_future();
-    g_main_context_invoke(nullptr, &Impl::Show, &box);
-    return answer.get();
+    GtkThread::Box box{WideToUtf8(text), type, {}};
+    return gtk.Show(box);
 }
 
 }  // namespace mfc

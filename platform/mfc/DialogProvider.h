@@ -49,18 +49,12 @@ private:
     std::vector<std::wstring> texts_;
 };
 
-// Shows real dialogs with GTK 3, which runs on a thread of its own. Without a display the text goes
-// to standard error and the first button answers.
+// Shows real dialogs with GTK 3, which runs on one thread of its own for the whole process, started by
+// the first dialog (GTK starts once per process). Without a display the text goes to standard error and
+// the first button answers.
 class GtkDialogProvider : public DialogProvider {
 public:
-    GtkDialogProvider();
-    ~GtkDialogProvider() override;
-
     int MessageBox(HWND owner, const std::wstring& text, UINT type) override;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace mfc
