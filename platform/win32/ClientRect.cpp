@@ -1,44 +1,20 @@
 #include "platform/win32/HostWindow.h"
 
+#include "platform/win32/detail/QuietConnections.h"
+
 #include <X11/Xlib.h>
 
 #include <mutex>
-#include <set>
 
 namespace win32 {
 
 namespace {
 
-// X errors reach one process-wide handler. Those of the size-query connections only make the query
-// fail; the others go on to the handler installed before.
-std::mutex queryConnectionsMutex;
-std::set<Display*> queryConnections;
-XErrorHandler previousHandler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* event)
-{
-    {
-        std::lock_guard lock(queryConnectionsMutex);
-        if (queryConnections.contains(display)) {
-            return 0;
-        }
-    }
-    return previousHandler != nullptr ? previousHandler(display, event) : 0;
-}
-
-void InstallErrorHandler()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { previousHandler = XSetErrorHandler(OnXError); });
-}
-
 Display* OpenQueryConnection(Display* host)
 {
-    InstallErrorHandler();
     Display* display = XOpenDisplay(DisplayString(host));
     if (display != nullptr) {
-        std::lock_guard lock(queryConnectionsMutex);
-        queryConnections.insert(display);
+        detail::AddQuietConnection(display);
     }
     return display;
 }
@@ -51,8 +27,7 @@ void HostWindow::CloseQueryDisplay(_XDisplay* display)
         return;
     }
     XCloseDisplay(display);
-    std::lock_guard lock(queryConnectionsMutex);
-    queryConnections.erase(display);
+    detail::RemoveQuietConnection(display);
 }
 
 void HostWindow::SetOffscreenSize(int width, int height)

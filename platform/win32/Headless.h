@@ -3,6 +3,7 @@
 #include "platform/win32/HostWindow.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace win32 {
@@ -54,6 +55,27 @@ struct InputEvent {
     static constexpr unsigned kButton1 = 1 << 8;
     static constexpr unsigned kButton2 = 1 << 9;
     static constexpr unsigned kButton3 = 1 << 10;
+
+    // A pointer event at (x, y) of the window, a key event of a keysym with the text it typed.
+    static InputEvent Pointer(Type type, int x, int y, unsigned state = 0, unsigned button = 0)
+    {
+        InputEvent event;
+        event.type = type;
+        event.x = x;
+        event.y = y;
+        event.state = state;
+        event.button = button;
+        return event;
+    }
+    static InputEvent Key(Type type, unsigned long keysym, std::wstring text = std::wstring(), unsigned state = 0)
+    {
+        InputEvent event;
+        event.type = type;
+        event.keysym = keysym;
+        event.text = std::move(text);
+        event.state = state;
+        return event;
+    }
 
     Type type = Type::Move;
     int x = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/win32/Screen.h"
 #include "platform/win32/Text.h"
+#include "platform/win32/detail/QuietConnections.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -15,29 +16,10 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <set>
 
 namespace win32::detail {
 
 namespace {
-
-// X errors reach one process-wide handler. Those of the host threads' connections (a window that went
-// away meanwhile, a focus given to a window not yet viewable) only make that request fail; the others
-// go on to the handler installed before.
-std::mutex connectionsMutex;
-std::set<Display*> hostConnections;
-XErrorHandler previousHandler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* event)
-{
-    {
-        std::lock_guard lock(connectionsMutex);
-        if (hostConnections.contains(display)) {
-            return 0;
-        }
-    }
-    return previousHandler != nullptr ? previousHandler(display, event) : 0;
-}
 
 Atom Intern(Display* display, const char* name)
 {
@@ -128,17 +110,12 @@ std::unique_ptr<X11Connection> X11Connection::Open()
     std::call_once(once, [] {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         XrmInitialize();
-        std::lock_guard lock(connectionsMutex);
-        previousHandler = XSetErrorHandler(OnXError);
     });
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return nullptr;
     }
-    {
-        std::lock_guard lock(connectionsMutex);
-        hostConnections.insert(display);
-    }
+    AddQuietConnection(display);
     return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 
@@ -173,8 +150,7 @@ X11Connection::~X11Connection()
         XFreeFontSet(display_, static_cast<XFontSet>(fontSet_));
     }
     XCloseDisplay(display_);
-    std::lock_guard lock(connectionsMutex);
-    hostConnections.erase(display_);
+    RemoveQuietConnection(display_);
 }
 
 int X11Connection::Descriptor() const

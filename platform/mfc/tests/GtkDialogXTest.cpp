@@ -9,65 +9,24 @@
 #include <thread>
 
 // Last: Xlib's macros would clash with the names of the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "platform/win32/tests/XTestHelpers.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The top-level window titled title, searched depth first; 0 when there is none.
-Window FindTitled(Display* display, Window under, const std::string& title)
+// The message box's window; 0 while none shows.
+Window BoxOn(Display* display)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, under, &root, &parent, &children, &count)) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long length = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
-                               XInternAtom(display, "UTF8_STRING", False), &type, &format, &length, &after,
-                               &data) == Success &&
-            data != nullptr) {
-            if (title == std::string(reinterpret_cast<char*>(data), length)) {
-                found = children[i];
-            }
-        }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        if (found == 0) {
-            found = FindTitled(display, children[i], title);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
+    return win32::test::FindWindowWhere(display, [display](Window window) { return win32::test::Title(display, window) == "VarselEX"; });
 }
 
 // Closes the message box as a window manager would, once it shows.
 bool CloseMessageBox(Display* display)
 {
     for (int waited = 0; waited < 500; ++waited) {
-        if (const Window box = FindTitled(display, DefaultRootWindow(display), "VarselEX")) {
-            XEvent close{};
-            close.xclient.type = ClientMessage;
-            close.xclient.window = box;
-            close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-            close.xclient.format = 32;
-            close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-            close.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display, box, False, NoEventMask, &close);
-            XFlush(display);
+        if (const Window box = BoxOn(display)) {
+            win32::test::RequestClose(display, box);
             return true;
         }
         std::this_thread::sleep_for(10ms);
@@ -95,7 +54,7 @@ TEST(GtkDialogProvider, ShowsARealMessageBoxWhoseCloseIsItsCancellingAnswer)
         ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
         EXPECT_EQ(answer.get(), test.answer) << test.type;
         // The closed box is gone before the next one shows.
-        for (int waited = 0; waited < 500 && FindTitled(display, DefaultRootWindow(display), "VarselEX") != 0; ++waited) {
+        for (int waited = 0; waited < 500 && BoxOn(display) != 0; ++waited) {
             std::this_thread::sleep_for(10ms);
         }
     }

@@ -130,26 +130,6 @@ protected:
         return Take();
     }
 
-    static InputEvent Pointer(InputEvent::Type type, int x, int y, unsigned state = 0, unsigned button = 0)
-    {
-        InputEvent event;
-        event.type = type;
-        event.x = x;
-        event.y = y;
-        event.state = state;
-        event.button = button;
-        return event;
-    }
-    static InputEvent Key(InputEvent::Type type, unsigned long keysym, std::wstring text = {}, unsigned state = 0)
-    {
-        InputEvent event;
-        event.type = type;
-        event.keysym = keysym;
-        event.text = std::move(text);
-        event.state = state;
-        return event;
-    }
-
     std::vector<HWND> windows_;
     std::vector<std::string> journal_;
     std::vector<std::string> hitTests_;
@@ -243,28 +223,28 @@ TEST_F(LayerTest, PointerEventsBecomeMouseMessagesWithExactFlags)
         InputEvent event;
         std::string message;
     } cases[] = {
-        {Pointer(T::Press, 10, 20, 0, 1), "WM_LBUTTONDOWN 1 10 20"},
-        {Pointer(T::Move, 11, 21, b1), "WM_MOUSEMOVE 1 11 21"},
-        {Pointer(T::Move, 12, 22, b1 | b3), "WM_MOUSEMOVE 3 12 22"},
-        {Pointer(T::Press, 13, 23, InputEvent::kShift, 3), "WM_RBUTTONDOWN 6 13 23"},
-        {Pointer(T::Press, 13, 23, InputEvent::kControl | b1, 3), "WM_RBUTTONDOWN 11 13 23"},
-        {Pointer(T::Release, 14, 24, b1, 1), "WM_LBUTTONUP 0 14 24"},
-        {Pointer(T::Release, 14, 24, b3, 3), "WM_RBUTTONUP 0 14 24"},
+        {InputEvent::Pointer(T::Press, 10, 20, 0, 1), "WM_LBUTTONDOWN 1 10 20"},
+        {InputEvent::Pointer(T::Move, 11, 21, b1), "WM_MOUSEMOVE 1 11 21"},
+        {InputEvent::Pointer(T::Move, 12, 22, b1 | b3), "WM_MOUSEMOVE 3 12 22"},
+        {InputEvent::Pointer(T::Press, 13, 23, InputEvent::kShift, 3), "WM_RBUTTONDOWN 6 13 23"},
+        {InputEvent::Pointer(T::Press, 13, 23, InputEvent::kControl | b1, 3), "WM_RBUTTONDOWN 11 13 23"},
+        {InputEvent::Pointer(T::Release, 14, 24, b1, 1), "WM_LBUTTONUP 0 14 24"},
+        {InputEvent::Pointer(T::Release, 14, 24, b3, 3), "WM_RBUTTONUP 0 14 24"},
         // The wheels: one notch each, at the screen point.
-        {Pointer(T::Press, 10, 20, 0, 4), "WM_MOUSEWHEEL 7864320 110 220"},
-        {Pointer(T::Press, 10, 20, 0, 5), "WM_MOUSEWHEEL 4287102976 110 220"},
-        {Pointer(T::Press, 10, 20, 0, 6), "WM_MOUSEHWHEEL 4287102976 110 220"},
-        {Pointer(T::Press, 10, 20, 0, 7), "WM_MOUSEHWHEEL 7864320 110 220"},
+        {InputEvent::Pointer(T::Press, 10, 20, 0, 4), "WM_MOUSEWHEEL 7864320 110 220"},
+        {InputEvent::Pointer(T::Press, 10, 20, 0, 5), "WM_MOUSEWHEEL 4287102976 110 220"},
+        {InputEvent::Pointer(T::Press, 10, 20, 0, 6), "WM_MOUSEHWHEEL 4287102976 110 220"},
+        {InputEvent::Pointer(T::Press, 10, 20, 0, 7), "WM_MOUSEHWHEEL 7864320 110 220"},
     };
     for (const Case& test : cases) {
         EXPECT_THAT(Inject(window, test.event), ElementsAre(test.message));
     }
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(7864320u), 120);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(4287102976u), -120);
-    EXPECT_THAT(Inject(window, Pointer(T::Release, 10, 20, 0, 5)), ElementsAre());
+    EXPECT_THAT(Inject(window, InputEvent::Pointer(T::Release, 10, 20, 0, 5)), ElementsAre());
     // Each press or move is hit-tested at its screen point and given its cursor first.
     hitTests_.clear();
-    Inject(window, Pointer(T::Move, 5, 6));
+    Inject(window, InputEvent::Pointer(T::Move, 5, 6));
     EXPECT_THAT(hitTests_, ElementsAre("WM_NCHITTEST 105 206", "WM_SETCURSOR 1 512"));
 }
 
@@ -279,12 +259,12 @@ TEST_F(LayerTest, ANonClientHitGivesNonClientMessagesAndTheDefaultTurnsBordersIn
     });
     Take();
     using T = InputEvent::Type;
-    EXPECT_THAT(Inject(window, Pointer(T::Move, 299, 149)), ElementsAre("WM_NCMOUSEMOVE 17 299 149"));
-    EXPECT_THAT(Inject(window, Pointer(T::Press, 299, 149, 0, 1)),
+    EXPECT_THAT(Inject(window, InputEvent::Pointer(T::Move, 299, 149)), ElementsAre("WM_NCMOUSEMOVE 17 299 149"));
+    EXPECT_THAT(Inject(window, InputEvent::Pointer(T::Press, 299, 149, 0, 1)),
                 ElementsAre("WM_NCLBUTTONDOWN 17 299 149", "WM_SYSCOMMAND 61448 299 149"));
     EXPECT_THAT(TakeHeadlessJournal(), ElementsAre("MoveOrResize layer-test 4"));
     hit = HTCAPTION;
-    Inject(window, Pointer(T::Press, 100, 10, 0, 1));
+    Inject(window, InputEvent::Pointer(T::Press, 100, 10, 0, 1));
     EXPECT_THAT(TakeHeadlessJournal(), ElementsAre("MoveOrResize layer-test 8"));
 }
 
@@ -296,13 +276,13 @@ TEST_F(LayerTest, KeysBecomeKeyMessagesOfVirtualKeysWithTheKeyStateKeptAndTextAs
     Take();
     using T = InputEvent::Type;
     // Keys go to the window with the focus, whichever window of its top-level window had the pointer.
-    EXPECT_THAT(Inject(top, Key(T::KeyDown, 'a', L"a")), ElementsAre("WM_KEYDOWN 65 1 30", "WM_CHAR 97 1 30"));
-    EXPECT_THAT(Inject(top, Key(T::KeyUp, 'a')), ElementsAre("WM_KEYUP 65 1 -16354"));
-    EXPECT_THAT(Inject(child, Key(T::KeyDown, 0xff0d, L"\r")), ElementsAre("WM_KEYDOWN 13 1 28", "WM_CHAR 13 1 28"));
-    EXPECT_THAT(Inject(child, Key(T::KeyDown, 'q', L"行情")),
+    EXPECT_THAT(Inject(top, InputEvent::Key(T::KeyDown, 'a', L"a")), ElementsAre("WM_KEYDOWN 65 1 30", "WM_CHAR 97 1 30"));
+    EXPECT_THAT(Inject(top, InputEvent::Key(T::KeyUp, 'a')), ElementsAre("WM_KEYUP 65 1 -16354"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xff0d, L"\r")), ElementsAre("WM_KEYDOWN 13 1 28", "WM_CHAR 13 1 28"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 'q', L"行情")),
                 ElementsAre("WM_KEYDOWN 81 1 16", "WM_CHAR 34892 1 16", "WM_CHAR 24773 1 16"));
 
-    EXPECT_THAT(Inject(child, Key(T::KeyDown, 0xffe3)), ElementsAre("WM_KEYDOWN 17 1 29"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xffe3)), ElementsAre("WM_KEYDOWN 17 1 29"));
     EXPECT_NE(GetAsyncKeyState(VK_LCONTROL) & 0x8000, 0);
     EXPECT_NE(GetAsyncKeyState(VK_CONTROL) & 0x8000, 0);
     EXPECT_EQ(GetAsyncKeyState(VK_RCONTROL), 0);
@@ -310,16 +290,16 @@ TEST_F(LayerTest, KeysBecomeKeyMessagesOfVirtualKeysWithTheKeyStateKeptAndTextAs
     GetKeyboardState(state);
     EXPECT_EQ(state[VK_CONTROL], 0x80);
     EXPECT_EQ(state[VK_RCONTROL], 0);
-    Inject(child, Key(T::KeyUp, 0xffe3, L"", InputEvent::kControl));
+    Inject(child, InputEvent::Key(T::KeyUp, 0xffe3, L"", InputEvent::kControl));
     EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0);
 
     // With Alt held a key is a system key; the Alt key itself too.
-    EXPECT_THAT(Inject(child, Key(T::KeyDown, 0xffe9)), ElementsAre("WM_SYSKEYDOWN 18 1 8248"));
-    EXPECT_THAT(Inject(child, Key(T::KeyDown, 'x', L"", InputEvent::kAlt)), ElementsAre("WM_SYSKEYDOWN 88 1 8237"));
-    Inject(child, Key(T::KeyUp, 'x', L"", InputEvent::kAlt));
-    EXPECT_THAT(Inject(child, Key(T::KeyUp, 0xffe9, L"", InputEvent::kAlt)), ElementsAre("WM_SYSKEYUP 18 1 -8136"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xffe9)), ElementsAre("WM_SYSKEYDOWN 18 1 8248"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 'x', L"", InputEvent::kAlt)), ElementsAre("WM_SYSKEYDOWN 88 1 8237"));
+    Inject(child, InputEvent::Key(T::KeyUp, 'x', L"", InputEvent::kAlt));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyUp, 0xffe9, L"", InputEvent::kAlt)), ElementsAre("WM_SYSKEYUP 18 1 -8136"));
     // A key the input method took starts a composition.
-    InputEvent composing = Key(T::KeyDown, 0);
+    InputEvent composing = InputEvent::Key(T::KeyDown, 0);
     composing.composing = true;
     EXPECT_THAT(Inject(child, composing), ElementsAre("WM_IME_COMPOSITION 0 0 0"));
 }
@@ -443,7 +423,7 @@ TEST_F(LayerTest, CursorsAreSystemCursorsShownByADisplayCount)
     EXPECT_EQ(GetClassLongPtr(window, GCLP_HCURSOR), reinterpret_cast<std::uintptr_t>(LoadCursorW(nullptr, IDC_ARROW)));
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
     SetClassLongPtr(window, GCLP_HCURSOR, reinterpret_cast<std::uintptr_t>(hand));
-    Inject(window, Pointer(InputEvent::Type::Move, 5, 5));
+    Inject(window, InputEvent::Pointer(InputEvent::Type::Move, 5, 5));
     CURSORINFO info;
     GetCursorInfo(&info);
     EXPECT_EQ(info.cursor, hand);

@@ -21,9 +21,7 @@
 #include <vector>
 
 // Last: Xlib's macros would clash with the names of the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "platform/win32/tests/XTestHelpers.h"
 
 namespace {
 
@@ -152,22 +150,7 @@ public:
 
     std::string Property(Window window, const char* name, Atom type) const
     {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::string value;
-        if (XGetWindowProperty(display_, window, Intern(name), 0, 4096, False, type, &actual, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr) {
-            // Items of 32 bits come as longs.
-            value.assign(reinterpret_cast<char*>(data), count * (format == 32 ? sizeof(long) : format / 8));
-        }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return value;
+        return win32::test::PropertyBytes(display_, window, name, type);
     }
 
     // Asks the clipboard's owner for its text as UTF-8; none when no answer comes.
@@ -263,12 +246,8 @@ TEST_F(LayerXTest, WindowsAreXWindowsWithTheirClassTitleAndFrame)
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->GetKind(), win32::HostWindow::Kind::X11Window);
     const Window id = popup->GetX11Window();
-    XClassHint hint{};
-    ASSERT_TRUE(XGetClassHint(other_.display(), id, &hint));
-    EXPECT_STREQ(hint.res_class, "layer-x-test");
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    EXPECT_EQ(other_.Property(id, "_NET_WM_NAME", other_.Intern("UTF8_STRING")), "行情 popup");
+    EXPECT_EQ(win32::test::ClassOf(other_.display(), id), "layer-x-test");
+    EXPECT_EQ(win32::test::Title(other_.display(), id), "行情 popup");
     const std::string motif = other_.Property(id, "_MOTIF_WM_HINTS", other_.Intern("_MOTIF_WM_HINTS"));
     ASSERT_EQ(motif.size(), 5 * sizeof(long));
     const auto* fields = reinterpret_cast<const long*>(motif.data());
@@ -316,14 +295,7 @@ TEST_F(LayerXTest, ResizesFromOtherThreadsAndTheWindowManagersCloseBecomeMessage
     EXPECT_EQ(rect.left, 5);
     EXPECT_EQ(rect.bottom, 146);
 
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window->GetX11Window();
-    close.xclient.message_type = other_.Intern("WM_PROTOCOLS");
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(other_.Intern("WM_DELETE_WINDOW"));
-    XSendEvent(other_.display(), window->GetX11Window(), False, NoEventMask, &close);
-    XFlush(other_.display());
+    win32::test::RequestClose(other_.display(), window->GetX11Window());
     const auto command = host_.WaitFor(window, win32::WM_SYSCOMMAND);
     ASSERT_TRUE(command);
     EXPECT_EQ(command->first, win32::SC_CLOSE);

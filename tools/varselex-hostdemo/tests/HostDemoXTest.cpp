@@ -22,9 +22,8 @@
 #include <vector>
 
 // Last: Xlib's macros would clash with the names of the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "platform/win32/tests/XTestHelpers.h"
+
 #include <X11/extensions/XTest.h>
 
 extern char** environ;
@@ -148,33 +147,10 @@ public:
     Display* display() const { return display_; }
 
     // The first window, depth first below the root, whose X class is className.
-    Window Find(const std::string& className, Window under = 0) const
+    Window Find(const std::string& className) const
     {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display_, under != 0 ? under : DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-            return 0;
-        }
-        Window found = 0;
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            XClassHint hint{};
-            if (XGetClassHint(display_, children[i], &hint)) {
-                if (className == hint.res_class) {
-                    found = children[i];
-                }
-                XFree(hint.res_name);
-                XFree(hint.res_class);
-            }
-            if (found == 0) {
-                found = Find(className, children[i]);
-            }
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        return found;
+        return win32::test::FindWindowWhere(
+            display_, [&](Window window) { return win32::test::ClassOf(display_, window) == className; });
     }
 
     Window WaitForClass(const std::string& className) const
@@ -194,25 +170,7 @@ public:
         return geometry;
     }
 
-    std::string Title(Window window) const
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::string title;
-        if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
-                               XInternAtom(display_, "UTF8_STRING", False), &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr) {
-            title.assign(reinterpret_cast<char*>(data), count);
-        }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return title;
-    }
+    std::string Title(Window window) const { return win32::test::Title(display_, window); }
 
     void MoveTo(int x, int y) const
     {
@@ -238,19 +196,7 @@ public:
         }
         XSync(display_, False);
     }
-    // Asks the window to close as a window manager does.
-    void Close(Window window) const
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XSync(display_, False);
-    }
+    void Close(Window window) const { win32::test::RequestClose(display_, window); }
     bool Screenshot(Window window, int width, int height, const std::filesystem::path& png) const
     {
         std::string error;
@@ -327,8 +273,8 @@ protected:
         ASSERT_EQ(DisplayWidth(screen_.display(), DefaultScreen(screen_.display())), kScreenWidth);
     }
 
-    // Starts the demo on the fixture page and waits until the page is shown.
-    std::unique_ptr<RunningProgram> Start(bool main)
+    // Starts the demo on the fixture page and waits until the page is shown; its dialog's window.
+    std::unique_ptr<RunningProgram> Start(bool main, Window* dialog = nullptr)
     {
         std::vector<std::string> words{HOSTDEMO_PROGRAM, "--root", HOSTDEMO_FIXTURE, "--url", "/pages/host.html"};
         if (main) {
@@ -336,6 +282,10 @@ protected:
         }
         auto demo = std::make_unique<RunningProgram>(words, folder_.Path() / "demo-errors.txt");
         EXPECT_TRUE(demo->WaitForLine("shown ")) << ReadFile(folder_.Path() / "demo-errors.txt");
+        if (dialog != nullptr) {
+            *dialog = screen_.WaitForClass("#32770");
+            EXPECT_NE(*dialog, 0u);
+        }
         return demo;
     }
 
@@ -390,8 +340,8 @@ protected:
 
 TEST_F(HostDemoXTest, TheLoginWindowIsCentredAtItsSizeWithItsTitle)
 {
-    const std::unique_ptr<RunningProgram> demo = Start(false);
-    const Window dialog = screen_.WaitForClass("#32770");
+    Window dialog = 0;
+    const std::unique_ptr<RunningProgram> demo = Start(false, &dialog);
     ASSERT_NE(dialog, 0u);
     const Geometry geometry = screen_.Of(dialog);
     EXPECT_EQ(geometry.width, 682);
@@ -409,8 +359,8 @@ TEST_F(HostDemoXTest, TheLoginWindowIsCentredAtItsSizeWithItsTitle)
 
 TEST_F(HostDemoXTest, TheMainDialogIsFramedByTwoPixelsOfItsColour)
 {
-    const std::unique_ptr<RunningProgram> demo = Start(true);
-    const Window dialog = screen_.WaitForClass("#32770");
+    Window dialog = 0;
+    const std::unique_ptr<RunningProgram> demo = Start(true, &dialog);
     ASSERT_NE(dialog, 0u);
     const Geometry geometry = screen_.Of(dialog);
     EXPECT_EQ(geometry.width, kScreenWidth);
@@ -441,8 +391,8 @@ TEST_F(HostDemoXTest, TheMainDialogIsFramedByTwoPixelsOfItsColour)
 
 TEST_F(HostDemoXTest, APointerAndTypedTextReachThePage)
 {
-    const std::unique_ptr<RunningProgram> demo = Start(false);
-    const Window dialog = screen_.WaitForClass("#32770");
+    Window dialog = 0;
+    const std::unique_ptr<RunningProgram> demo = Start(false, &dialog);
     ASSERT_NE(dialog, 0u);
     const Geometry at = screen_.Of(dialog);
     // The field, then the list below its rows.
@@ -494,8 +444,8 @@ TEST_F(HostDemoXTest, TheWindowShowsWhatTheOffscreenDrawingShows)
 
 TEST_F(HostDemoXTest, PullingTheCornerResizesTheMainDialogWithoutAWindowManager)
 {
-    const std::unique_ptr<RunningProgram> demo = Start(true);
-    const Window dialog = screen_.WaitForClass("#32770");
+    Window dialog = 0;
+    const std::unique_ptr<RunningProgram> demo = Start(true, &dialog);
     ASSERT_NE(dialog, 0u);
     PullCorner(dialog, "resized-by-the-layer.png");
     Close(*demo, dialog);
@@ -505,8 +455,8 @@ TEST_F(HostDemoXTest, PullingTheCornerResizesTheMainDialogThroughTheWindowManage
 {
     const WindowManager manager(screen_);
     ASSERT_TRUE(manager.Running());
-    const std::unique_ptr<RunningProgram> demo = Start(true);
-    const Window dialog = screen_.WaitForClass("#32770");
+    Window dialog = 0;
+    const std::unique_ptr<RunningProgram> demo = Start(true, &dialog);
     ASSERT_NE(dialog, 0u);
     PullCorner(dialog, "resized-by-openbox.png");
     Close(*demo, dialog);

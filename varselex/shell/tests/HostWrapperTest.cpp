@@ -34,23 +34,6 @@ public:
 
 class HostTest : public ShellTest {
 protected:
-    InputEvent Event(InputEvent::Type type, int x = 0, int y = 0, unsigned state = 0, unsigned button = 0)
-    {
-        InputEvent event;
-        event.type = type;
-        event.x = x;
-        event.y = y;
-        event.state = state;
-        event.button = button;
-        return event;
-    }
-    InputEvent Key(InputEvent::Type type, unsigned long keysym, std::wstring text = {}, unsigned state = 0)
-    {
-        InputEvent event = Event(type, 0, 0, state);
-        event.keysym = keysym;
-        event.text = std::move(text);
-        return event;
-    }
     std::vector<std::string> Inject(HWND window, const InputEvent& event)
     {
         EXPECT_TRUE(InjectEvent(window, event));
@@ -74,14 +57,14 @@ TEST_F(HostTest, TheHostsMessagesBecomeTheFrameworkWindowsOperations)
     EXPECT_THAT(Take(), ElementsAre("SetVisible true"));
 
     using T = InputEvent::Type;
-    EXPECT_THAT(Inject(host.m_hWnd, Event(T::Move, 10, 20)), ElementsAre("MouseMove 10,20"));
-    EXPECT_THAT(Inject(host.m_hWnd, Event(T::Press, 11, 21, 0, 1)), ElementsAre("MouseDown 11,21"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Pointer(T::Move, 10, 20)), ElementsAre("MouseMove 10,20"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Pointer(T::Press, 11, 21, 0, 1)), ElementsAre("MouseDown 11,21"));
     EXPECT_EQ(GetCapture(), host.m_hWnd);
-    EXPECT_THAT(Inject(host.m_hWnd, Event(T::Release, 12, 22, InputEvent::kButton1, 1)), ElementsAre("MouseUp 12,22"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Pointer(T::Release, 12, 22, InputEvent::kButton1, 1)), ElementsAre("MouseUp 12,22"));
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_THAT(Inject(host.m_hWnd, Event(T::Press, 13, 23, 0, 3)), IsEmpty());
-    EXPECT_THAT(Inject(host.m_hWnd, Event(T::Release, 13, 23, InputEvent::kButton3, 3)), ElementsAre("ContextMenu 13,23"));
-    EXPECT_THAT(Inject(host.m_hWnd, Event(T::Press, 30, 40, 0, 5)), ElementsAre("Wheel 30,40 0,50"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Pointer(T::Press, 13, 23, 0, 3)), IsEmpty());
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Pointer(T::Release, 13, 23, InputEvent::kButton3, 3)), ElementsAre("ContextMenu 13,23"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Pointer(T::Press, 30, 40, 0, 5)), ElementsAre("Wheel 30,40 0,50"));
 
     host.SetFocus();
     EXPECT_THAT(Take(), ElementsAre("SetFocused true"));
@@ -91,28 +74,28 @@ TEST_F(HostTest, TheHostsMessagesBecomeTheFrameworkWindowsOperations)
     Take();
 
     // Keys: the virtual-key code in decimal and what the key makes with Shift, never with Control.
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 'a', L"a")), ElementsAre("KeyDown 000000 65 a", "Input a"));
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyUp, 'a')), ElementsAre("KeyUp 000000 65 a"));
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 0xffe1)), ElementsAre("KeyDown 100000 16 "));
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 'a', L"A", InputEvent::kShift)),
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 'a', L"a")), ElementsAre("KeyDown 000000 65 a", "Input a"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyUp, 'a')), ElementsAre("KeyUp 000000 65 a"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 0xffe1)), ElementsAre("KeyDown 100000 16 "));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 'a', L"A", InputEvent::kShift)),
                 ElementsAre("KeyDown 100000 65 A", "Input A"));
-    Inject(host.m_hWnd, Key(T::KeyUp, 0xffe1, L"", InputEvent::kShift));
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 0xffe3)), ElementsAre("KeyDown 010000 17 "));
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 'c', L"\x03", InputEvent::kControl)),
+    Inject(host.m_hWnd, InputEvent::Key(T::KeyUp, 0xffe1, L"", InputEvent::kShift));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 0xffe3)), ElementsAre("KeyDown 010000 17 "));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 'c', L"\x03", InputEvent::kControl)),
                 ElementsAre("KeyDown 010000 67 c"));
-    Inject(host.m_hWnd, Key(T::KeyUp, 0xffe3, L"", InputEvent::kControl));
+    Inject(host.m_hWnd, InputEvent::Key(T::KeyUp, 0xffe3, L"", InputEvent::kControl));
     // Codes from 0x80 up are marked in the repeat place.
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, ';', L";")), ElementsAre("KeyDown 000010 186 ;", "Input ;"));
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 0xff51)), ElementsAre("KeyDown 000000 37 "));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, ';', L";")), ElementsAre("KeyDown 000010 186 ;", "Input ;"));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 0xff51)), ElementsAre("KeyDown 000000 37 "));
     // Alt combinations reach the page and nothing else.
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 0xffe9)), ElementsAre("KeyDown 001000 18 "));
-    EXPECT_THAT(Inject(host.m_hWnd, Key(T::KeyDown, 'x', L"x", InputEvent::kAlt)), ElementsAre("KeyDown 001000 88 x"));
-    Inject(host.m_hWnd, Key(T::KeyUp, 0xffe9, L"", InputEvent::kAlt));
-    Inject(host.m_hWnd, Key(T::KeyUp, 'x'));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 0xffe9)), ElementsAre("KeyDown 001000 18 "));
+    EXPECT_THAT(Inject(host.m_hWnd, InputEvent::Key(T::KeyDown, 'x', L"x", InputEvent::kAlt)), ElementsAre("KeyDown 001000 88 x"));
+    Inject(host.m_hWnd, InputEvent::Key(T::KeyUp, 0xffe9, L"", InputEvent::kAlt));
+    Inject(host.m_hWnd, InputEvent::Key(T::KeyUp, 'x'));
 
     // A composition puts the input method at the caret's bottom left.
     LastWindow().caret = Rect(40, 10, 42, 30);
-    InputEvent composing = Key(T::KeyDown, 0);
+    InputEvent composing = InputEvent::Key(T::KeyDown, 0);
     composing.composing = true;
     TakeHeadlessJournal();
     Inject(host.m_hWnd, composing);
