@@ -5,6 +5,7 @@
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Window.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -36,10 +37,10 @@ struct WindowRecord {
     unsigned long xid = 0;
     // The input context of a top-level X11 window.
     void* inputContext = nullptr;
-    // A top-level window's WM_STATE seen iconic, and hidden by ShowWindow rather than iconified.
-    bool hiddenByProgram = false;
-    // The show command of the next map, for its activation.
-    bool activateOnMap = false;
+    // Hidden by ShowWindow rather than iconified, and whether its next map activates it; set by
+    // ShowWindow from any thread.
+    std::atomic<bool> hiddenByProgram{false};
+    std::atomic<bool> activateOnMap{false};
 
     // Guarded by the registry mutex.
     DWORD style = 0;
