@@ -23,6 +23,7 @@ inline constexpr int LOGPIXELSY = 90;
 // LOGPIXELSX and LOGPIXELSY: the X resource "Xft.dpi", else 96; headless mode's setting.
 int GetDeviceCaps(HDC dc, int index);
 
+// A solid brush: the colour FillRect fills with.
 struct Brush {
     COLORREF color;
 };

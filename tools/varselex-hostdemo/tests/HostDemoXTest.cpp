@@ -407,6 +407,12 @@ TEST_F(HostDemoXTest, APointerAndTypedTextReachThePage)
     for (int typed = 0; typed < 3; ++typed) {
         EXPECT_TRUE(demo->WaitForLine("input input#name"));
     }
+    // The field shows the text.
+    const std::filesystem::path png = std::filesystem::path(HOSTDEMO_SHOTS) / "typed.png";
+    const Window host = screen_.Find("MfcLoginWrapper");
+    EXPECT_TRUE(WaitFor([&] {
+        return screen_.Screenshot(host, 682, 452, png) && PngImage(png).InkIn(12, 212, 208, 238) > 20;
+    }, 5s));
     screen_.Close(dialog);
     const std::optional<std::string> active = demo->WaitForLine("active ");
     ASSERT_TRUE(active);
