@@ -26,6 +26,8 @@ namespace {
 std::mutex clipboardMutex;
 std::optional<std::thread::id> openedBy;
 HWND openOwner = nullptr;
+// The window whose thread answers for the X clipboard.
+HWND selectionOwner = nullptr;
 // This process's text while it owns the clipboard.
 std::optional<std::wstring> ownText;
 // The blocks GetClipboardData gave out, freed when the clipboard closes.
@@ -170,6 +172,16 @@ void ClipboardTaken()
 {
     std::lock_guard lock(clipboardMutex);
     ownText.reset();
+    selectionOwner = nullptr;
+}
+
+void ClipboardOwnerGone(HWND window)
+{
+    std::lock_guard lock(clipboardMutex);
+    if (window != nullptr && window == selectionOwner) {
+        ownText.reset();
+        selectionOwner = nullptr;
+    }
 }
 
 }  // namespace detail
@@ -266,6 +278,7 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL block)
         }
         ownText = std::move(text);
         owner = openOwner;
+        selectionOwner = owner;
         // The clipboard owns the block now; it goes when the clipboard closes.
         givenOut.push_back(block);
     }

@@ -262,6 +262,9 @@ HWND CreateWindowEx(DWORD exStyle, const std::wstring& className, const std::wst
     if ((style & WS_VISIBLE) != 0) {
         ShowWindow(handle, SW_SHOW);
     }
+    if (x11 != nullptr) {
+        x11->Flush();
+    }
     return handle;
 }
 
@@ -294,6 +297,7 @@ bool DestroyWindow(HWND window)
         queue.pointerWindow = nullptr;
     }
     detail::CallProcedure(window, WM_NCDESTROY, 0, 0);
+    detail::ClipboardOwnerGone(window);
     UnregisterMessageSink(window);
     if (const std::shared_ptr<detail::WindowRecord> parent = detail::FindRecord(record->parent)) {
         std::lock_guard lock(detail::RegistryMutex());

@@ -283,6 +283,11 @@ void X11Connection::DestroyWindow(WindowRecord& record)
     windows_.erase(record.xid);
 }
 
+void X11Connection::Flush()
+{
+    XFlush(display_);
+}
+
 void X11Connection::DispatchEvents(ThreadQueue& queue)
 {
     while (!putAside_.empty()) {

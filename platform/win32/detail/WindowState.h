@@ -157,7 +157,9 @@ std::string ClassText(const WindowRecord& record);
 
 // The clipboard's text while this process owns it, for answering other programs; none otherwise.
 std::optional<std::wstring> ClipboardText();
-// Another program took the X clipboard: the text kept for it is dropped.
+// Another program took the X clipboard, or the window that owned it went: the text kept for it is
+// dropped, since other programs can no longer ask for it.
 void ClipboardTaken();
+void ClipboardOwnerGone(HWND window);
 
 }  // namespace win32::detail

@@ -36,6 +36,8 @@ public:
     // The window and limits are the size hints a window manager reads.
     void SetLimits(const WindowRecord& record, const MINMAXINFO& limits);
 
+    // Sends what is buffered: other clients see the windows as they were made.
+    void Flush();
     // Delivers every X event that has arrived, and those a modal loop put aside.
     void DispatchEvents(ThreadQueue& queue);
     // Whether events wait in Xlib's queue, where a wait on the descriptor cannot see them.
