@@ -653,10 +653,14 @@ void SetAbove(Display* display, unsigned long xid, bool above)
 {
     const Atom state = Intern(display, "_NET_WM_STATE");
     const long aboveAtom = static_cast<long>(Intern(display, "_NET_WM_STATE_ABOVE"));
-    SendToManager(display, xid, state, {above ? 1 : 0, aboveAtom, 0, 1, 0});
-    // Read when the window is mapped later.
-    XChangeProperty(display, xid, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&aboveAtom), above ? 1 : 0);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xid, &attributes) != 0 && attributes.map_state == IsUnmapped) {
+        // The window manager reads the state of a window when it is mapped, and keeps it afterwards.
+        XChangeProperty(display, xid, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&aboveAtom), above ? 1 : 0);
+    } else {
+        SendToManager(display, xid, state, {above ? 1 : 0, aboveAtom, 0, 1, 0});
+    }
     if (above) {
         XRaiseWindow(display, xid);
     }

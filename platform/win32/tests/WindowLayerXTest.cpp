@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +341,34 @@ TEST_F(LayerXTest, AnOwnerThatDoesNotAnswerGivesNoTextWithinTheReadLimit)
     EXPECT_EQ(ClipboardText(), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     win32::SetClipboardReadLimit(1s);
+}
+
+TEST_F(LayerXTest, UnderAWindowManagerWindowsStayAboveAndIconifyAndRestore)
+{
+    const win32::test::WindowManager manager(other_.display());
+    ASSERT_TRUE(manager.Running());
+    const win32::HWND window = host_.Make(win32::WS_POPUP | win32::WS_VISIBLE, L"managed", 0, 0, 200, 100);
+    ASSERT_TRUE(host_.WaitFor(window, win32::WM_SHOWWINDOW));
+    const Window id = window->GetX11Window();
+    const Atom above = other_.Intern("_NET_WM_STATE_ABOVE");
+    const auto isAbove = [&] {
+        const std::string state = other_.Property(id, "_NET_WM_STATE", XA_ATOM);
+        const auto* atoms = reinterpret_cast<const long*>(state.data());
+        return std::find(atoms, atoms + state.size() / sizeof(long), static_cast<long>(above)) != atoms + state.size() / sizeof(long);
+    };
+    // From this thread, as the page's window thread asks.
+    win32::SetWindowPos(window, win32::HWND_TOPMOST, 0, 0, 0, 0, win32::SWP_NOMOVE | win32::SWP_NOSIZE);
+    EXPECT_TRUE(win32::test::Eventually(isAbove));
+    win32::SetWindowPos(window, win32::HWND_NOTOPMOST, 0, 0, 0, 0, win32::SWP_NOMOVE | win32::SWP_NOSIZE);
+    EXPECT_TRUE(win32::test::Eventually([&] { return !isAbove(); }));
+
+    win32::ShowWindow(window, win32::SW_SHOWMINIMIZED);
+    const auto minimized = host_.WaitFor(window, win32::WM_SIZE);
+    ASSERT_TRUE(minimized);
+    EXPECT_EQ(minimized->first, win32::SIZE_MINIMIZED);
+    EXPECT_TRUE(win32::IsIconic(window));
+    win32::ShowWindow(window, win32::SW_RESTORE);
+    EXPECT_TRUE(win32::test::Eventually([&] { return !win32::IsIconic(window); }));
 }
 
 }  // namespace

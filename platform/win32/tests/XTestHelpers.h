@@ -8,8 +8,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace win32::test {
 
@@ -85,5 +94,67 @@ inline void RequestClose(Display* display, Window window)
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
 }
+
+// Polls until the condition holds or the time is up; its last answer.
+inline bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A window manager (openbox) of the test's own on the display of $DISPLAY, started and stopped by it.
+class WindowManager {
+public:
+    explicit WindowManager(Display* display)
+    {
+        std::vector<std::string> words{"/usr/bin/openbox", "--sm-disable"};
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = 0;
+        }
+        // It runs once it frames a window that is mapped.
+        const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XMapWindow(display, probe);
+        XSync(display, False);
+        running_ = pid_ != 0 && Eventually([display, probe] {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display, probe, &root, &parent, &children, &count);
+            if (children != nullptr) {
+                XFree(children);
+            }
+            return parent != root;
+        });
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+    }
+    ~WindowManager()
+    {
+        if (pid_ != 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool Running() const { return running_; }
+
+private:
+    pid_t pid_ = 0;
+    bool running_ = false;
+};
 
 }  // namespace win32::test

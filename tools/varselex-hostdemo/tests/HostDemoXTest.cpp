@@ -209,51 +209,6 @@ private:
     Display* display_;
 };
 
-// A window manager of its own for the test, started and stopped by it.
-class WindowManager {
-public:
-    explicit WindowManager(const Screen& screen)
-    {
-        std::vector<std::string> words{"/usr/bin/openbox", "--sm-disable"};
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = 0;
-        }
-        Display* display = screen.display();
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        running_ = pid_ != 0 && WaitFor([&] {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                                &type, &format, &count, &after, &data) == Success &&
-                             count == 1;
-            if (data != nullptr) {
-                XFree(data);
-            }
-            return set;
-        });
-    }
-    ~WindowManager()
-    {
-        if (pid_ != 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Running() const { return running_; }
-
-private:
-    pid_t pid_ = 0;
-    bool running_ = false;
-};
-
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
@@ -459,7 +414,7 @@ TEST_F(HostDemoXTest, PullingTheCornerResizesTheMainDialogWithoutAWindowManager)
 
 TEST_F(HostDemoXTest, PullingTheCornerResizesTheMainDialogThroughTheWindowManager)
 {
-    const WindowManager manager(screen_);
+    const win32::test::WindowManager manager(screen_.display());
     ASSERT_TRUE(manager.Running());
     Window dialog = 0;
     const std::unique_ptr<RunningProgram> demo = Start(true, &dialog);
