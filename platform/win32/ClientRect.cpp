@@ -1,44 +1,20 @@
 #include "platform/win32/HostWindow.h"
 
+#include "platform/win32/detail/QuietConnections.h"
+
 #include <X11/Xlib.h>
 
 #include <mutex>
-#include <set>
 
 namespace win32 {
 
 namespace {
 
-// X errors reach one process-wide handler. Those of the size-query connections only make the query
-// fail; the others go on to the handler installed before.
-std::mutex queryConnectionsMutex;
-std::set<Display*> queryConnections;
-XErrorHandler previousHandler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* event)
-{
-    {
-        std::lock_guard lock(queryConnectionsMutex);
-        if (queryConnections.contains(display)) {
-            return 0;
-        }
-    }
-    return previousHandler != nullptr ? previousHandler(display, event) : 0;
-}
-
-void InstallErrorHandler()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { previousHandler = XSetErrorHandler(OnXError); });
-}
-
 Display* OpenQueryConnection(Display* host)
 {
-    InstallErrorHandler();
     Display* display = XOpenDisplay(DisplayString(host));
     if (display != nullptr) {
-        std::lock_guard lock(queryConnectionsMutex);
-        queryConnections.insert(display);
+        detail::AddQuietConnection(display);
     }
     return display;
 }
@@ -51,8 +27,31 @@ void HostWindow::CloseQueryDisplay(_XDisplay* display)
         return;
     }
     XCloseDisplay(display);
-    std::lock_guard lock(queryConnectionsMutex);
-    queryConnections.erase(display);
+    detail::RemoveQuietConnection(display);
+}
+
+void HostWindow::SetOffscreenSize(int width, int height)
+{
+    if (kind_ == Kind::Offscreen && width >= 0 && height >= 0) {
+        width_ = width;
+        height_ = height;
+    }
+}
+
+bool HostWindow::UseOwnConnection(const std::function<void(_XDisplay* display)>& call)
+{
+    if (kind_ != Kind::X11Window || display_ == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(queryMutex_);
+    if (queryDisplay_ == nullptr) {
+        queryDisplay_ = OpenQueryConnection(display_);
+        if (queryDisplay_ == nullptr) {
+            return false;
+        }
+    }
+    call(queryDisplay_);
+    return true;
 }
 
 bool GetClientRect(HWND window, RECT* rect)
@@ -71,23 +70,16 @@ bool GetClientRect(HWND window, RECT* rect)
     case HostWindow::Kind::X11Window:
         break;
     }
-    std::lock_guard lock(window->queryMutex_);
-    if (window->queryDisplay_ == nullptr) {
-        if (window->GetDisplay() == nullptr) {
-            return false;
+    bool answered = false;
+    window->UseOwnConnection([&](Display* display) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window->GetX11Window(), &attributes) != 0) {
+            rect->right = attributes.width;
+            rect->bottom = attributes.height;
+            answered = true;
         }
-        window->queryDisplay_ = OpenQueryConnection(window->GetDisplay());
-        if (window->queryDisplay_ == nullptr) {
-            return false;
-        }
-    }
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(window->queryDisplay_, window->GetX11Window(), &attributes) == 0) {
-        return false;
-    }
-    rect->right = attributes.width;
-    rect->bottom = attributes.height;
-    return true;
+    });
+    return answered;
 }
 
 }  // namespace win32

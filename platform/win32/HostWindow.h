@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -36,20 +38,26 @@ public:
     // The offscreen surface's size in pixels; 0 for the other kinds.
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+    // A headless window's surface follows the window's client size; ignored for the other kinds and
+    // for a negative size.
+    void SetOffscreenSize(int width, int height);
+
+    // Runs call with the window's own connection to its X server, for calls from threads other than
+    // the host's, whose connection belongs to the host's thread; the connection is used under a mutex.
+    // False when the window is no X11 window or the connection cannot be opened.
+    bool UseOwnConnection(const std::function<void(_XDisplay* display)>& call);
 
 private:
-    friend bool GetClientRect(HostWindow* window, RECT* rect);
-
     HostWindow(Kind kind, _XDisplay* display, unsigned long window, int width, int height);
     static void CloseQueryDisplay(_XDisplay* display);
 
     Kind kind_;
     _XDisplay* display_;
     unsigned long window_;
-    int width_;
-    int height_;
-    // A connection of its own to the X11 window's server for size queries from any thread, opened by
-    // the first query: the host's connection belongs to the host's thread.
+    std::atomic<int> width_;
+    std::atomic<int> height_;
+    // A connection of its own to the X11 window's server for queries and calls from any thread, opened
+    // by the first of them: the host's connection belongs to the host's thread.
     std::mutex queryMutex_;
     _XDisplay* queryDisplay_ = nullptr;
 };

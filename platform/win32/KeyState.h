@@ -17,4 +17,22 @@ std::int16_t GetAsyncKeyState(int virtualKey);
 // Records a press (down) or release of the key; a code outside the table is ignored.
 void SetAsyncKeyState(int virtualKey, bool down);
 
+// The whole table: 0x80 in each byte of a key that is down, 0 for one that is up.
+bool GetKeyboardState(std::uint8_t state[256]);
+
+inline constexpr unsigned MAPVK_VK_TO_VSC = 0;
+inline constexpr unsigned MAPVK_VSC_TO_VK = 1;
+inline constexpr unsigned MAPVK_VK_TO_CHAR = 2;
+// A virtual-key code's scan code, a scan code's virtual-key code, or the character a key makes alone;
+// 0 when the table has none.
+unsigned MapVirtualKeyW(unsigned code, unsigned mapType);
+// The character the key makes under the given state (Shift, Caps Lock; Control makes control
+// characters of letters), written to buffer: 1, or 0 when it makes none.
+int ToAscii(unsigned virtualKey, unsigned scanCode, const std::uint8_t state[256], std::uint16_t* buffer,
+            unsigned flags);
+
+// The virtual-key code of an X keysym, 0 for one the table does not know; the left and right
+// modifier keys give VK_LSHIFT, VK_RCONTROL and so on.
+int VirtualKeyFromKeysym(unsigned long keysym);
+
 }  // namespace win32

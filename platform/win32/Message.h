@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace win32 {
 
@@ -12,10 +14,20 @@ inline constexpr std::uint32_t WM_USER = 0x0400;
 
 // One message posted to a host window.
 struct Message {
+    Message() = default;
+    Message(HWND window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+            std::wstring text = std::wstring())
+        : window(window), message(message), wParam(wParam), lParam(lParam), text(std::move(text))
+    {
+    }
+
     HWND window = nullptr;
     std::uint32_t message = 0;
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
+    // Of a key-down message made from a key press: the characters the key typed, which TranslateMessage
+    // posts as WM_CHAR messages.
+    std::wstring text;
 };
 
 // Receives the messages posted to one host window, on the posting thread. It must return at once (it

@@ -109,6 +109,10 @@ void Renderer::SetDocument(ObjectLocalPtr<dom::Document> document)
 
 void Renderer::SetViewport(float width, float height, float scale)
 {
+    // Everything is laid out against the viewport: a new one lays the page out and paints it anew.
+    if (document_ && (width != viewportWidth_ || height != viewportHeight_ || scale != scale_)) {
+        document_->GetRenderState().Set(NodeState::RedrawAll);
+    }
     viewportWidth_ = width;
     viewportHeight_ = height;
     scale_ = scale;

@@ -1,12 +1,15 @@
 #include "tools/common/PageCanvas.h"
 
+#include "platform/win32/Headless.h"
+#include "platform/win32/MessageLoop.h"
+#include "platform/win32/Window.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
 
 #include <cairo.h>
-#include <poll.h>
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the names of the headers above.
@@ -26,8 +29,9 @@ int OnScreenshotError(Display*, XErrorEvent*)
     return 0;
 }
 
-// The window's pixels as the X server shows them, written as a PNG.
-bool WriteScreenshot(Display* display, Window window, int width, int height, const std::filesystem::path& png,
+}  // namespace
+
+bool WriteScreenshot(Display* display, unsigned long window, int width, int height, const std::filesystem::path& png,
                      std::string& error)
 {
     screenshotFailed = false;
@@ -71,52 +75,56 @@ bool WriteScreenshot(Display* display, Window window, int width, int height, con
     return written;
 }
 
-// An X window of the client size, mapped, whose connection a host thread serves until it is closed.
+namespace {
+
+// A window of the layer, of the client size and mapped, whose own thread runs its message loop as a
+// host's main thread does until it is closed.
 class HostXWindow {
 public:
-    HostXWindow(Display* display, int width, int height) : display_(display)
+    HostXWindow(int width, int height)
     {
-        const int screen = DefaultScreen(display);
-        window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0,
-                                      WhitePixel(display, screen));
-        XStoreName(display, window_, "tessel-render");
-        XSelectInput(display, window_, ExposureMask | StructureNotifyMask);
-        XMapWindow(display, window_);
-        for (XEvent event; XNextEvent(display, &event), event.type != MapNotify;) {
-        }
-        XSync(display, False);
-        loop_ = std::thread([this] { Serve(); });
+        std::promise<win32::HWND> shown;
+        std::future<win32::HWND> window = shown.get_future();
+        loop_ = std::thread([&shown, width, height] {
+            win32::WNDCLASS windowClass;
+            windowClass.className = L"tessel-render";
+            win32::RegisterClass(windowClass);
+            bool told = false;
+            const win32::HWND made = win32::CreateWindowEx(
+                0, windowClass.className, L"tessel-render", win32::WS_POPUP | win32::WS_VISIBLE, 0, 0, width, height,
+                nullptr, [&](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
+                    if (message == win32::WM_SHOWWINDOW && !told) {
+                        told = true;
+                        shown.set_value(window);
+                    } else if (message == win32::WM_DESTROY) {
+                        win32::PostQuitMessage(0);
+                    }
+                    return win32::DefWindowProc(window, message, wParam, lParam);
+                });
+            if (made == nullptr) {
+                shown.set_value(nullptr);
+                return;
+            }
+            win32::RunMessageLoop([] { return true; });
+        });
+        window_ = window.get();
     }
     ~HostXWindow()
     {
-        stop_ = true;
+        if (window_ != nullptr) {
+            win32::PostMessage(window_, win32::WM_CLOSE, 0, 0);
+        }
         loop_.join();
-        XDestroyWindow(display_, window_);
-        XSync(display_, False);
     }
     HostXWindow(const HostXWindow&) = delete;
     HostXWindow& operator=(const HostXWindow&) = delete;
 
-    Window Id() const { return window_; }
+    // Null when the window could not be made.
+    win32::HWND Host() const { return window_; }
 
 private:
-    // The framework never asks its host to redraw: the host only takes its events.
-    void Serve()
-    {
-        pollfd watched{ConnectionNumber(display_), POLLIN, 0};
-        while (!stop_) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-            }
-            poll(&watched, 1, 20);
-        }
-    }
-
-    Display* display_;
-    Window window_ = 0;
     std::thread loop_;
-    std::atomic<bool> stop_{false};
+    win32::HWND window_ = nullptr;
 };
 
 }  // namespace
@@ -157,23 +165,17 @@ bool OffscreenCanvas::WritePng(const std::filesystem::path& png, std::string& er
 }
 
 struct XWindowCanvas::Impl {
-    Display* display = nullptr;
     // Screenshots go over a connection of their own, apart from the one the host thread serves.
     Display* screenshots = nullptr;
     int width = 0;
     int height = 0;
     std::unique_ptr<HostXWindow> window;
-    std::unique_ptr<win32::HostWindow> host;
 
     ~Impl()
     {
-        host.reset();
         window.reset();
         if (screenshots != nullptr) {
             XCloseDisplay(screenshots);
-        }
-        if (display != nullptr) {
-            XCloseDisplay(display);
         }
     }
 };
@@ -181,15 +183,14 @@ struct XWindowCanvas::Impl {
 std::unique_ptr<XWindowCanvas> XWindowCanvas::Create(int width, int height, std::string& error)
 {
     auto impl = std::make_unique<Impl>();
-    impl->display = XOpenDisplay(nullptr);
-    impl->screenshots = impl->display != nullptr ? XOpenDisplay(DisplayString(impl->display)) : nullptr;
+    impl->screenshots = win32::IsHeadless() ? nullptr : XOpenDisplay(nullptr);
     if (impl->screenshots == nullptr) {
         error = "no X display can be opened";
         return nullptr;
     }
-    const int screen = DefaultScreen(impl->display);
-    const int screenWidth = DisplayWidth(impl->display, screen);
-    const int screenHeight = DisplayHeight(impl->display, screen);
+    const int screen = DefaultScreen(impl->screenshots);
+    const int screenWidth = DisplayWidth(impl->screenshots, screen);
+    const int screenHeight = DisplayHeight(impl->screenshots, screen);
     if (width > screenWidth || height > screenHeight) {
         error = "a window of " + std::to_string(width) + "x" + std::to_string(height) + " does not fit the screen of " +
                 std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
@@ -197,8 +198,11 @@ std::unique_ptr<XWindowCanvas> XWindowCanvas::Create(int width, int height, std:
     }
     impl->width = width;
     impl->height = height;
-    impl->window = std::make_unique<HostXWindow>(impl->display, width, height);
-    impl->host = win32::HostWindow::CreateX11Window(impl->display, impl->window->Id());
+    impl->window = std::make_unique<HostXWindow>(width, height);
+    if (impl->window->Host() == nullptr || impl->window->Host()->GetKind() != win32::HostWindow::Kind::X11Window) {
+        error = "no X window can be made";
+        return nullptr;
+    }
     return std::unique_ptr<XWindowCanvas>(new XWindowCanvas(std::move(impl)));
 }
 
@@ -210,7 +214,7 @@ XWindowCanvas::~XWindowCanvas() = default;
 
 win32::HWND XWindowCanvas::Host() const
 {
-    return impl_->host.get();
+    return impl_->window->Host();
 }
 
 bool XWindowCanvas::WritePng(const std::filesystem::path& png, std::string& error) const
@@ -220,7 +224,8 @@ bool XWindowCanvas::WritePng(const std::filesystem::path& png, std::string& erro
         return false;
     }
     // The frame is on the screen once it has ended.
-    return WriteScreenshot(impl_->screenshots, impl_->window->Id(), impl_->width, impl_->height, png, error);
+    return WriteScreenshot(impl_->screenshots, impl_->window->Host()->GetX11Window(), impl_->width, impl_->height, png,
+                           error);
 }
 
 }  // namespace norvane::tools

@@ -13,7 +13,14 @@ namespace norvane::tessel {
 class D2DRenderer;
 }
 
+struct _XDisplay;
+
 namespace norvane::tools {
+
+// The window's pixels of (0, 0) to (width, height) as the X server shows them, written as a PNG; false,
+// with the reason in error, when they cannot be read or written.
+bool WriteScreenshot(_XDisplay* display, unsigned long window, int width, int height, const std::filesystem::path& png,
+                     std::string& error);
 
 // Where a framework window draws its page with a D2DRenderer and the program's fonts, for the page tools
 // and the test harness: a host window, the renderer made for it, and what the window shows written as a

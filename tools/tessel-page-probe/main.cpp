@@ -28,6 +28,7 @@
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
 #include "tesselcore/testsupport/SilentRenderer.h"
+#include "tools/common/PageEvents.h"
 #include "tools/common/PageInput.h"
 #include "tools/common/PageToolSupport.h"
 #include "tools/ui-gallery/GalleryFactory.h"
@@ -112,44 +113,6 @@ std::optional<Arguments> ReadArguments(int argc, char** argv, std::string& error
     return arguments;
 }
 
-const char* EventName(dom::EventType type)
-{
-    static const char* const names[] = {"focusin",   "focusout",   "focus",       "blur",          "select",
-                                        "keydown",   "keyup",      "input",       "click",         "dblclick",
-                                        "contextmenu", "mousemove", "mouseover",  "mouseout",      "mouseenter",
-                                        "mouseleave", "mousedown", "mouseup",     "wheel",         "contextmenudown",
-                                        "contextmenuup", "scroll", "resize",      "redraw",        "custom"};
-    return names[static_cast<int>(type) - static_cast<int>(dom::EventType::FocusIn)];
-}
-
-std::string Describe(const dom::Node& node)
-{
-    std::string text = Narrow(node.GetNodeName());
-    if (node.GetNodeType() == dom::NodeType::Element) {
-        const std::wstring id = static_cast<const dom::Element&>(node).GetId();
-        if (!id.empty()) {
-            text += "#" + Narrow(id);
-        }
-    }
-    return text;
-}
-
-// Writes every event that reaches its target in the tree below node, custom element content included.
-void RecordEvents(const ObjectLocalPtr<dom::Node>& node, const std::shared_ptr<std::vector<std::string>>& lines)
-{
-    for (int type = static_cast<int>(dom::EventType::FocusIn); type <= static_cast<int>(dom::EventType::Custom); ++type) {
-        node->AddEventListener(static_cast<dom::EventType>(type), L"tessel-page-probe", [lines](ObjectLocalPtr<dom::Event> event) {
-            if (event->GetEventPhase() == dom::EventPhase::AtTarget) {
-                const auto* target = dynamic_cast<const dom::Node*>(event->GetTarget().Get());
-                lines->push_back(std::string(EventName(event->GetType())) + " " + (target ? Describe(*target) : "?"));
-            }
-        }, false);
-    }
-    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
-        RecordEvents(child, lines);
-    }
-}
-
 std::string DescribeSheets(const dom::Document& document)
 {
     std::string text;
@@ -168,23 +131,6 @@ std::string DescribeSheets(const dom::Document& document)
         }
     }
     return text;
-}
-
-std::string DescribeActiveElement(const dom::Document& document)
-{
-    const ObjectLocalPtr<dom::Element> active = document.GetActiveElement();
-    if (!active) {
-        return "none\n";
-    }
-    const auto* input = dynamic_cast<const dom::HtmlInputElement*>(active.Get());
-    if (input == nullptr) {
-        return Describe(*active) + "\n";
-    }
-    // A password is a secret: only its length is shown.
-    if (input->GetInputType() == dom::HtmlInputElementType::Password) {
-        return Describe(*active) + " value hidden (" + std::to_string(input->GetValue().size()) + " characters)\n";
-    }
-    return Describe(*active) + " value \"" + Narrow(input->GetValue()) + "\"\n";
 }
 
 // Loads and probes the page; the exit code.
@@ -215,7 +161,7 @@ int Probe(const Arguments& arguments)
     bool answered = norvane::tools::RunOnWindow(*window, [&] {
         if (const ObjectLocalPtr<dom::Document> document = renderer->GetDocument()) {
             loaded = true;
-            RecordEvents(document, events);
+            norvane::tools::RecordEvents(document, [events](const std::string& line) { events->push_back(line); });
         }
     });
     std::string report;
@@ -233,7 +179,7 @@ int Probe(const Arguments& arguments)
             for (const std::string& line : *events) {
                 report += line + "\n";
             }
-            report += "== active element\n" + DescribeActiveElement(*document);
+            report += "== active element\n" + norvane::tools::DescribeActiveElement(*document);
         });
     }
     window->Close();

@@ -1,0 +1,76 @@
+#include "platform/mfc/DialogProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+// Last: Xlib's macros would clash with the names of the headers above.
+#include "platform/win32/tests/XTestHelpers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The message box's window; 0 while none shows.
+Window BoxOn(Display* display)
+{
+    return win32::test::FindWindowWhere(display, [display](Window window) { return win32::test::Title(display, window) == "VarselEX"; });
+}
+
+// Closes the message box as a window manager would, once it shows.
+bool CloseMessageBox(Display* display)
+{
+    for (int waited = 0; waited < 500; ++waited) {
+        if (const Window box = BoxOn(display)) {
+            win32::test::RequestClose(display, box);
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+TEST(GtkDialogProvider, ShowsARealMessageBoxWhoseCloseIsItsCancellingAnswer)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    mfc::GtkDialogProvider provider;
+    struct Case {
+        win32::UINT type;
+        int answer;
+    } cases[] = {{win32::MB_OK, win32::IDOK}, {win32::MB_OKCANCEL, win32::IDCANCEL}, {win32::MB_YESNO, win32::IDNO}};
+    for (const Case& test : cases) {
+        std::future<int> answer = std::async(std::launch::async, [&] {
+            return provider.MessageBox(nullptr, L"同级目录下该程序已经运行！", test.type);
+        });
+        EXPECT_TRUE(CloseMessageBox(display));
+        ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(answer.get(), test.answer) << test.type;
+        // The closed box is gone before the next one shows.
+        for (int waited = 0; waited < 500 && BoxOn(display) != 0; ++waited) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    XCloseDisplay(display);
+}
+
+// Run in a process of its own without a display: GTK starts once per process.
+TEST(GtkDialogProvider, WithoutADisplayTheTextGoesToStandardErrorAndTheFirstButtonAnswers)
+{
+    if (std::getenv("DISPLAY") != nullptr) {
+        GTEST_SKIP() << "a display is named";
+    }
+    mfc::GtkDialogProvider provider;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(provider.MessageBox(nullptr, L"行情", win32::MB_YESNO), win32::IDYES);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message box: 行情\n");
+}
+
+}  // namespace

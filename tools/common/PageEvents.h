@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tesselcore/dom/Document.h"
+#include "tesselcore/dom/Node.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+
+#include <functional>
+#include <string>
+
+namespace norvane::tools {
+
+// Gives write a line "TYPE TARGET" ("click input#name") for every event that reaches its target in the
+// tree below node, custom element content included, as it happens. Window thread only.
+void RecordEvents(const tessel::ObjectLocalPtr<tessel::dom::Node>& node, std::function<void(const std::string&)> write);
+
+// A node as the page tools print it: its name, with "#id" for an element that has one.
+std::string DescribeNode(const tessel::dom::Node& node);
+
+// The document's active element as a line: "none", its description, or for an input its value in
+// double quotes (only the length of a password's). Window thread only.
+std::string DescribeActiveElement(const tessel::dom::Document& document);
+
+}  // namespace norvane::tools
