@@ -42,8 +42,8 @@ protected:
 };
 
 TEST_F(ClientTest, ARefusedPortGivesOneCallbackWithAGbkError) {
-    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(closedPort()));
     CallbackLog log;
+    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(closedPort()));
     EXPECT_FALSE(connect(*client, log));
     std::this_thread::sleep_for(100ms);
     ASSERT_EQ(log.size(), 1u);
@@ -57,9 +57,9 @@ TEST_F(ClientTest, ARefusedPortGivesOneCallbackWithAGbkError) {
 
 TEST_F(ClientTest, ConcurrentConnectsMakeOneAttemptAndOneLossCallback) {
     const std::unique_ptr<sim::RpcServer> server = serve();
-    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     CallbackLog first;
     CallbackLog second;
+    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     client->emitSubscribe(CONNECT_FUNC, kestu::bsonNull(), first.callback());
     client->emitSubscribe(CONNECT_FUNC, kestu::bsonNull(), second.callback());
     ASSERT_TRUE(first.waitFor(1));
@@ -115,8 +115,8 @@ TEST_F(ConnectedClient, DisconnectSaysByeAndRetiresTheConnectSubscription) {
 
 TEST_F(ClientTest, NoCallbackRunsInsideTheCallThatCausedIt) {
     const std::unique_ptr<sim::RpcServer> server = serve();
-    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     CallbackLog log;
+    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     // Not connected: the immediate failures.
     client->emitRequest("echo", BSON("n" << 1), log.callback());
     client->emitSubscribe("echo", BSON("n" << 2), log.callback());
@@ -327,8 +327,8 @@ TEST_F(ClientTest, AddressesHoldTheirTextAndChangeTheNextConnection) {
 TEST_F(ClientTest, TheServersRefusalTextReachesTheCallback) {
     const std::unique_ptr<sim::RpcServer> server = serve();
     server->refuseNext("\xB7\xFE\xCE\xF1\xCD\xA3\xD6\xB9");  // GBK "服务停止"
-    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     CallbackLog refused;
+    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     EXPECT_FALSE(connect(*client, refused));
     EXPECT_EQ(errorCode(refused.calls()[0].error), kestu::RQError::ConnectFailed);
     EXPECT_EQ(errorText(refused.calls()[0].error), "服务停止");
@@ -344,8 +344,8 @@ TEST_F(ClientTest, AnIdleConnectionIsKeptAliveAndASilentOneIsLost) {
     sim::RpcServerOptions options;
     options.silenceLimit = 200ms;
     const std::unique_ptr<sim::RpcServer> server = serve(options);
-    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     CallbackLog alive;
+    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     ASSERT_TRUE(connect(*client, alive));
     std::this_thread::sleep_for(600ms);
     EXPECT_TRUE(client->isConnected());
@@ -353,8 +353,8 @@ TEST_F(ClientTest, AnIdleConnectionIsKeptAliveAndASilentOneIsLost) {
     EXPECT_EQ(server->lostConnections(), 0);
 
     const RawServer silent("");
-    const boost::shared_ptr<RPCClient> unanswered = clientOf(addressOf(silent.port()));
     CallbackLog lost;
+    const boost::shared_ptr<RPCClient> unanswered = clientOf(addressOf(silent.port()));
     ASSERT_TRUE(connect(*unanswered, lost));
     ASSERT_TRUE(lost.waitFor(2, 2s));
     EXPECT_EQ(errorCode(lost.calls()[1].error), kestu::RQError::ConnectionClosed);
@@ -381,8 +381,8 @@ TEST_F(ClientTest, ABadFrameFromTheServerClosesTheConnection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RawServer peer(c.bytes);
-        const boost::shared_ptr<RPCClient> client = clientOf(addressOf(peer.port()));
         CallbackLog log;
+        const boost::shared_ptr<RPCClient> client = clientOf(addressOf(peer.port()));
         ASSERT_TRUE(connect(*client, log));
         ASSERT_TRUE(log.waitFor(2));
         EXPECT_EQ(errorCode(log.calls()[1].error), kestu::RQError::ConnectionClosed);
@@ -390,8 +390,8 @@ TEST_F(ClientTest, ABadFrameFromTheServerClosesTheConnection) {
     }
     // Before the welcome, a bad answer fails the connect.
     const RawServer unwelcoming(bytesOf(BSON("t" << "pong")), false);
-    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(unwelcoming.port()));
     CallbackLog log;
+    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(unwelcoming.port()));
     EXPECT_FALSE(connect(*client, log));
     EXPECT_EQ(errorText(log.calls()[0].error), "服务器应答无效");
 }
@@ -426,8 +426,8 @@ TEST_F(ClientTest, ABadFrameFromAClientClosesItsConnectionOnly) {
         EXPECT_TRUE(eventually([&] { return server->lostConnections() == lost + 1; }));
         lost = server->lostConnections();
     }
-    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     CallbackLog log;
+    const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     EXPECT_TRUE(connect(*client, log)) << "the server still serves";
     EXPECT_EQ(client->request("echo", BSON("n" << 1))["echo"]["n"].Int(), 1);
 }

@@ -53,8 +53,8 @@ protected:
 TEST_F(Tls, AConnectionVerifiesTheServersCertificate) {
     const std::unique_ptr<sim::RpcServer> server = serveTls();
     ASSERT_TRUE(server->isTls());
-    const boost::shared_ptr<RPCClient> client = tlsClientOf(server->port(), "../data/server.crt");
     CallbackLog log;
+    const boost::shared_ptr<RPCClient> client = tlsClientOf(server->port(), "../data/server.crt");
     ASSERT_TRUE(connect(*client, log)) << errorText(log.calls()[0].error);
     EXPECT_EQ(client->request("echo", BSON("n" << 1))["echo"]["n"].Int(), 1);
 }

@@ -9,10 +9,11 @@ RPCCallback CallbackLog::callback(std::function<void(const Call&)> run) {
     return [this, run](const bson::BSONObj& result, const bson::BSONObj& error, const bool& flag) {
         const Call call{result.getOwned(), error.getOwned(), flag, std::this_thread::get_id()};
         {
+            // Notified under the lock: once a waiter has seen the call, the log may go.
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_calls.push_back(call);
+            m_changed.notify_all();
         }
-        m_changed.notify_all();
         if (run) {
             run(call);
         }
