@@ -41,6 +41,7 @@ protected:
     void closeParam();
     // Finishes the top-level document into the finished document and the package, once.
     void finishDocument();
+    bool finished() const { return m_finished; }
 
     bson::BSONObjBuilder m_builder;
     std::unique_ptr<bson::BSONObjBuilder> m_paramBuilder;
