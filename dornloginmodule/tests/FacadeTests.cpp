@@ -44,6 +44,20 @@ TEST_F(SdkTest, RefreshPinDeliversTheServersPicture) {
     EXPECT_EQ(m_host.reports().size(), 2u);
 }
 
+TEST_F(SdkTest, AConnectionForAPictureCanBeMadeAgain) {
+    const wirro::testing::LogCapture lines("RQStdFile");
+    setUpSdk();
+    ASSERT_TRUE(refreshPin());
+    const std::size_t before = m_host.pictures().size();
+    sdk().getProxyClient()->doOnlyConnectForPinCode();
+    ASSERT_TRUE(m_host.waitForPictures(before + 1));
+    EXPECT_TRUE(m_host.pictures()[before].text.has_value());
+    EXPECT_EQ(lines.holding("[proxy_login_status] status = 1, message = 连接已断开").size(), 1u);
+    EXPECT_EQ(lines.holding("[proxy_login_status] status = 0, message = 连接不登录").size(), 1u);
+    EXPECT_EQ(sdk().getProxyClient()->getProxyStatus(), PROXY_DISCONNECTED) << "log lines only, no report";
+    EXPECT_TRUE(wirro::testing::eventually([&] { return m_server->connectionCount() == 1; }));
+}
+
 TEST_F(SdkTest, ThePictureReplyDecidesTheReport) {
     setUpSdk();
     struct Case {

@@ -183,6 +183,8 @@ long long ClientCore::connect(const RPCCallback& callback) {
 
 long long ClientCore::disconnect(const RPCCallback& callback) {
     const long long id = nextId();
+    // At once: a connect asked for right after this must not take the closing connection for one.
+    m_connected = false;
     if (!m_retired) {
         boost::asio::post(m_io, [this, callback] { startDisconnect(callback); });
     }

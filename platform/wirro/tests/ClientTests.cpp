@@ -113,6 +113,22 @@ TEST_F(ConnectedClient, DisconnectSaysByeAndRetiresTheConnectSubscription) {
     EXPECT_NE(idle.calls()[0].thread, std::this_thread::get_id());
 }
 
+TEST_F(ConnectedClient, AConnectRightAfterADisconnectMakesANewConnection) {
+    CallbackLog closed;
+    m_client->emitSubscribe(DISCONNECT_FUNC, kestu::bsonNull(), closed.callback());
+    EXPECT_FALSE(m_client->isConnected()) << "no longer connected once the disconnect is asked for";
+    CallbackLog again;
+    m_client->emitSubscribe(CONNECT_FUNC, kestu::bsonNull(), again.callback());
+    ASSERT_TRUE(closed.waitFor(1));
+    ASSERT_TRUE(again.waitFor(1));
+    EXPECT_TRUE(again.calls()[0].error.isEmpty());
+    EXPECT_TRUE(m_client->isConnected());
+    EXPECT_EQ(m_client->request("echo", BSON("n" << 1))["echo"]["n"].Int(), 1);
+    EXPECT_TRUE(eventually([&] { return m_server->connectionCount() == 1; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_connected.size(), 1u);
+}
+
 TEST_F(ClientTest, NoCallbackRunsInsideTheCallThatCausedIt) {
     const std::unique_ptr<sim::RpcServer> server = serve();
     CallbackLog log;
