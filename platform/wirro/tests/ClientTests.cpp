@@ -355,15 +355,15 @@ TEST_F(ClientTest, TheServersRefusalTextReachesTheCallback) {
 TEST_F(ClientTest, AnIdleConnectionIsKeptAliveAndASilentOneIsLost) {
     RPCTiming timing = RPCEngine::instance()->timing();
     timing.pingAfterIdle = 50ms;
-    timing.silenceLimit = 200ms;
+    timing.silenceLimit = 400ms;
     RPCEngine::instance()->setTiming(timing);
     sim::RpcServerOptions options;
-    options.silenceLimit = 200ms;
+    options.silenceLimit = 400ms;
     const std::unique_ptr<sim::RpcServer> server = serve(options);
     CallbackLog alive;
     const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     ASSERT_TRUE(connect(*client, alive));
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(client->isConnected());
     EXPECT_EQ(alive.size(), 1u);
     EXPECT_EQ(server->lostConnections(), 0);

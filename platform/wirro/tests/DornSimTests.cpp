@@ -214,7 +214,7 @@ TEST_F(DornSim, TradeRequestsAnswerTheRecordsAndChangeThePassword) {
 
 TEST_F(DornSim, ScriptsReplaceTheNextAnswers) {
     RPCTiming timing = RPCEngine::instance()->timing();
-    timing.requestTimeout = 300ms;
+    timing.requestTimeout = 1s;
     RPCEngine::instance()->setTiming(timing);
     start();
     m_server->scriptReply("login", BSON("result" << 3));

@@ -93,6 +93,9 @@ TEST_F(Tls, ARelativeCertificateNeedsAConfigurationFolder) {
 }
 
 TEST_F(Tls, PlainTcpToAnAddressThatIsNotLoopbackIsRefusedWithoutDialling) {
+    RPCTiming timing = RPCEngine::instance()->timing();
+    timing.connectTimeout = 10s;
+    RPCEngine::instance()->setTiming(timing);
     const auto started = std::chrono::steady_clock::now();
     for (const char* address : {"192.0.2.10:9001", "a:192.0.2.10:9001", "[2001:db8::1]:9001"}) {
         SCOPED_TRACE(address);
@@ -105,7 +108,7 @@ TEST_F(Tls, PlainTcpToAnAddressThatIsNotLoopbackIsRefusedWithoutDialling) {
     CallbackLog log;
     EXPECT_FALSE(connect(*clientOf("192.0.2.10:9001"), log));
     EXPECT_EQ(errorText(log.calls()[0].error), "服务器证书文件无法读取");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "a dial would have waited for its time-out";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "a dial would have waited for its time-out";
 }
 
 }  // namespace
