@@ -19,6 +19,7 @@ namespace testing {
 struct HandlerAccess;
 }
 
+// The login session.
 class CProxyClient {
 public:
     CProxyClient();

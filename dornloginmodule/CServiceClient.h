@@ -36,6 +36,7 @@ using ReplyCallback = wirro::RPCCallback;
 using PushHandler = boost::function<void(bson::BSONObj)>;
 using NotificationHandler = boost::function<void(std::string, bson::BSONObj)>;
 
+// The SDK's RPC link and trade-service calls.
 class CServiceClient {
 public:
     CServiceClient();

@@ -25,6 +25,7 @@ class CProxyClient;
 class CServiceClient;
 class DornUserConfig;
 
+// The SDK's entry point.
 class DornLoginModule {
 public:
     static DornLoginModule* getIns();

@@ -16,6 +16,7 @@ namespace Dorn_SDK {
 // unless the build sets another (VARSELEX_LOGIN_SERVER).
 std::string defaultServerAddress();
 
+// The servers and permission records of the SDK.
 class DornUserConfig {
 public:
     // Reads the files of the facade's configuration folder.

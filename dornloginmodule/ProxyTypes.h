@@ -5,6 +5,7 @@
 
 namespace Dorn_SDK {
 
+// The status of the login session.
 enum EProxyConnectionStatus : int {
     PROXY_DISCONNECTED = 1,
     PROXY_CONNECTING = 2,
@@ -20,6 +21,7 @@ enum EProxyConnectionStatus : int {
     PROXY_LEVEL2_REVOKED = 19,
 };
 
+// The user data of one login.
 struct LoginInfo {
     std::string user;
     // The SHA-1 hex of the password.

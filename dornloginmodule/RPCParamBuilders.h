@@ -30,11 +30,13 @@ protected:
     boost::shared_ptr<bson::BSONObjBuilder> m_pParamsBuilder;
 };
 
+// The builder of the password change.
 class RPCTradeParamBuilder : public FutureTradeParamBuilder {
 protected:
     void appendGeneralInfo(bson::BSONObjBuilder& params, CServiceClient& service) override;
 };
 
+// The builder of the user-information and permission queries.
 class RPCLCLoginParamBuilder : public FutureTradeParamBuilder {
 protected:
     void appendGeneralInfo(bson::BSONObjBuilder& params, CServiceClient& service) override;

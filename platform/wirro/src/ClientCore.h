@@ -31,13 +31,16 @@
 
 namespace wirro::detail {
 
+// A reply or a failure: the result, and the error (empty on success).
 struct Outcome {
     bson::BSONObj result;
     bson::BSONObj error;
 };
 
+// The threads and the connection of one client.
 class ClientCore {
 public:
+    // What the engine makes a client from.
     struct Settings {
         std::string name;
         std::string serviceType;
@@ -78,6 +81,7 @@ private:
         void give(Outcome outcome);
     };
 
+    // A request or subscription waiting for its replies.
     struct Pending {
         RPCCallback callback;
         std::shared_ptr<SyncSlot> slot;
@@ -107,6 +111,7 @@ private:
 
     enum class State { Idle, Connecting, Connected, Closing };
 
+    // A CONNECT_FUNC subscription.
     struct Waiter {
         long long id;
         RPCCallback callback;

@@ -9,6 +9,7 @@
 
 namespace wirro::detail {
 
+// Runs a client's callbacks in order on a thread of its own.
 class DeliveryQueue {
 public:
     DeliveryQueue();

@@ -6,6 +6,7 @@
 
 namespace wirro {
 
+// A host and port to connect to.
 struct Endpoint {
     std::string host;
     unsigned short port = 0;

@@ -7,6 +7,7 @@
 
 namespace wirro {
 
+// Message counts and bytes by name.
 class CTrafficWatch {
 public:
     struct Entry {

@@ -21,8 +21,10 @@ inline constexpr int protocolVersion = 1;
 // prints and compares without running out of stack.
 inline constexpr int maxFrameNesting = bson::BSONObj::maxToStringRecursionDepth;
 
+// The kinds of frame, named on the wire by "t".
 enum class FrameKind { Hello, Welcome, Refuse, Request, Subscribe, Reply, Push, Ping, Pong, Bye };
 
+// One frame as read or to be sent; which fields count depends on its kind.
 struct Frame {
     FrameKind kind = FrameKind::Ping;
     // Request, Subscribe, Reply.

@@ -5,6 +5,7 @@
 
 namespace wirro {
 
+// A finished request body.
 class NetPackageAlloc {
 public:
     // The package of the empty document.

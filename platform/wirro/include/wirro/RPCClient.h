@@ -37,6 +37,7 @@ using NotificationFunc = boost::function<void(const std::string& name, const bso
 extern const std::string CONNECT_FUNC;
 extern const std::string DISCONNECT_FUNC;
 
+// How a client reaches its server through a proxy.
 struct ProxyInfo {
     // 1: through an HTTP CONNECT proxy at ip:port; any other value: straight to the server.
     int type = 0;
@@ -82,6 +83,7 @@ protected:
     std::shared_ptr<detail::ClientCore> m_core;
 };
 
+// Requests, subscriptions and pushes over the connection.
 class RPCClient : public NetClient {
 public:
     // The priority is accepted and has no effect: requests go out in call order.

@@ -26,8 +26,10 @@
 
 namespace wirro {
 
+// Auto: TLS unless the address is loopback.
 enum class TlsMode { Auto, On, Off };
 
+// What a client is made from.
 struct RPCClientConfig {
     std::string serviceType;
     // "host:port"; setAddress also takes "tag:host:port".
@@ -36,6 +38,7 @@ struct RPCClientConfig {
     TlsMode tls = TlsMode::Auto;
 };
 
+// The client configurations of the engine's configuration file, by section name.
 struct RPCConfig {
     std::map<std::string, RPCClientConfig> clients;
 };
@@ -51,6 +54,7 @@ struct RPCTiming {
     std::chrono::milliseconds requestTimeout{30000};
 };
 
+// The configuration, client factory and traffic counts of the process.
 class RPCEngine {
 public:
     static RPCEngine* instance() { return kestu::CSingletonT<RPCEngine>::instance(); }

@@ -11,6 +11,7 @@
 
 namespace wirro {
 
+// The interface of a request-body builder.
 class IRPCParamBuilder {
 public:
     virtual ~IRPCParamBuilder();
@@ -23,6 +24,7 @@ public:
     virtual const bson::BSONObj& getObj() = 0;
 };
 
+// The builder of {"function", "param"}, and the base of a service's own builders.
 class RPCCommonParamBuilder : public IRPCParamBuilder {
 public:
     RPCCommonParamBuilder();

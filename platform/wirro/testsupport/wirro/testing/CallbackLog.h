@@ -13,8 +13,10 @@
 
 namespace wirro::testing {
 
+// Records the calls of RPC callbacks.
 class CallbackLog {
 public:
+    // One call of a callback, with the thread it ran on.
     struct Call {
         bson::BSONObj result;
         bson::BSONObj error;

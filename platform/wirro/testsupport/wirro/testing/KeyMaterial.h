@@ -5,6 +5,7 @@
 
 namespace wirro::testing {
 
+// An RSA key pair in PEM.
 struct KeyPair {
     std::string privatePem;
     std::string publicPem;
@@ -13,6 +14,7 @@ struct KeyPair {
 // A fresh 2048-bit RSA key pair in PEM.
 KeyPair makeRsaKeyPair();
 
+// A certificate and its private key in PEM.
 struct Certificate {
     std::string certificatePem;
     std::string keyPem;

@@ -8,8 +8,10 @@
 
 namespace wirro::testing {
 
+// Keeps the lines of a logger for a test.
 class LogCapture {
 public:
+    // One captured log line.
     struct Line {
         std::string level;
         std::string logger;

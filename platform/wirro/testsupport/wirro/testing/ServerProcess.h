@@ -13,6 +13,7 @@ namespace wirro::testing {
 // The path of the built dornsim-server.
 std::string dornsimServerProgram();
 
+// A server command run for a test.
 class ServerProcess {
 public:
     // Throws std::runtime_error when it cannot start or prints no port in time.

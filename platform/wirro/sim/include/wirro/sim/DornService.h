@@ -27,6 +27,7 @@
 
 namespace wirro::sim {
 
+// The users file: password hashes, reply overrides and the server settings.
 struct DornUsers {
     std::map<std::string, std::string> passwordHashes;
     std::map<std::string, std::map<std::string, std::string>> replyOverrides;
@@ -37,6 +38,7 @@ struct DornUsers {
     static DornUsers load(const std::string& path);
 };
 
+// What the service is made from.
 struct DornServiceSettings {
     DornUsers users;
     // Replaces the file's pin_code.
@@ -60,6 +62,7 @@ struct Script {
     std::chrono::milliseconds delay{0};
 };
 
+// The answers of the simulated login service.
 class DornService {
 public:
     // The request log keeps the latest requests only, so that a long run stays small.

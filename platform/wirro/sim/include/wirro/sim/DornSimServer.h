@@ -13,6 +13,7 @@
 
 namespace wirro::sim {
 
+// The options of dornsim-server.
 struct DornSimOptions {
     std::string listen = "127.0.0.1:0";
     std::string usersFile;
@@ -23,6 +24,7 @@ struct DornSimOptions {
     std::chrono::milliseconds silenceLimit{30000};
 };
 
+// The login service on a port, with its control interface.
 class DornSimServer {
 public:
     // Throws std::runtime_error when a file cannot be read or the address cannot be listened on.

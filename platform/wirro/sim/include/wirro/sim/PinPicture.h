@@ -13,6 +13,7 @@ class TextFormat;
 
 namespace wirro::sim {
 
+// Draws the verification pictures.
 class PinPicture {
 public:
     static constexpr int width = 80;

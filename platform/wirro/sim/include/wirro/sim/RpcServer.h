@@ -10,6 +10,7 @@
 
 namespace wirro::sim {
 
+// Where and how the server listens.
 struct RpcServerOptions {
     // Loopback only; port 0 lets the system choose.
     std::string listen = "127.0.0.1:0";
@@ -20,6 +21,7 @@ struct RpcServerOptions {
     std::chrono::milliseconds silenceLimit{30000};
 };
 
+// A loopback server of the wire with one handler.
 class RpcServer {
 public:
     // Listens at once; throws std::runtime_error for an address that is not loopback, a port that

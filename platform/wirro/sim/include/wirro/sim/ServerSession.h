@@ -14,6 +14,7 @@
 
 namespace wirro::sim {
 
+// A request or subscription as a connection read it.
 struct Request {
     long long connection = 0;
     long long id = 0;
@@ -22,6 +23,7 @@ struct Request {
     bson::BSONObj body;
 };
 
+// What the server sends back to a request, and after how long.
 struct Answer {
     enum class Kind { Result, Error, None };
     Kind kind = Kind::Result;
@@ -38,12 +40,15 @@ using Handler = std::function<Answer(const Request&)>;
 // The GBK text with which to refuse the next hello, if any.
 using RefusalSource = std::function<std::optional<std::string>()>;
 
+// The protocol of one server connection.
 class ServerSession {
 public:
+    // A frame to send, now or after the delay.
     struct Send {
         std::string frame;
         std::chrono::milliseconds delay{0};
     };
+    // What the bytes read asked of the connection.
     struct Output {
         std::vector<Send> sends;
         // Close once the sends are out; lost when the client broke the rules.
