@@ -1,7 +1,6 @@
 #include "dornloginmodule/detail/SdkLog.h"
 
-#include <log4cxx/appenderskeleton.h>
-#include <log4cxx/spi/loggingevent.h>
+#include <wirro/testing/LogCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -14,49 +13,16 @@
 
 namespace {
 
-// Keeps every event that reaches it.
-class CapturingAppender : public log4cxx::AppenderSkeleton {
-public:
-    struct Line {
-        std::string level;
-        std::string logger;
-        std::string message;
-    };
-
-    void close() override {}
-    bool requiresLayout() const override { return false; }
-
-    std::vector<Line> lines() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-
-protected:
-    void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) override {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back({event->getLevel()->toString(), event->getLoggerName(), event->getMessage()});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<Line> m_lines;
-};
-
 class SdkLog : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "sdklog-XXXXXX").string();
         m_home = mkdtemp(pattern.data());
-        attach();
+        m_capture = std::make_unique<wirro::testing::LogCapture>("RQStdFile");
     }
     void TearDown() override {
-        Dorn_SDK::detail::sdkLogger()->removeAppender(m_capture);
+        m_capture.reset();
         std::filesystem::remove_all(m_home);
-    }
-
-    void attach() {
-        Dorn_SDK::detail::sdkLogger()->removeAppender(m_capture);
-        Dorn_SDK::detail::sdkLogger()->addAppender(m_capture);
     }
 
     static std::string read(const std::filesystem::path& file) {
@@ -65,7 +31,7 @@ protected:
     }
 
     std::filesystem::path m_home;
-    std::shared_ptr<CapturingAppender> m_capture = std::make_shared<CapturingAppender>();
+    std::unique_ptr<wirro::testing::LogCapture> m_capture;
 };
 
 struct CProxyClient {
@@ -81,7 +47,7 @@ TEST_F(SdkLog, PrefixesTheAddressAndTheMethod) {
     DORN_LOG_INFO_PLAIN("receive user type : %1%", 2);
     DORN_LOG_INFO(&client, "Dorn_SDK::DornLoginModule::init", "start init");
 
-    const std::vector<CapturingAppender::Line> lines = m_capture->lines();
+    const std::vector<wirro::testing::LogCapture::Line> lines = m_capture->lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].message, "[" + std::to_string(reinterpret_cast<std::intptr_t>(&client)) +
                                     "] [Dorn_SDK::CProxyClient::doOnceLogin] [proxy_login_status] status = 4, message = 登录中");
@@ -116,7 +82,7 @@ TEST_F(SdkLog, FormatErrorsAreLoggedNotThrown) {
 
 TEST_F(SdkLog, WritesADailyFileBesideTheFrameworkLogs) {
     Dorn_SDK::ConfigureSdkLog(m_home.string());
-    attach();
+    m_capture->attach();
     DORN_LOG_INFO(nullptr, "Dorn_SDK::CProxyClient::slot_doLogin", "[proxy_login_status] status = %1%, message = %2%", 2,
                   "连接中");
     char day[9];
@@ -141,7 +107,7 @@ TEST_F(SdkLog, TakesThePropertiesFileWhenThereIsOne) {
         << "log4j.appender.custom.layout=org.apache.log4j.PatternLayout\n"
         << "log4j.appender.custom.layout.ConversionPattern=%p %m%n\n";
     Dorn_SDK::ConfigureSdkLog(m_home.string());
-    attach();
+    m_capture->attach();
     DORN_LOG_INFO(nullptr, "f", "below the level");
     DORN_LOG_WARN(nullptr, "f", "[disconnected] : m_status = %1%, bson_error = %2%.", 1, "连接已断开");
     EXPECT_EQ(read(logFile), "WARN [0] [f] [disconnected] : m_status = 1, bson_error = 连接已断开.\n");

@@ -1,5 +1,6 @@
 #include "kestu/Configuration.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -185,6 +186,30 @@ bool Configuration::hasSection(const std::string& section) const {
     return m_impl->scan([&](std::size_t index, std::string_view current) {
         return current == section && (sectionOf(m_impl->lines[index]) || keyOf(m_impl->lines[index]));
     }) != Impl::none;
+}
+
+std::vector<std::string> Configuration::sections() const {
+    std::vector<std::string> names;
+    m_impl->scan([&](std::size_t index, std::string_view current) {
+        const std::optional<std::string_view> header = sectionOf(m_impl->lines[index]);
+        if (header && std::find(names.begin(), names.end(), *header) == names.end()) {
+            names.emplace_back(current);
+        }
+        return false;
+    });
+    return names;
+}
+
+std::vector<std::string> Configuration::keys(const std::string& section) const {
+    std::vector<std::string> names;
+    m_impl->scan([&](std::size_t index, std::string_view current) {
+        const std::optional<KeyLine> line = current == section ? keyOf(m_impl->lines[index]) : std::nullopt;
+        if (line && std::find(names.begin(), names.end(), line->key) == names.end()) {
+            names.emplace_back(line->key);
+        }
+        return false;
+    });
+    return names;
 }
 
 std::string Configuration::read(const std::string& section, const std::string& key) const {

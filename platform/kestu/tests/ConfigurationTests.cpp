@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,16 @@ TEST(Configuration, ReadsWritesAndSaves) {
              EXPECT_EQ(config.readInt("n", "e", 1), 1);
              EXPECT_EQ(config.readInt("n", "f", 1), 1);
              EXPECT_EQ(config.readInt("n", "g", 0), -3);
+         }},
+        {"sections and keys are listed in file order, each once",
+         "top=0\n[client_a]\naddress=x\ntls=1\naddress=y\n; note=1\n[users]\n u = h\n[client_a]\nextra=2\n", nullptr,
+         nullptr,
+         [](const Configuration& config) {
+             EXPECT_EQ(config.sections(), (std::vector<std::string>{"client_a", "users"}));
+             EXPECT_EQ(config.keys("client_a"), (std::vector<std::string>{"address", "tls", "extra"}));
+             EXPECT_EQ(config.keys("users"), std::vector<std::string>{"u"});
+             EXPECT_EQ(config.keys(""), std::vector<std::string>{"top"});
+             EXPECT_TRUE(config.keys("missing").empty());
          }},
         {"the first of two keys wins", "[s]\nk=1\nk=2\n",
          [](Configuration& config) { EXPECT_TRUE(config.write("s", "k", 3)); }, "[s]\nk=3\nk=2\n",

@@ -1,3 +1,5 @@
+#include "Sha1Hex.h"
+
 #include <kestu/Charset.h>
 #include <kestu/Digest.h>
 #include <kestu/Strings.h>
@@ -9,13 +11,7 @@
 
 namespace {
 
-std::string sha1Hex(const std::string& text) {
-    unsigned char digest[20];
-    sha1_checksum(digest, text.data(), text.size());
-    char hex[41];
-    hexlify(hex, digest, sizeof digest);
-    return hex;
-}
+using kestu::testing::sha1Hex;
 
 TEST(Digest, Sha1HexIsLowerCase) {
     EXPECT_EQ(sha1Hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");

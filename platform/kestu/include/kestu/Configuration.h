@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestu {
 
@@ -23,6 +24,10 @@ public:
     bool load(const std::string& path = std::string());
 
     bool hasSection(const std::string& section) const;
+    // The names of the sections, in file order, each once; the keys of a section, in file order,
+    // each once.
+    std::vector<std::string> sections() const;
+    std::vector<std::string> keys(const std::string& section) const;
     // The value, "" when the section or key is missing.
     std::string read(const std::string& section, const std::string& key) const;
     // The value as a decimal integer (blanks around it allowed), clamped to the int range;
