@@ -185,6 +185,37 @@ TEST_F(DialogTest, WithoutOnCloseTheOlderGlyphOnlyDetachesAndANewerModalClassGiv
     EXPECT_FALSE(IsFocused(L"#field"));
 }
 
+// The setters, the focus of Open and Close address the newer template's names: on an older frame they
+// find nothing of theirs, SetModal marks the frame with the newer class, and only the glyph closes it.
+TEST_F(DialogTest, OnAnOlderFrameTheOperationsAddressTheNewerNamesOnly)
+{
+    page.Act([&](const DocumentHandle& document) {
+        ui::Dialog dialog(Content(L"c"));
+        dialog.Build2(document, Query(document->GetBody()), nullptr)
+            .SetTitle(L"Title")
+            .SetResizable(true)
+            .SetModal(true)
+            .AddButton(L"Button", page.Note("button"))
+            .AddCloseButton(L"Close")
+            .Open()
+            .Close();
+    });
+    EXPECT_EQ(page.Count(L".wispui-dialog-frame"), 1);
+    int modal = 0;
+    page.OnShown(L".wispui-dialog-frame", [&](Query frame) {
+        modal = frame.HasClass(L"tessel-ui-dialog-frame-modal") ? 1 : 0;
+    });
+    EXPECT_EQ(modal, 1);
+    EXPECT_EQ(page.TextOf(L".wispui-dialog-title-label"), "");
+    EXPECT_EQ(page.Count(L".tessel-ui-dialog-resizable"), 0);
+    EXPECT_EQ(page.Count(L".tessel-ui-dialog-subtitle-button"), 0);
+    EXPECT_FALSE(IsFocused(L".wispui-dialog"));
+    page.Act([](const DocumentHandle& document) { ui::Dialog(Query(document, L"#c")).Close(); });
+    EXPECT_EQ(page.Count(L".wispui-dialog-frame"), 1);
+    ASSERT_TRUE(page.Click(L".wispui-dialog-title-button"));
+    EXPECT_EQ(page.Count(L".wispui-dialog-frame"), 0);
+}
+
 TEST_F(DialogTest, ButtonsStandInCallOrderAndEachCallsItsOwnFunction)
 {
     Open<ui::Dialog>(L"c", [&](ui::Dialog& dialog) {
@@ -277,6 +308,30 @@ TEST_F(DialogTest, APressInsideAFrameRaisesItAboveTheOtherFrames)
     page.MouseDown(450, 300);
     page.MouseUp(450, 300);
     EXPECT_EQ(last(), "second");
+}
+
+// The frames sit at the window origin: one that is not modal leaves every press beside its box to the
+// page, a modal one covers the window.
+TEST_F(DialogTest, OnlyAModalFrameTakesThePressesBesideItsBox)
+{
+    page.Act([&](const DocumentHandle& document) {
+        Query(document, L"#page-box").Css(cssom::CssPropertyName::Top, Variant(cssom::Length(0, cssom::Unit::Pixels)));
+        Query(document, L"#page-box").Height(700).MouseDown(page.Note("page down"));
+    });
+    for (const bool modal : {false, true}) {
+        page.Act([&](const DocumentHandle& document) {
+            Query(document, L".tessel-ui-dialog-frame").Detach();
+            ui::Dialog(Content(L"c")).Build(document).SetModal(modal).Open();
+        });
+        for (const auto& [x, y] : {std::pair(0, 0), std::pair(1, 1), std::pair(150, 100), std::pair(900, 650)}) {
+            page.MouseDown(x, y);
+            page.MouseUp(x, y);
+            EXPECT_EQ(page.Heard().size(), modal ? 0u : 1u) << (modal ? "modal" : "not modal") << " at " << x << ", " << y;
+        }
+        page.MouseDown(500, 300);
+        page.MouseUp(500, 300);
+        EXPECT_THAT(page.Heard(), IsEmpty()) << "in the box";
+    }
 }
 
 // The setters and buttons use the names of the control's own table.
