@@ -78,10 +78,22 @@ const TitledFrameNames& NamesOf<Toast>()
     return names;
 }
 
-// The close glyph of an older frame: onClose first, then the log line, the focus given back from a
-// modal frame, and the frame detached.
-void CloseOlderFrame(const ObjectLocalPtr<dom::Document>& document, const TitledFrameNames& names,
-                     const std::function<void()>& onClose, const ObjectLocalPtr<dom::Event>& click)
+}  // namespace
+
+// The frame state of one control of the family, with its names.
+struct TitledFrameState : FrameState {
+    explicit TitledFrameState(const TitledFrameNames& controlNames) : names(controlNames) {}
+
+    // The close glyph of an older frame: onClose first, then the log line, the focus given back from a
+    // modal frame, and the frame detached.
+    static void CloseOlderFrame(const ObjectLocalPtr<dom::Document>& document, const TitledFrameNames& names,
+                                const std::function<void()>& onClose, const ObjectLocalPtr<dom::Event>& click);
+
+    const TitledFrameNames& names;
+};
+
+void TitledFrameState::CloseOlderFrame(const ObjectLocalPtr<dom::Document>& document, const TitledFrameNames& names,
+                                       const std::function<void()>& onClose, const ObjectLocalPtr<dom::Event>& click)
 {
     if (onClose) {
         onClose();
@@ -93,15 +105,6 @@ void CloseOlderFrame(const ObjectLocalPtr<dom::Document>& document, const Titled
     }
     frame.Detach();
 }
-
-}  // namespace
-
-// The frame state of one control of the family, with its names.
-struct TitledFrameState : FrameState {
-    explicit TitledFrameState(const TitledFrameNames& controlNames) : names(controlNames) {}
-
-    const TitledFrameNames& names;
-};
 
 }  // namespace detail
 
@@ -142,7 +145,8 @@ Control& TitledFrame<Control>::Build(const ObjectLocalPtr<dom::Document>& docume
     impl_->Keep(document, parent);
     impl_->element = Query(names.markup);
     Query& frame = impl_->element;
-    frame.Find(ClassSelector(names.Of(L"-title-button"))).Click([frameClass = names.Of(L"-frame")](ObjectLocalPtr<dom::Event> click) {
+    const std::wstring frameClass = names.Of(L"-frame");
+    frame.Find(ClassSelector(names.Of(L"-title-button"))).Click([frameClass](ObjectLocalPtr<dom::Event> click) {
         detail::DetachClosest(Query(click->GetCurrentTarget()), frameClass);
     });
     frame.Find(ClassSelector(names.Of(L"-content"))).Append(this->GetTarget());
@@ -153,7 +157,8 @@ Control& TitledFrame<Control>::Build(const ObjectLocalPtr<dom::Document>& docume
         Query pressed(press->GetCurrentTarget());
         pressed.Parent().Append(pressed);
     }, true);
-    detail::FrameDrag::Bind(document, frame.Find(ClassSelector(names.Of(L"-title"))), {names.box, std::wstring(), true, false});
+    const detail::DragOptions drag{names.box, std::wstring(), true, false};
+    detail::FrameDrag::Bind(document, frame.Find(ClassSelector(names.Of(L"-title"))), drag);
     detail::EdgeResize::Bind(document, frame.Find(ClassSelector(names.box)), detail::EdgeNames::Of(names.box));
     return Self();
 }
@@ -171,12 +176,13 @@ Control& TitledFrame<Control>::Build2(const ObjectLocalPtr<dom::Document>& docum
     frame.Data(L"uuid", uuid);
     frame.Find(ClassSelector(names.OlderOf(L"-title-button")))
         .Click([document, &names, onClose = std::move(onClose)](ObjectLocalPtr<dom::Event> click) {
-            detail::CloseOlderFrame(document, names, onClose, click);
+            detail::TitledFrameState::CloseOlderFrame(document, names, onClose, click);
         });
     frame.Find(ClassSelector(names.OlderOf(L"-content"))).Append(this->GetTarget());
     impl_->width = detail::kBuiltWidth;
     impl_->height = detail::kBuiltHeight;
-    detail::FrameDrag::Bind(document, frame.Find(ClassSelector(names.OlderOf(L"-title"))), {names.olderBox, uuid, false, false});
+    const detail::DragOptions drag{names.olderBox, uuid, false, false};
+    detail::FrameDrag::Bind(document, frame.Find(ClassSelector(names.OlderOf(L"-title"))), drag);
     return Self();
 }
 
@@ -231,7 +237,8 @@ template <typename Control>
 Control& TitledFrame<Control>::AddCloseButton(const std::wstring& label)
 {
     this->RequireBuilt(impl_->IsBuilt());
-    return AddButton(label, [target = this->GetTarget(), frameClass = impl_->names.Of(L"-frame")](ObjectLocalPtr<dom::Event>) {
+    const std::wstring frameClass = impl_->names.Of(L"-frame");
+    return AddButton(label, [target = this->GetTarget(), frameClass](ObjectLocalPtr<dom::Event>) {
         detail::DetachClosest(target, frameClass);
     });
 }

@@ -129,7 +129,8 @@ void EdgeResize::Start(const ObjectLocalPtr<dom::Document>& document, const Quer
     const tessel::Offset at = lookup.Offset();
     const Press press{at.x, at.y, lookup.Width(), lookup.Height(), mouse->GetPageX(), mouse->GetPageY(),
                       body.Width(), body.Height()};
-    UI::StartDrag(document, [boxes, names, press](ObjectLocalPtr<dom::MouseEvent> step) { Step(boxes, names, press, step); });
+    UI::StartDrag(document,
+                  [boxes, names, press](ObjectLocalPtr<dom::MouseEvent> step) { Step(boxes, names, press, step); });
 }
 
 void EdgeResize::Step(const Query& boxes, const EdgeNames& names, const Press& press,

@@ -128,7 +128,8 @@ TEST_F(DialogTest, TheOlderCloseGlyphCallsOnCloseLogsGivesTheFocusBackAndDetache
         const char* log;
     };
     const Case cases[] = {
-        {"a dialog", L"wispui-dialog", "ui::Dialog close by Dialog::Build::TitleButton #1\n<div class=\"wispui-dialog-frame"},
+        {"a dialog", L"wispui-dialog",
+         "ui::Dialog close by Dialog::Build::TitleButton #1\n<div class=\"wispui-dialog-frame"},
         {"a toast", L"wispui-Toast", "ui::Toast close by Toast::Build::TitleButton #1\n<div class=\"wispui-Toast-frame"},
     };
     for (const Case& c : cases) {
@@ -168,7 +169,9 @@ TEST_F(DialogTest, TheOlderCloseGlyphCallsOnCloseLogsGivesTheFocusBackAndDetache
         ASSERT_EQ(lines.size(), 1u) << c.what;
         EXPECT_NE(lines[0].find("<debug>"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(Utility::ConvertString(prefix) + "-content"), std::string::npos) << lines[0];
-        page.Act([](const DocumentHandle& document) { Query(document, L"#field").Unbind(dom::EventType::FocusIn, L"order"); });
+        page.Act([](const DocumentHandle& document) {
+            Query(document, L"#field").Unbind(dom::EventType::FocusIn, L"order");
+        });
     }
 }
 

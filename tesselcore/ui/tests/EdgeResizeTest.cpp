@@ -121,13 +121,12 @@ TEST_F(EdgeResizeTest, ThePointerOnAnEdgeZoneOfAResizableBoxGivesItThatZonesHove
         {"the box's last pixel", 800, 550, "se", "right-bottom"},
     };
     for (const Case& c : cases) {
-        Open(true);
-        page.MouseMove(c.x, c.y);
-        EXPECT_EQ(Hovered(), Hover(c.hover, c.type)) << c.what;
-
-        Open(false);
-        page.MouseMove(c.x, c.y);
-        EXPECT_EQ(Hovered(), Hover()) << c.what;
+        for (const bool resizable : {true, false}) {
+            Open(resizable);
+            page.MouseMove(c.x, c.y);
+            EXPECT_EQ(Hovered(), resizable ? Hover(c.hover, c.type) : Hover())
+                << c.what << (resizable ? "" : ", not resizable");
+        }
     }
 }
 

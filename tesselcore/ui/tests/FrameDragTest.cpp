@@ -43,14 +43,23 @@ const Dragged kDialog{"a dialog", L".tessel-ui-dialog", true, [](const DocumentH
 const Dragged kToast{"a toast", L".tessel-ui-toast", true, [](const DocumentHandle& document, Query content) {
                          ui::Toast(content).Build(document).SetSize(400, 300).Open();
                      }};
-const Dragged kOlderDialog{"an older dialog", L".wispui-dialog", false, [](const DocumentHandle& document, Query content) {
-                               ui::Dialog(content).Build2(document, Query(document->GetBody()), nullptr).SetSize(400, 300).Open();
+const Dragged kOlderDialog{"an older dialog", L".wispui-dialog", false,
+                           [](const DocumentHandle& document, Query content) {
+                               ui::Dialog(content)
+                                   .Build2(document, Query(document->GetBody()), nullptr)
+                                   .SetSize(400, 300)
+                                   .Open();
                            }};
-const Dragged kOlderToast{"an older toast", L".wispui-Toast", false, [](const DocumentHandle& document, Query content) {
-                              ui::Toast(content).Build2(document, Query(document->GetBody()), nullptr).SetSize(400, 300).Open();
+const Dragged kOlderToast{"an older toast", L".wispui-Toast", false,
+                          [](const DocumentHandle& document, Query content) {
+                              ui::Toast(content)
+                                  .Build2(document, Query(document->GetBody()), nullptr)
+                                  .SetSize(400, 300)
+                                  .Open();
                           }};
 // The whole box is the message box's handle: the press lands in its content.
-const Dragged kMessageBox{"a message box", L".tessel-ui-message-box", false, [](const DocumentHandle& document, Query content) {
+const Dragged kMessageBox{"a message box", L".tessel-ui-message-box", false,
+                          [](const DocumentHandle& document, Query content) {
                               ui::MessageBox(content).Build(document).SetSize(400, 300).AddButton(L"OK", nullptr).Open();
                           }};
 

@@ -32,7 +32,9 @@ protected:
 
     void Show(const std::wstring& title, HintType type = HintType::Info, HintPosition position = HintPosition::TopRight)
     {
-        page.Act([&](const DocumentHandle& document) { ui::UI::Hint(document, title, L"detail of " + title, type, position); });
+        page.Act([&](const DocumentHandle& document) {
+            ui::UI::Hint(document, title, L"detail of " + title, type, position);
+        });
     }
 
     // The frame whose title is the text.

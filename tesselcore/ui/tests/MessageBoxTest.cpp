@@ -113,10 +113,15 @@ TEST_F(MessageBoxTest, ACloseButtonCallsItsFunctionFirstAndThenDetachesTheFrame)
                 journal->Write("heard type " + std::to_string(static_cast<int>(click->GetType())) +
                                (Query(document, L".tessel-ui-message-box-frame") ? " framed" : ""));
             };
-            ui::MessageBox(Content(L"c")).Build(document).AddCloseButton(L"Close", withFunction ? dom::EventListener(heard) : nullptr).Open();
+            ui::MessageBox(Content(L"c"))
+                .Build(document)
+                .AddCloseButton(L"Close", withFunction ? dom::EventListener(heard) : nullptr)
+                .Open();
         });
         ASSERT_TRUE(page.Click(L".tessel-ui-message-box-subtitle-button"));
-        EXPECT_EQ(page.Heard(), withFunction ? std::vector<std::string>{"heard type 13 framed"} : std::vector<std::string>{});
+        const std::vector<std::string> heard =
+            withFunction ? std::vector<std::string>{"heard type 13 framed"} : std::vector<std::string>{};
+        EXPECT_EQ(page.Heard(), heard);
         EXPECT_EQ(page.Count(L".tessel-ui-message-box-frame"), 0);
     }
 }

@@ -40,7 +40,9 @@ TEST_F(UIHelpersTest, ClosePopupRemovesUpToTheGivenLevelsNearestFirstAndCallsNoO
     for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 0}, Case{2, 0, 0}, Case{5, 0, 0}, Case{-1, 1, 1}}) {
         page.Act([&](const DocumentHandle& document) {
             Query(document, L".tessel-ui-popup").Detach();
-            ui::Popup(Query(L"<div id=\"outer\"><div id=\"slot\"></div></div>")).Build(document, false).Open(page.Note("outer closed"));
+            ui::Popup(Query(L"<div id=\"outer\"><div id=\"slot\"></div></div>"))
+                .Build(document, false)
+                .Open(page.Note("outer closed"));
             ui::Popup(Query(L"<div id=\"inner\"><div id=\"item\"></div></div>"))
                 .Build(document, Query(document, L"#slot"), false)
                 .Open(page.Note("inner closed"));

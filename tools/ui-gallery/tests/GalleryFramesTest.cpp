@@ -23,15 +23,7 @@ const GalleryRendering::Page kMessageBoxPage{"/pages/message-box.html", "1280x72
 
 TEST(GalleryFramesTest, TheDialogIsDrawnCentredWithItsTitleContentAndButtons)
 {
-    const GalleryRendering rendering;
-    const ProgramOutcome run = rendering.Render(kDialogPage, "dialog.png", false);
-    ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(rendering.Png("dialog.png"));
-    ASSERT_TRUE(png.IsRead());
-    EXPECT_EQ(png.At(210, 160), kBox);
-    EXPECT_EQ(png.At(790, 540), kBox);
-    EXPECT_EQ(png.At(195, 145), kPage);
-    ExpectAreas(png, {
+    GalleryRendering().ExpectDrawnOffscreen(kDialogPage, {
                          {"the page above the box", 0, 60, 1000, 154, kPage},
                          {"the page below the box", 0, 546, 1000, 700, kPage},
                          {"the page left of the box, its band included", 0, 0, 204, 700, kPage},
@@ -44,21 +36,21 @@ TEST(GalleryFramesTest, TheDialogIsDrawnCentredWithItsTitleContentAndButtons)
                          {"the line under the title bar", 205, 186, 795, 187, kBorder},
                          {"the content below its line of text", 205, 225, 795, 500, kBox},
                          {"the button row left of the buttons", 205, 500, 640, 545, kBox},
+                     },
+                     [](const PngImage& png) {
+                         EXPECT_EQ(png.At(210, 160), kBox);
+                         EXPECT_EQ(png.At(790, 540), kBox);
+                         EXPECT_EQ(png.At(195, 145), kPage);
+                         // The two buttons at the right of the row, 12 px from the border.
+                         EXPECT_EQ(png.At(650, 510), kButton);
+                         EXPECT_EQ(png.At(780, 530), kButton);
+                         EXPECT_GT(png.DifferingIn(646, 507, 783, 535, kButton, 0), 0) << "the button labels";
                      });
-    // The two buttons at the right of the row, 12 px from the border.
-    EXPECT_EQ(png.At(650, 510), kButton);
-    EXPECT_EQ(png.At(780, 530), kButton);
-    EXPECT_GT(png.DifferingIn(646, 507, 783, 535, kButton, 0), 0) << "the button labels";
 }
 
 TEST(GalleryFramesTest, TheAlertIsDrawnCentredOverTheModalCover)
 {
-    const GalleryRendering rendering;
-    const ProgramOutcome run = rendering.Render(kMessageBoxPage, "message-box.png", false);
-    ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(rendering.Png("message-box.png"));
-    ASSERT_TRUE(png.IsRead());
-    ExpectAreas(png, {
+    GalleryRendering().ExpectDrawnOffscreen(kMessageBoxPage, {
                          {"the cover near the top-left corner", 0, 0, 100, 100, kCovered},
                          {"the cover above the box", 0, 0, 1280, 289, kCovered},
                          {"the cover below the box", 0, 431, 1280, 720, kCovered},
@@ -73,9 +65,11 @@ TEST(GalleryFramesTest, TheAlertIsDrawnCentredOverTheModalCover)
                          {"the split bar", 473, 385, 807, 386, kBorder},
                          {"the row left of the button", 461, 386, 600, 430, kBox},
                          {"the row right of the button", 680, 386, 819, 430, kBox},
+                     },
+                     [](const PngImage& png) {
+                         EXPECT_GT(png.DifferingIn(461, 290, 819, 330, kBox, 0), 0) << "the text";
+                         EXPECT_EQ(png.At(612, 398), kButton);
                      });
-    EXPECT_GT(png.DifferingIn(461, 290, 819, 330, kBox, 0), 0) << "the text";
-    EXPECT_EQ(png.At(612, 398), kButton);
 }
 
 // Run by the virtual X server's wrapper on a screen that holds the window.

@@ -18,12 +18,7 @@ const GalleryRendering::Page kMenuPage{"/pages/menu.html", "600x300", "click:#op
 
 TEST(GalleryMenuTest, TheMenuAndTheHoveredItemsSubMenuAreDrawnOffscreen)
 {
-    const GalleryRendering rendering;
-    const ProgramOutcome run = rendering.Render(kMenuPage, "menu.png", false);
-    ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(rendering.Png("menu.png"));
-    ASSERT_TRUE(png.IsRead());
-    ExpectAreas(png, {
+    GalleryRendering().ExpectDrawnOffscreen(kMenuPage, {
                          {"the menu's left border", 20, 50, 21, 164, kBorder},
                          {"the menu behind the first item, right of its text", 120, 51, 179, 79, kMenu},
                          {"the hovered item, right of its text and left of its arrow", 100, 107, 150, 135, kHovered},

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ public:
     }
 
     std::filesystem::path Png(const std::string& name) const { return folder_.Path() / name; }
+
+    // Draws the page offscreen and checks the areas of its PNG; more, when set, checks the rest.
+    void ExpectDrawnOffscreen(const Page& page, const std::vector<Area>& areas,
+                              const std::function<void(const PngImage& png)>& more = nullptr) const
+    {
+        const ProgramOutcome run = Render(page, "offscreen.png", false);
+        ASSERT_EQ(run.code, 0) << run.errors;
+        const PngImage png(Png("offscreen.png"));
+        ASSERT_TRUE(png.IsRead());
+        ExpectAreas(png, areas);
+        if (more) {
+            more(png);
+        }
+    }
 
     // The screenshot of the page in an X window equals its offscreen PNG; skipped without a display.
     void ExpectScreenshotEqualsOffscreen(const Page& page, int width, int height) const
