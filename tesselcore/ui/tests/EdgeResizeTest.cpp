@@ -1,5 +1,6 @@
 #include "ControlPage.h"
 
+#include "tesselcore/dom/CssPropertyEnum.h"
 #include "tesselcore/ui/Dialog.h"
 #include "tesselcore/ui/Toast.h"
 
@@ -139,6 +140,30 @@ TEST_F(EdgeResizeTest, TheHoverClassGoesOnTheBorderedElementAndNoneComesFromItsT
     EXPECT_EQ(Hovered(), Hover("", "left"));
     page.MouseMove(500, 350);
     EXPECT_EQ(Hovered(), Hover("", "left"));
+}
+
+// The shared sheet turns the hover classes into the resize cursors.
+TEST_F(EdgeResizeTest, TheHoverClassesShowTheResizeCursors)
+{
+    using cssom::Cursor;
+    struct Case {
+        const char* what;
+        float x, y;
+        Cursor cursor;
+    };
+    const Case cases[] = {
+        {"the top edge", 500, 151, Cursor::NsResize},
+        {"the right edge", 798, 350, Cursor::EwResize},
+        {"the top-left corner", 202, 152, Cursor::NwseResize},
+        {"the bottom-left corner", 202, 548, Cursor::NeswResize},
+    };
+    Open(true);
+    for (const Case& c : cases) {
+        page.MouseMove(c.x, c.y);
+        int cursor = -1;
+        page.OnShown(L".tessel-ui-dialog", [&](Query box) { cursor = box.Css(cssom::CssPropertyName::Cursor).GetInt(); });
+        EXPECT_EQ(cursor, static_cast<int>(c.cursor)) << c.what;
+    }
 }
 
 TEST_F(EdgeResizeTest, TheToastHoversWithItsOwnClasses)
