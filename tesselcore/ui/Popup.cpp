@@ -35,11 +35,11 @@ Popup& Popup::Build(const ObjectLocalPtr<dom::Document>& document, const Query& 
 {
     RequireTarget();
     impl_->Keep(document, parent);
-    impl_->popup = detail::PopupState::MakePopupElement();
+    impl_->element = detail::PopupState::MakePopupElement();
     if (stopContextMenu) {
-        impl_->popup.ContextMenu([](ObjectLocalPtr<dom::Event> event) { event->StopPropagation(); });
+        impl_->element.ContextMenu([](ObjectLocalPtr<dom::Event> event) { event->StopPropagation(); });
     }
-    impl_->popup.Append(GetTarget());
+    impl_->element.Append(GetTarget());
     return *this;
 }
 

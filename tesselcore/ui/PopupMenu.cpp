@@ -55,8 +55,8 @@ PopupMenu& PopupMenu::Build(const ObjectLocalPtr<dom::Document>& document, const
 {
     impl_->Keep(document, parent);
     GetTarget() = Query(L"<div class=\"tessel-ui-popup-menu\"></div>");
-    impl_->popup = detail::PopupState::MakePopupElement();
-    impl_->popup.Append(GetTarget());
+    impl_->element = detail::PopupState::MakePopupElement();
+    impl_->element.Append(GetTarget());
     return *this;
 }
 
@@ -137,7 +137,7 @@ PopupMenu& PopupMenu::Open2(dom::EventListener onClose)
     RequireBuilt(impl_->IsBuilt());
     const detail::PopupOpening opening(
         *impl_, {dom::EventType::MouseDown, dom::EventType::Wheel, dom::EventType::ContextMenuDown});
-    impl_->popup.Data(L"uuid", opening.Uuid());
+    impl_->element.Data(L"uuid", opening.Uuid());
 
     const Variant cap = GetTarget().Data(L"max-height");
     if (cap.GetBool() && cap.IsFloat()) {

@@ -2,9 +2,12 @@
 
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/runtime/Script.h"
+#include "tools/ui-gallery/DialogScript.h"
+#include "tools/ui-gallery/HintScript.h"
 #include "tools/ui-gallery/IndexScript.h"
 #include "tools/ui-gallery/InputScript.h"
 #include "tools/ui-gallery/MenuScript.h"
+#include "tools/ui-gallery/MessageBoxScript.h"
 #include "tools/ui-gallery/PopupScript.h"
 
 #include <functional>
@@ -21,9 +24,12 @@ using tessel::Script;
 const std::map<std::wstring, std::function<Script*()>>& Scripts()
 {
     static const std::map<std::wstring, std::function<Script*()>> scripts = {
+        {L"gallery/dialog", [] { return new DialogScript; }},
+        {L"gallery/hint", [] { return new HintScript; }},
         {L"gallery/index", [] { return new IndexScript; }},
         {L"gallery/input", [] { return new InputScript; }},
         {L"gallery/menu", [] { return new MenuScript; }},
+        {L"gallery/message-box", [] { return new MessageBoxScript; }},
         {L"gallery/popup", [] { return new PopupScript; }},
     };
     return scripts;

@@ -199,6 +199,27 @@ TEST_F(FlexLayoutTest, OffsetsMoveAbsoluteElementsButNotRelativeOnes)
     EXPECT_EQ(Box(L"a").absoluteX, 15);
 }
 
+// Only the child's own style changed: its container lays out just its marked children, which still
+// take their offsets from their style, as page code moving a floating box relies on.
+TEST_F(FlexLayoutTest, NewOffsetsMoveAnAbsoluteChildWhenNothingElseChanged)
+{
+    StyleWith("#c { width: 300px; height: 50px; }"
+              " #a { position: absolute; width: 10px; height: 10px; top: 10px; left: 15px; }",
+              "<div id=\"c\"><div id=\"a\"></div></div>");
+    EXPECT_EQ(Box(L"a").absoluteX, 15);
+    renderer.Draw(false);
+
+    Query(ById(L"a")).Offset(Offset(100, 50));
+    renderer.calls.clear();
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"a").x, 100);
+    EXPECT_EQ(Box(L"a").absoluteX, 100);
+    EXPECT_EQ(Box(L"a").absoluteY, 50);
+    EXPECT_EQ(Box(L"a").paintedRect, Rect(100, 50, 110, 60));
+    // Its old and new places.
+    EXPECT_THAT(renderer.CallsStarting("BeginDraw"), testing::ElementsAre("BeginDraw 15,10,110,60"));
+}
+
 TEST_F(FlexLayoutTest, AnAbsoluteChildInAWrappedLineTakesItsMeasuredWidthThere)
 {
     StyleWith("#c { width: 200px; flex-wrap: wrap; align-items: flex-start; } #a { width: 80px; height: 20px; }"

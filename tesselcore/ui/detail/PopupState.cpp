@@ -13,12 +13,12 @@ Query PopupState::MakePopupElement()
     return Query(L"<div class=\"tessel-ui-popup\"></div>");
 }
 
-Query PopupState::BodyOf(const ObjectLocalPtr<dom::Document>& document)
+Query FloatingState::BodyOf(const ObjectLocalPtr<dom::Document>& document)
 {
     return document ? Query(document->GetBody()) : Query();
 }
 
-void PopupState::Keep(const ObjectLocalPtr<dom::Document>& kept, const Query& parentSelection)
+void FloatingState::Keep(const ObjectLocalPtr<dom::Document>& kept, const Query& parentSelection)
 {
     document = kept;
     if (parentSelection) {
@@ -28,15 +28,15 @@ void PopupState::Keep(const ObjectLocalPtr<dom::Document>& kept, const Query& pa
 
 void PopupState::SetOffset(const tessel::Offset& offset)
 {
-    popup.Offset(offset);
+    element.Offset(offset);
 }
 
-void PopupState::Insert() const
+void FloatingState::Insert() const
 {
     const ObjectLocalPtr<dom::Node> living = parent.Lock();
-    const ObjectLocalPtr<dom::Node> element = popup.Get(0);
-    if (living && element && element->GetNodeType() == dom::NodeType::Element) {
-        living->AppendChild(element);
+    const ObjectLocalPtr<dom::Node> node = element.Get(0);
+    if (living && node && node->GetNodeType() == dom::NodeType::Element) {
+        living->AppendChild(node);
     }
 }
 
@@ -45,16 +45,20 @@ void ClosePopups(const Query& target, bool all)
     (all ? target.Parents(kPopupSelector) : target.Closest(kPopupSelector)).Detach();
 }
 
-void ClosePopupLevels(const Query& nodes, int levels)
+Query ClosePopupLevels(const Query& nodes, int levels, const std::wstring& selector)
 {
-    const Query popups = nodes.Parents(kPopupSelector);
+    const Query popups = nodes.Parents(selector);
+    Query closed;
     for (int i = 0; i < levels && i < popups.GetLength(); ++i) {
-        popups.Eq(i).Detach();
+        Query level = popups.Eq(i);
+        level.Detach();
+        closed = closed.Add(level);
     }
+    return closed;
 }
 
 PopupOpening::PopupOpening(const PopupState& state, std::vector<dom::EventType> presses)
-    : document_(state.document), popup_(state.popup), uuid_(Utility::GetUuid()), presses_(std::move(presses))
+    : document_(state.document), popup_(state.element), uuid_(Utility::GetUuid()), presses_(std::move(presses))
 {
 }
 

@@ -17,32 +17,37 @@ namespace norvane::tessel::ui::detail {
 inline constexpr const wchar_t* kPopupClass = L"tessel-ui-popup";
 inline constexpr const wchar_t* kPopupSelector = L".tessel-ui-popup";
 
-// What a popup and a popup menu keep between their calls: the document of the last Build, the node
-// that Open inserts the popup element into (weakly: Open uses it only while it lives) and the popup
-// element, whose presence means built.
-struct PopupState {
+// What a control that floats an element of its own over the page keeps between its calls: the document
+// of the last Build, the node that Open inserts the element into (weakly: Open uses it only while it
+// lives) and the element, whose presence means built.
+struct FloatingState {
     ObjectLocalPtr<dom::Document> document;
     ObjectLocalWeakPtr<dom::Node> parent;
-    Query popup;
+    Query element;
 
-    // A new, detached popup element.
-    static Query MakePopupElement();
     // The selection of the document's body; empty for an empty handle or a document without one.
     static Query BodyOf(const ObjectLocalPtr<dom::Document>& document);
 
-    bool IsBuilt() const { return static_cast<bool>(popup); }
+    bool IsBuilt() const { return static_cast<bool>(element); }
     // Keeps the document and, when the selection holds a node, its first node as the parent.
     void Keep(const ObjectLocalPtr<dom::Document>& document, const Query& parent);
+    // Appends the element as the parent's last child while the parent lives.
+    void Insert() const;
+};
+
+// What a popup and a popup menu keep: the floating state whose element is the popup element.
+struct PopupState : FloatingState {
+    // A new, detached popup element.
+    static Query MakePopupElement();
     // The popup element's inline left and top.
     void SetOffset(const tessel::Offset& offset);
-    // Appends the popup element as the parent's last child while the parent lives.
-    void Insert() const;
 };
 
 // Detaches every popup element around the target (all), or the nearest one at or around it.
 void ClosePopups(const Query& target, bool all);
-// Detaches up to `levels` of the popup elements around the nodes, nearest first; none for levels <= 0.
-void ClosePopupLevels(const Query& nodes, int levels);
+// Detaches up to `levels` of the elements of the selector's class around the nodes (popup elements
+// unless said otherwise), nearest first; none for levels <= 0. The detached ones, nearest first.
+Query ClosePopupLevels(const Query& nodes, int levels, const std::wstring& selector = kPopupSelector);
 
 // One opening of a popup element: the document listeners of its press types, bound in the capture
 // phase under a fresh uuid, so that the handler runs before anything below the document sees a press.

@@ -1,14 +1,11 @@
-#include "ControlPage.h"
+#include "StatusCases.h"
 
-#include "tesselcore/runtime/Exception.h"
 #include "tesselcore/ui/Button.h"
 #include "tesselcore/ui/Popup.h"
 #include "tesselcore/ui/PopupMenu.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,29 +13,11 @@ namespace norvane::tessel::test {
 namespace {
 
 using DocumentHandle = ObjectLocalPtr<dom::Document>;
-using Token = std::shared_ptr<int>;
-
-constexpr const char* kNotAttached = "StatusError: have not attached target";
-constexpr const char* kNotBuilt = "StatusError: have not built control";
-
-// Function objects that hold the token while they live.
-dom::EventListener Holding(const Token& token)
-{
-    return [token](ObjectLocalPtr<dom::Event>) {};
-}
 
 ui::PopupMenu::ItemClick ItemHolding(const Token& token)
 {
     return [token](const std::wstring&, const std::wstring&, Query&) { return 0; };
 }
-
-// One operation on a control that has no target or was not built, and the error it must throw
-// (none: nullptr). `box` is a selection of the page's #box, for the controls that have a target.
-struct StatusCase {
-    const char* operation;
-    const char* error;
-    std::function<void(const DocumentHandle& document, Query& box, const Token& token)> call;
-};
 
 const std::vector<StatusCase>& Cases()
 {
@@ -88,37 +67,9 @@ const std::vector<StatusCase>& Cases()
     return cases;
 }
 
-// Each operation makes its own check first: it throws its error, or none, and has changed neither the
-// page nor its target selection, nor kept the function object it was given.
 TEST(StatusErrorTest, EachOperationChecksFirstAndLeavesEverythingAsItWas)
 {
-    ControlPage page;
-    ASSERT_TRUE(page.LoadBody("<div id=\"box\"><div id=\"inner\">text</div></div>",
-                              "#box { position: absolute; left: 10px; top: 10px; width: 50px; height: 20px; }"));
-    const std::string before = page.Dump(L"body");
-
-    for (const StatusCase& c : Cases()) {
-        const Token token = std::make_shared<int>(0);
-        std::optional<std::string> thrown;
-        int boxNodes = 0;
-        page.Act([&](const DocumentHandle& document) {
-            Query box(document, L"#box");
-            try {
-                c.call(document, box, token);
-            } catch (const Exception& failure) {
-                thrown = Utility::ConvertString(failure.GetMessageAsString());
-            }
-            boxNodes = box.GetLength();
-        });
-        if (c.error != nullptr) {
-            EXPECT_EQ(thrown, c.error) << c.operation;
-        } else {
-            EXPECT_FALSE(thrown) << c.operation << ": " << *thrown;
-        }
-        EXPECT_EQ(token.use_count(), 1) << c.operation;
-        EXPECT_EQ(boxNodes, 1) << c.operation;
-        EXPECT_EQ(page.Dump(L"body"), before) << c.operation;
-    }
+    ExpectStatusChecks(Cases());
 }
 
 }  // namespace

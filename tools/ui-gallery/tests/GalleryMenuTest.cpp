@@ -1,13 +1,6 @@
-#include "tesselcore/testsupport/PngImage.h"
-#include "tesselcore/testsupport/ProgramRun.h"
-#include "tesselcore/testsupport/TestSupport.h"
+#include "GalleryRendering.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -21,69 +14,29 @@ constexpr Rgb kHovered{0x3A, 0x5C, 0x80};
 // third, whose sub-menu then shows. The button spans 20 to 120 across and 20 to 48 down, the menu
 // below it from (20, 50), 160 wide with a 1 px border and items of 28 px: "Market" spans 21 to 179
 // across and 107 to 135 down.
-class GalleryMenuTest : public ::testing::Test {
-protected:
-    ProgramOutcome Render(const std::string& png, bool window) const
-    {
-        std::vector<std::string> arguments{"--root", GALLERY_ROOT, "--url", "/pages/menu.html", "--size", "600x300",
-                                           "--gallery", "--input", "click:#open,move:60:121",
-                                           "--png", (folder_.Path() / png).string()};
-        if (window) {
-            arguments.push_back("--window");
-        }
-        return RunProgram(TESSEL_RENDER_PROGRAM, arguments, folder_.Path());
-    }
-    std::filesystem::path Png(const std::string& name) const { return folder_.Path() / name; }
+const GalleryRendering::Page kMenuPage{"/pages/menu.html", "600x300", "click:#open,move:60:121"};
 
-private:
-    TempFolder folder_;
-};
-
-TEST_F(GalleryMenuTest, TheMenuAndTheHoveredItemsSubMenuAreDrawnOffscreen)
+TEST(GalleryMenuTest, TheMenuAndTheHoveredItemsSubMenuAreDrawnOffscreen)
 {
-    const ProgramOutcome run = Render("menu.png", false);
-    ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(Png("menu.png"));
-    ASSERT_TRUE(png.IsRead());
-
-    struct Area {
-        const char* what;
-        int left, top, right, bottom;
-        Rgb colour;
-    };
-    const Area areas[] = {
-        {"the menu's left border", 20, 50, 21, 164, kBorder},
-        {"the menu behind the first item, right of its text", 120, 51, 179, 79, kMenu},
-        {"the hovered item, right of its text and left of its arrow", 100, 107, 150, 135, kHovered},
-        {"the menu's right border", 179, 50, 180, 164, kBorder},
-        {"the gap before the sub-menu", 180, 107, 181, 165, kPage},
-        {"the sub-menu's left border, at the item's right edge + 2", 181, 107, 182, 165, kBorder},
-        {"the sub-menu, right of its texts", 280, 108, 320, 164, kMenu},
-        {"the sub-menu's right border", 320, 107, 321, 165, kBorder},
-        {"the page right of both", 322, 50, 600, 300, kPage},
-        {"the page below the menu", 0, 166, 600, 300, kPage},
-        {"the page between the button and the menu", 0, 48, 600, 50, kPage},
-    };
-    for (const Area& area : areas) {
-        EXPECT_EQ(png.DifferingIn(area.left, area.top, area.right, area.bottom, area.colour, 0), 0) << area.what;
-    }
+    GalleryRendering().ExpectDrawnOffscreen(kMenuPage, {
+                         {"the menu's left border", 20, 50, 21, 164, kBorder},
+                         {"the menu behind the first item, right of its text", 120, 51, 179, 79, kMenu},
+                         {"the hovered item, right of its text and left of its arrow", 100, 107, 150, 135, kHovered},
+                         {"the menu's right border", 179, 50, 180, 164, kBorder},
+                         {"the gap before the sub-menu", 180, 107, 181, 165, kPage},
+                         {"the sub-menu's left border, at the item's right edge + 2", 181, 107, 182, 165, kBorder},
+                         {"the sub-menu, right of its texts", 280, 108, 320, 164, kMenu},
+                         {"the sub-menu's right border", 320, 107, 321, 165, kBorder},
+                         {"the page right of both", 322, 50, 600, 300, kPage},
+                         {"the page below the menu", 0, 166, 600, 300, kPage},
+                         {"the page between the button and the menu", 0, 48, 600, 50, kPage},
+                     });
 }
 
 // Run by the virtual X server's wrapper on a screen that holds the window.
-TEST_F(GalleryMenuTest, TheScreenshotEqualsTheOffscreenPngInAnXWindow)
+TEST(GalleryMenuTest, TheScreenshotEqualsTheOffscreenPngInAnXWindow)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    const ProgramOutcome onScreen = Render("window.png", true);
-    ASSERT_EQ(onScreen.code, 0) << onScreen.errors;
-    ASSERT_EQ(Render("page.png", false).code, 0);
-    const PngImage screenshot(Png("window.png"));
-    const PngImage offscreen(Png("page.png"));
-    ASSERT_TRUE(screenshot.IsRead() && offscreen.IsRead());
-    EXPECT_EQ(screenshot.Width(), 600);
-    EXPECT_EQ(screenshot.Height(), 300);
-    EXPECT_EQ(DifferingPixels(screenshot, offscreen), 0);
+    GalleryRendering().ExpectScreenshotEqualsOffscreen(kMenuPage, 600, 300);
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+#include "tesselcore/ui/detail/EdgeResize.h"
+
+#include "tesselcore/ui/UI.h"
+#include "tesselcore/ui/detail/FrameState.h"
+
+#include <algorithm>
+#include <array>
+
+namespace norvane::tessel::ui::detail {
+
+namespace {
+
+constexpr float kMinimumWidth = 96;
+constexpr float kMinimumHeight = 50;
+// The edge zones' depth, and how close to the window's top and left the pointer counts.
+constexpr float kBand = 4;
+
+enum class HoverKind { Vertical, Horizontal, Se, Ne };
+
+// One edge zone of the box: where it lies in box coordinates (u across, v down, of a box C x D), its
+// hover class and its "resizable-type".
+struct Zone {
+    bool (*holds)(float u, float v, float c, float d);
+    HoverKind hover;
+    const wchar_t* type;
+};
+
+bool Inside(float value, float from, float to)
+{
+    return value >= from && value <= to;
+}
+
+bool Between(float value, float from, float to)
+{
+    return value > from && value < to;
+}
+
+// In this order, the first that holds wins.
+constexpr std::array<Zone, 8> kZones = {{
+    {[](float u, float v, float c, float) { return Between(u, kBand, c - kBand) && Inside(v, 0, kBand); },
+     HoverKind::Vertical, L"top"},
+    {[](float u, float v, float c, float d) { return Between(u, kBand, c - kBand) && Inside(v, d - kBand, d); },
+     HoverKind::Vertical, L"bottom"},
+    {[](float u, float v, float, float d) { return Between(v, kBand, d - kBand) && Inside(u, 0, kBand); },
+     HoverKind::Horizontal, L"left"},
+    {[](float u, float v, float c, float d) { return Between(v, kBand, d - kBand) && Inside(u, c - kBand, c); },
+     HoverKind::Horizontal, L"right"},
+    {[](float u, float v, float, float) { return Inside(v, 0, kBand) && Inside(u, 0, kBand); }, HoverKind::Se,
+     L"left-top"},
+    {[](float u, float v, float c, float) { return Inside(v, 0, kBand) && Inside(u, c - kBand, c); }, HoverKind::Ne,
+     L"right-top"},
+    {[](float u, float v, float, float d) { return Inside(v, d - kBand, d) && Inside(u, 0, kBand); }, HoverKind::Ne,
+     L"left-bottom"},
+    {[](float u, float v, float c, float d) { return Inside(v, d - kBand, d) && Inside(u, c - kBand, c); }, HoverKind::Se,
+     L"right-bottom"},
+}};
+
+const std::wstring& HoverClass(const EdgeNames& names, HoverKind hover)
+{
+    switch (hover) {
+    case HoverKind::Vertical:
+        return names.vertical;
+    case HoverKind::Horizontal:
+        return names.horizontal;
+    case HoverKind::Se:
+        return names.se;
+    case HoverKind::Ne:
+        break;
+    }
+    return names.ne;
+}
+
+// Whether the event was dispatched to the element it is heard on: the pointer is on the box's own area.
+bool OnOwnArea(const ObjectLocalPtr<dom::Event>& event)
+{
+    return event->GetTarget().Get() == event->GetCurrentTarget().Get();
+}
+
+}  // namespace
+
+EdgeNames EdgeNames::Of(const std::wstring& boxClass)
+{
+    const std::wstring resizer = boxClass + L"-resizer-";
+    return EdgeNames{boxClass, boxClass + L"-resizable", resizer + L"vertical", resizer + L"horizontal", resizer + L"se",
+                     resizer + L"ne"};
+}
+
+void EdgeResize::Bind(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names)
+{
+    Query(boxes)
+        .MouseMove([boxes, names](ObjectLocalPtr<dom::Event> event) { Hover(boxes, names, event); })
+        .MouseOut([names](ObjectLocalPtr<dom::Event> event) {
+            Query(event->GetCurrentTarget()).RemoveClass(names.HoverClasses());
+        })
+        .MouseDown([document, boxes, names](ObjectLocalPtr<dom::Event> event) { Start(document, boxes, names, event); });
+}
+
+void EdgeResize::Hover(const Query& boxes, const EdgeNames& names, const ObjectLocalPtr<dom::Event>& event)
+{
+    const auto* mouse = dynamic_cast<const dom::MouseEvent*>(event.Get());
+    if (mouse == nullptr || !OnOwnArea(event)) {
+        return;
+    }
+    Query box(event->GetCurrentTarget());
+    box.RemoveClass(names.HoverClasses());
+    const tessel::Offset at = box.Offset();
+    const float u = mouse->GetPageX() - at.x;
+    const float v = mouse->GetPageY() - at.y;
+    const float c = box.Width();
+    const float d = box.Height();
+    const auto zone = std::find_if(kZones.begin(), kZones.end(), [&](const Zone& z) { return z.holds(u, v, c, d); });
+    const Query lookup = boxes.Find(ClassSelector(names.box));
+    if (zone == kZones.end() || !lookup.HasClass(names.resizable)) {
+        return;
+    }
+    box.AddClass(HoverClass(names, zone->hover));
+    lookup.Find(ClassSelector(names.resizable)).Data(L"resizable-type", zone->type);
+}
+
+void EdgeResize::Start(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names,
+                       const ObjectLocalPtr<dom::Event>& event)
+{
+    const auto* mouse = dynamic_cast<const dom::MouseEvent*>(event.Get());
+    if (mouse == nullptr || !OnOwnArea(event)) {
+        return;
+    }
+    const Query lookup = boxes.Find(ClassSelector(names.box));
+    const Query body = FloatingState::BodyOf(document);
+    const tessel::Offset at = lookup.Offset();
+    const Press press{at.x, at.y, lookup.Width(), lookup.Height(), mouse->GetPageX(), mouse->GetPageY(),
+                      body.Width(), body.Height()};
+    UI::StartDrag(document,
+                  [boxes, names, press](ObjectLocalPtr<dom::MouseEvent> step) { Step(boxes, names, press, step); });
+}
+
+void EdgeResize::Step(const Query& boxes, const EdgeNames& names, const Press& press,
+                      const ObjectLocalPtr<dom::MouseEvent>& event)
+{
+    if (event->GetType() == dom::EventType::MouseUp) {
+        return;
+    }
+    const float pointerX = event->GetPageX();
+    const float pointerY = event->GetPageY();
+    // How far the pointer went left and up of where it was pressed.
+    const float gx = press.px0 - std::max(kBand, pointerX);
+    const float gy = press.py0 - std::max(kBand, pointerY);
+    Query lookup = boxes.Find(ClassSelector(names.box));
+    if (!lookup.HasClass(names.resizable)) {
+        return;
+    }
+    const std::wstring type = lookup.Find(ClassSelector(names.resizable)).Data(L"resizable-type").GetString();
+    const tessel::Offset current = lookup.Offset();
+
+    const float topHeight = std::max(kMinimumHeight, press.h0 + gy);
+    const float topY = topHeight == kMinimumHeight ? press.y0 + press.h0 - kMinimumHeight : std::max(0.0f, press.y0 - gy);
+    const float bottomHeight = std::max(kMinimumHeight, std::min(press.bodyHeight, pointerY) - press.y0);
+    const float leftWidth = std::max(kMinimumWidth, press.w0 + gx);
+    const float leftX = leftWidth == kMinimumWidth ? press.x0 + press.w0 - kMinimumWidth : press.x0 - gx;
+    const float rightWidth = std::max(kMinimumWidth, std::min(press.bodyWidth, pointerX) - press.x0);
+
+    const bool top = type == L"top" || type == L"left-top" || type == L"right-top";
+    const bool bottom = type == L"bottom" || type == L"left-bottom" || type == L"right-bottom";
+    const bool left = type == L"left" || type == L"left-top" || type == L"left-bottom";
+    const bool right = type == L"right" || type == L"right-top" || type == L"right-bottom";
+    if (top || left) {
+        lookup.Offset(tessel::Offset(left ? leftX : current.x, top ? topY : current.y));
+    }
+    if (left || right) {
+        lookup.Width(left ? leftWidth : rightWidth);
+    }
+    if (top || bottom) {
+        lookup.Height(top ? topHeight : bottomHeight);
+    }
+}
+
+}  // namespace norvane::tessel::ui::detail
