@@ -24,16 +24,23 @@ namespace norvane::tools {
 // How long a tool waits for its window to answer.
 inline constexpr auto kWindowWaitLimit = std::chrono::seconds(10);
 
-// A temporary folder whose "Resources" links to a resource folder, for the resource loader's base
-// folder; removed with the link, never with what it links to.
+// A temporary folder for the resource loader's base folder, whose "Resources" shows what a resource
+// folder holds through a link for each of its entries, so that what the library writes there (its font
+// cache) stays in the temporary folder; removed with the links, never with what they link to.
 class ResourceBaseFolder {
 public:
     ResourceBaseFolder(const std::filesystem::path& resources, const std::string& tool)
     {
         using tessel::Utility;
-        path_ = std::filesystem::temp_directory_path() / (tool + "-" + Utility::ConvertString(Utility::GetUuid()));
-        std::filesystem::create_directories(path_);
-        std::filesystem::create_directory_symlink(std::filesystem::absolute(resources), path_ / "Resources");
+        namespace fs = std::filesystem;
+        path_ = fs::temp_directory_path() / (tool + "-" + Utility::ConvertString(Utility::GetUuid()));
+        fs::create_directories(path_ / "Resources");
+        for (const fs::directory_entry& entry : fs::directory_iterator(resources)) {
+            // The cache is the library's own.
+            if (entry.path().filename() != "cache") {
+                fs::create_symlink(fs::absolute(entry.path()), path_ / "Resources" / entry.path().filename());
+            }
+        }
     }
     ~ResourceBaseFolder()
     {

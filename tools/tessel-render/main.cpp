@@ -3,7 +3,8 @@
 // script when there is one, and writes what the window shows as a PNG.
 //
 // DIR holds the resources themselves ("DIR/client/login.html" answers "/client/login.html"); the
-// Resources folder beside the program, when there is one, is read first, as in the program. Without
+// Resources folder beside the program, when there is one, is read first, as in the program, and the
+// window has the theme sheet of the program's hosts when one of the two holds it. Without
 // --window the window draws into a surface in memory. With --window it draws into a real X window on
 // the display of $DISPLAY, which a host thread serves as in the program, and the PNG is a screenshot of
 // that window taken from the X server. The input runs before the PNG is taken, so that what a click or a
@@ -36,6 +37,9 @@ namespace tools = norvane::tools;
 using tessel::Utility;
 
 constexpr int kLargestSide = 8192;
+// The page-level sheet that every host of the program gives its windows.
+constexpr const wchar_t* kThemeName = L"uitheme";
+constexpr const wchar_t* kThemeSheet = L"/tessel/ui/theme-black.css";
 
 struct Arguments {
     fs::path root;
@@ -107,6 +111,17 @@ std::optional<Arguments> ReadArguments(int argc, char** argv, std::string& error
     return arguments;
 }
 
+// Whether the theme sheet is there to be read: the Resources beside the program or the root has it.
+bool HasTheme()
+{
+    try {
+        tessel::ResourceLoader::GetInstance()->LoadBinary(kThemeSheet);
+        return true;
+    } catch (const tessel::Exception&) {
+        return false;
+    }
+}
+
 // Loads the page into a window over the canvas, feeds it the input once its first frame is drawn and
 // writes what it then shows; false, with the reason on standard error, when that cannot be done.
 bool Render(const Arguments& arguments, tools::PageCanvas& canvas)
@@ -115,6 +130,9 @@ bool Render(const Arguments& arguments, tools::PageCanvas& canvas)
     options.makeRenderer = [&canvas](win32::HWND host) { return canvas.MakeRenderer(host); };
     const std::shared_ptr<tessel::Window> window = tessel::Window::CreateInstance(canvas.Host(), std::move(options));
     window->SetSize(static_cast<float>(arguments.width), static_cast<float>(arguments.height));
+    if (HasTheme()) {
+        window->SetGlobalStyleSheet(kThemeName, kThemeSheet);
+    }
     window->Load(arguments.url);
     const auto document = [&canvas] { return canvas.GetRenderer()->GetDocument(); };
     std::string error;

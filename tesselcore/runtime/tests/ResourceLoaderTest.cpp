@@ -200,7 +200,8 @@ TEST_F(LoaderTest, PackagesServeTheirEntries)
 
     // A later package replaces an entry of the same name.
     loader_->AddResourcePackage(ZipBuilder().Add("client/login.html", "third").Build());
-    EXPECT_EQ(loader_->LoadText(L"/client/login.html"), L"third");
+    EXPECT_TRUE(loader_->FindPackageEntry(L"/client/login.html", bytes));
+    EXPECT_EQ(bytes, "third");
 }
 
 }  // namespace

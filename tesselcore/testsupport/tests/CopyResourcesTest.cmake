@@ -1,13 +1,13 @@
 # cmake -DSCRIPT=CopyResources.cmake -DWORK=folder -P CopyResourcesTest.cmake
-# Runs the copy step on a folder of its own: with nothing to copy it still makes the copy's folder; a
-# changed and an added file are copied the next time, a removed file stays in the copy, README.md and
-# CMakeLists.txt never reach it.
+# Runs the copy step on a folder of its own: with nothing to copy it still makes the copy's folder and
+# its empty folders; a changed and an added file are copied the next time, a removed file stays in the
+# copy, README.md, CMakeLists.txt, templates (*.in) and the tests/ folder never reach it.
 file(REMOVE_RECURSE ${WORK})
 set(source ${WORK}/resources)
 set(copy ${WORK}/Resources)
 
 function(copy_step)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DDESTINATION=${copy} -P ${SCRIPT}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DDESTINATION=${copy} -DFOLDERS=cache,log -P ${SCRIPT}
                   RESULT_VARIABLE code ERROR_VARIABLE errors)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "the copy step failed: ${errors}")
@@ -33,15 +33,21 @@ endfunction()
 file(WRITE ${source}/README.md "what the folder holds")
 file(WRITE ${source}/CMakeLists.txt "# the copy step")
 copy_step()
-if(NOT IS_DIRECTORY ${copy})
-  message(FATAL_ERROR "nothing to copy made no folder")
-endif()
+foreach(folder "" cache log)
+  if(NOT IS_DIRECTORY ${copy}/${folder})
+    message(FATAL_ERROR "nothing to copy made no folder '${folder}'")
+  endif()
+endforeach()
 expect_no_file(README.md)
 expect_no_file(CMakeLists.txt)
 
 file(WRITE ${source}/tessel/ui/common.css "body { color: #000000; }")
 file(WRITE ${source}/pages/old.html "<html></html>")
+file(WRITE ${source}/config/settings.ini.in "key=@VALUE@")
+file(WRITE ${source}/tests/fixture.html "<html></html>")
 copy_step()
+expect_no_file(config/settings.ini.in)
+expect_no_file(tests/fixture.html)
 expect_file(tessel/ui/common.css "body { color: #000000; }")
 expect_file(pages/old.html "<html></html>")
 

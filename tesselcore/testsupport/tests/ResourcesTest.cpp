@@ -10,10 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files of resources/ that the build does not copy.
+// The files of resources/ that the build does not copy: its own, the templates it fills in and the tests.
 bool IsBuildFile(const fs::path& relative)
 {
-    return relative == "README.md" || relative == "CMakeLists.txt";
+    return relative == "README.md" || relative == "CMakeLists.txt" || relative.extension() == ".in" ||
+           *relative.begin() == "tests";
 }
 
 TEST(ResourcesTest, TheBuiltResourcesHoldEveryFileOfTheFolderWithItsBytes)
