@@ -78,6 +78,9 @@ TEST_F(WindowThreadContextTest, CallsFromOneThreadRunOnTheWindowThreadInTheirOrd
             seen.push_back(std::string(name.begin(), name.end()) + "=" + std::to_string(*value));
             threads.push_back(std::this_thread::get_id());
         });
+    // The window thread waits until both calls are posted, so the first cannot run before the record changes.
+    Gate gate;
+    harness.Block(gate);
     std::thread caller([&] {
         std::wstring name = L"first";
         handler(name, record);
@@ -86,6 +89,7 @@ TEST_F(WindowThreadContextTest, CallsFromOneThreadRunOnTheWindowThreadInTheirOrd
         handler(name, record);
     });
     caller.join();
+    gate.Open();
     harness.Flush();
     // The record is shared, not copied; the text is copied at the call.
     EXPECT_THAT(seen, ElementsAre("first=8", "second=8"));
