@@ -188,7 +188,12 @@ void FlexLayout::LayoutMarkedChildren(dom::Element& element, const Renderer::Lay
         }
         // Held while it is laid out: a custom element that hears of its size may change the tree.
         const ObjectLocalPtr<dom::Node> child = *link;
-        Layout(child, PlacedContext(c, Offset(c.absoluteX, c.absoluteY), origin, childClip));
+        const Offset before(c.absoluteX, c.absoluteY);
+        // An element out of flow is placed by its own left and top, which its restyle may have moved.
+        if (IsOutOfFlow(c) && c.Has(NodeState::StyleDirty)) {
+            PlaceElement(static_cast<dom::Element&>(*child), s, origin);
+        }
+        Layout(child, PlacedContext(c, before, origin, childClip));
         link = &child->NextSibling();
     }
     s.Clear(kLayoutMarks);
