@@ -2,16 +2,34 @@
 
 #include "tesselcore/docking/DialogExtend.h"
 #include "tesselcore/dom/MouseEvent.h"
+#include "tesselcore/dom/Node.h"
 #include "tesselcore/runtime/Rect.h"
 #include "tesselcore/ui/tests/ControlPage.h"
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace norvane::tessel::test {
+namespace norvane::tessel {
+
+inline void PrintTo(const Rect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
+}
+
+namespace test {
+
+// A position in page pixels, comparable and printable.
+using Spot = std::pair<float, float>;
+
+inline Spot TopLeft(const Rect& box)
+{
+    return {box.left, box.top};
+}
 
 // A page of the docking dialog's tests: the control page over a body whose ".main-frame" is 1000 x 700
 // at the origin, and the dialogs made on it, which live on the window thread until the page goes. A
@@ -25,12 +43,13 @@ public:
     ~DockPage() { harness().OnWindow([this] { dialogs_.clear(); }); }
 
     // The main frame holding the markup, followed by the body's other markup, under the sheet's extra
-    // rules; the frame's own rule comes first, so that the extra rules can change it.
+    // rules; the frame's own rule and the contents' come first, so that the extra rules can change them.
     bool LoadMainFrame(const std::string& inside = std::string(), const std::string& style = std::string(),
                        const std::string& outside = std::string())
     {
         return LoadBody("<div class=\"main-frame\">" + inside + "</div>" + outside,
-                        ".main-frame { position: absolute; left: 0px; top: 0px; width: 1000px; height: 700px; }\n" +
+                        ".main-frame { position: absolute; left: 0px; top: 0px; width: 1000px; height: 700px; }\n"
+                        ".dock-content { flex-grow: 1; }\n" +
                             style);
     }
 
@@ -88,18 +107,18 @@ public:
         return box;
     }
 
-    // A data value of the first element of the selector in the dialog's frame, or of the main frame
-    // for an empty id, as text; "" for none.
-    std::string DataOf(const std::wstring& id, const std::wstring& selector, const std::wstring& name)
+    // A data value of the first element of the selector in the dialog's frame, or in the page for an
+    // empty id; null for none.
+    Variant DataOf(const std::wstring& id, const std::wstring& selector, const std::wstring& name)
     {
-        std::wstring text;
+        Variant value;
         harness().OnWindow([&] {
             const Query found = id.empty() ? Query(harness().ShownDocument(), selector) : PartOf(id, selector);
-            text = found.Data(name).ToString();
+            value = found.Data(name);
         });
-        return Utility::ConvertString(text);
+        return value;
     }
-    std::string MainFrameData(const std::wstring& name) { return DataOf(std::wstring(), L".main-frame", name); }
+    Variant MainFrameData(const std::wstring& name) { return DataOf(std::wstring(), L".main-frame", name); }
 
     // The text of the first element of the selector in the dialog's frame.
     std::string PartText(const std::wstring& id, const std::wstring& selector)
@@ -123,7 +142,8 @@ public:
     {
         Act([&](const DocumentHandle&) {
             const ObjectLocalPtr<dom::MouseEvent> click(new dom::MouseEvent(dom::EventType::Click, true, true));
-            PartOf(id, selector).Get(0)->DispatchEvent(click);
+            click->SetTarget(PartOf(id, selector).Get(0));
+            dom::PropagateEvent(click);
         });
     }
 
@@ -146,4 +166,5 @@ private:
     std::vector<Made> dialogs_;
 };
 
-}  // namespace norvane::tessel::test
+}  // namespace test
+}  // namespace norvane::tessel
