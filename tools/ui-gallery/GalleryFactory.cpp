@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/runtime/Script.h"
+#include "tools/ui-gallery/DialogExtendScripts.h"
 #include "tools/ui-gallery/IndexScript.h"
 #include "tools/ui-gallery/InputScript.h"
 #include "tools/ui-gallery/MenuScript.h"
@@ -21,6 +22,8 @@ using tessel::Script;
 const std::map<std::wstring, std::function<Script*()>>& Scripts()
 {
     static const std::map<std::wstring, std::function<Script*()>> scripts = {
+        {L"gallery/dialog-extend", [] { return new DialogExtendScript; }},
+        {L"gallery/dialog-extend-modal", [] { return new DialogExtendModalScript; }},
         {L"gallery/index", [] { return new IndexScript; }},
         {L"gallery/input", [] { return new InputScript; }},
         {L"gallery/menu", [] { return new MenuScript; }},
