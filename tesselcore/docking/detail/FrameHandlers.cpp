@@ -64,8 +64,9 @@ dom::EventListener MakeOldFrameDrag(ObjectLocalPtr<dom::Document> document, std:
                 return;
             }
             if (const auto* move = dynamic_cast<const dom::MouseEvent*>(step.Get())) {
-                box.Offset(tessel::Offset(move->GetPageX() + box.Data(kPopupX).GetFloat() - box.Data(kMouseX).GetFloat(),
-                                          move->GetPageY() + box.Data(kPopupY).GetFloat() - box.Data(kMouseY).GetFloat()));
+                const float x = move->GetPageX() + box.Data(kPopupX).GetFloat() - box.Data(kMouseX).GetFloat();
+                const float y = move->GetPageY() + box.Data(kPopupY).GetFloat() - box.Data(kMouseY).GetFloat();
+                box.Offset(tessel::Offset(x, y));
             }
             step->StopPropagation();
             step->PreventDefault();

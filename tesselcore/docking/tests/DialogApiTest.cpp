@@ -47,7 +47,9 @@ const std::vector<PreconditionCase>& PreconditionCases()
         {"SetTitle", true, kNotBuilt, [](auto& dialog, auto&, auto&) { dialog.SetTitle(L"title"); }},
         {"SetSize", true, kNotBuilt, [](auto& dialog, auto&, auto&) { dialog.SetSize(300, 200); }},
         {"AddButton", true, kNotBuilt,
-         [](auto& dialog, auto&, const Token& token) { dialog.AddButton(L"OK", [token](ObjectLocalPtr<dom::Event>) {}); }},
+         [](auto& dialog, auto&, const Token& token) {
+             dialog.AddButton(L"OK", [token](ObjectLocalPtr<dom::Event>) {});
+         }},
         {"AddCloseButton", true, kNotBuilt, [](auto& dialog, auto&, auto&) { dialog.AddCloseButton(L"Close"); }},
         {"Open", true, kNotBuilt, [](auto& dialog, auto&, auto&) { dialog.Open(); }},
         {"SetOffset", true, nullptr, [](auto& dialog, auto&, auto&) { dialog.SetOffset(Offset(100, 100)); }},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -32,6 +33,21 @@ protected:
         });
     }
 
+    // A point of the last frame and the colour it must have there.
+    struct Probe {
+        int x;
+        int y;
+        const char* colour;
+        const char* what;
+    };
+    void ExpectPixels(const std::vector<Probe>& probes)
+    {
+        for (const Probe& probe : probes) {
+            EXPECT_EQ(page.PixelAt(probe.x, probe.y), probe.colour)
+                << probe.what << " at " << probe.x << ", " << probe.y;
+        }
+    }
+
     DockPage page{PageHarness::Settings{.pixels = true}};
 };
 
@@ -39,14 +55,16 @@ protected:
 TEST_F(DialogPixelTest, AModalDialogShowsItsFrameOverAMaskedPage)
 {
     Open(L"a", 0, 0, true);
-    EXPECT_EQ(page.PixelAt(50, 50), kMask);
-    EXPECT_EQ(page.PixelAt(302, 300), kMask) << "the band is the box's but shows what lies below";
-    EXPECT_EQ(page.PixelAt(306, 300), kBorder);
-    EXPECT_EQ(page.PixelAt(693, 300), kBorder);
-    EXPECT_EQ(page.PixelAt(500, 206), kBorder);
-    EXPECT_EQ(page.PixelAt(500, 220), kTitle);
-    EXPECT_EQ(page.PixelAt(500, 300), kContent);
-    EXPECT_EQ(page.PixelAt(696, 300), kMask);
+    ExpectPixels({
+        {50, 50, kMask, "the page under the mask"},
+        {302, 300, kMask, "the band is the box's but shows what lies below"},
+        {306, 300, kBorder, "the left border"},
+        {693, 300, kBorder, "the right border"},
+        {500, 206, kBorder, "the top border"},
+        {500, 220, kTitle, "the title"},
+        {500, 300, kContent, "the content"},
+        {696, 300, kMask, "the band on the right"},
+    });
 }
 
 // "a" at (20, 60) and "b" at (200, 100) overlap; "b", opened last, paints above until a press in "a".
@@ -54,37 +72,46 @@ TEST_F(DialogPixelTest, APressBringsTheDialogBehindAboveTheOther)
 {
     Open(L"a", 20, 60, false);
     Open(L"b", 200, 100, false);
-    EXPECT_EQ(page.PixelAt(206, 200), kBorder) << "b's left border over a's content";
-    EXPECT_EQ(page.PixelAt(100, 200), kContent);
-    EXPECT_EQ(page.PixelAt(500, 500), kPage);
+    ExpectPixels({
+        {206, 200, kBorder, "b's left border over a's content"},
+        {100, 200, kContent, "a's content"},
+        {500, 500, kPage, "the page"},
+    });
 
     page.MouseDown(100, 200);
     page.MouseUp(100, 200);
-    EXPECT_EQ(page.PixelAt(206, 200), kContent) << "a's content over b's border";
-    EXPECT_EQ(page.PixelAt(413, 200), kBorder) << "a's right border";
-    EXPECT_EQ(page.PixelAt(450, 200), kContent) << "b's content";
+    ExpectPixels({
+        {206, 200, kContent, "a's content over b's border"},
+        {413, 200, kBorder, "a's right border"},
+        {450, 200, kContent, "b's content"},
+    });
 }
 
 // Minimised, the box is a 200 x 40 bar at (0, 650) without its band: a 1 px border around the title.
+// Maximised, it covers the main frame, its band included.
 TEST_F(DialogPixelTest, AMinimisedDialogIsATitleBarAtTheBottomAndAMaximisedOneCoversTheMainFrame)
 {
     Open(L"a", 20, 60, false);
     page.ClickPart(L"a", L".min-btn");
-    EXPECT_EQ(page.PixelAt(100, 200), kPage);
-    EXPECT_EQ(page.PixelAt(0, 670), kBorder);
-    EXPECT_EQ(page.PixelAt(60, 650), kBorder);
-    EXPECT_EQ(page.PixelAt(60, 670), kTitle);
-    EXPECT_EQ(page.PixelAt(60, 688), kTitle);
-    EXPECT_EQ(page.PixelAt(199, 670), kBorder);
-    EXPECT_EQ(page.PixelAt(60, 691), kPage);
-    EXPECT_EQ(page.PixelAt(201, 670), kPage);
+    ExpectPixels({
+        {100, 200, kPage, "the dialog's former place"},
+        {0, 670, kBorder, "the bar's left border"},
+        {60, 650, kBorder, "its top border"},
+        {60, 670, kTitle, "its title"},
+        {60, 688, kTitle, "its title just above the bottom border"},
+        {199, 670, kBorder, "its right border"},
+        {60, 691, kPage, "below the bar"},
+        {201, 670, kPage, "right of the bar"},
+    });
 
     page.ClickPart(L"a", L".max-btn");
-    EXPECT_EQ(page.PixelAt(6, 300), kBorder);
-    EXPECT_EQ(page.PixelAt(500, 20), kTitle);
-    EXPECT_EQ(page.PixelAt(500, 400), kContent);
-    EXPECT_EQ(page.PixelAt(500, 670), kContent);
-    EXPECT_EQ(page.PixelAt(2, 300), kPage);
+    ExpectPixels({
+        {6, 300, kBorder, "the left border inside the band"},
+        {500, 20, kTitle, "the title"},
+        {500, 400, kContent, "the content"},
+        {500, 670, kContent, "the content over the bar's place"},
+        {2, 300, kPage, "the band"},
+    });
 }
 
 }  // namespace

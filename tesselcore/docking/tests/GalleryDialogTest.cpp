@@ -53,9 +53,9 @@ protected:
 
     std::string Probe(const std::string& page, const std::string& input)
     {
-        const ProgramOutcome run = RunProgram(
-            TESSEL_PAGE_PROBE_PROGRAM, {"--root", GALLERY_ROOT, "/pages/" + page + ".html", "--input", input, "--gallery"},
-            folder_.Path());
+        const std::vector<std::string> arguments{"--root", GALLERY_ROOT, "/pages/" + page + ".html",
+                                                 "--input", input, "--gallery"};
+        const ProgramOutcome run = RunProgram(TESSEL_PAGE_PROBE_PROGRAM, arguments, folder_.Path());
         EXPECT_EQ(run.code, 0) << run.errors;
         return run.output;
     }
@@ -95,11 +95,11 @@ TEST_F(GalleryDialogTest, TheModalNoticeIsDrawnCentredOverTheMask)
     const PngImage png = Render("dialog-extend-modal", "", "modal.png");
     ASSERT_TRUE(png.IsRead());
     const Shown notice{100, 50, 800, 600};
-    EXPECT_EQ(png.DifferingIn(200, notice.TitleTop() + 2, notice.ButtonLeft(2), notice.TitleBottom() - 2, kTitle, 2),
-              0)
+    const int top = notice.TitleTop();
+    const int bottom = notice.TitleBottom();
+    EXPECT_EQ(png.DifferingIn(200, top + 2, notice.ButtonLeft(2), bottom - 2, kTitle, 2), 0)
         << "the title row right of the title, left of the close button: no minimise or maximise button";
-    EXPECT_GT(png.DifferingIn(notice.Left() + 4, notice.TitleTop(), notice.Left() + 60, notice.TitleBottom(), kTitle, 40), 0)
-        << "the title's text";
+    EXPECT_GT(png.DifferingIn(notice.Left() + 4, top, notice.Left() + 60, bottom, kTitle, 40), 0) << "the title's text";
     EXPECT_TRUE(HasGlyph(png, notice, 2)) << "the close glyph";
     EXPECT_EQ(png.DifferingIn(notice.Left() + 20, 300, notice.Right() - 20, 630, kContent, 2), 0)
         << "the content below its text";

@@ -42,7 +42,11 @@ protected:
     void Record(const std::wstring& id, float x, float y, float width, float height)
     {
         page.With(id, [&](ui::DialogExtend&, auto&) {
-            page.DialogBox(id).Data(L"cur-x", x).Data(L"cur-y", y).Data(L"cur-width", width).Data(L"cur-height", height);
+            page.DialogBox(id)
+                .Data(L"cur-x", x)
+                .Data(L"cur-y", y)
+                .Data(L"cur-width", width)
+                .Data(L"cur-height", height);
         });
     }
 
@@ -211,7 +215,8 @@ TEST_F(MinimiseMaximiseTest, MaximisingCoversTheOutermostMainFrameAndPressingAga
                                    "width: 400px; height: 300px; }"));
     OpenRow({L"a"}, L"#inner");
     int inInner = 0;
-    page.OnShown(L"#inner", [&](Query found) { inInner = found.Children(L".tessel-ui-dialog-extend-frame").GetLength(); });
+    page.OnShown(L"#inner",
+                 [&](Query found) { inInner = found.Children(L".tessel-ui-dialog-extend-frame").GetLength(); });
     EXPECT_EQ(inInner, 1);
 
     Maximise(L"a");
