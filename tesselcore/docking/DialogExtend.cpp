@@ -16,10 +16,10 @@ namespace norvane::tessel::ui {
 
 namespace {
 
-// The size a build gives the dialog until SetSize.
+// The size a modal dialog is centred by until SetSize; the theme gives the box the same.
 constexpr float kBuiltWidth = 600;
 constexpr float kBuiltHeight = 400;
-// Where a dialog that is not modal opens: below the main form's top bar.
+// Where a dialog that is not modal opens.
 constexpr float kOpenX = 0;
 constexpr float kOpenY = 38;
 // SetOffset keeps the box this far inside the body.
@@ -28,6 +28,19 @@ constexpr float kEdgeMargin = 20;
 Query BodyOf(const ObjectLocalPtr<dom::Document>& document)
 {
     return document ? Query(document->GetBody()) : Query();
+}
+
+// A coordinate of the box kept inside a body side of that size: at least the margin from its start
+// and, past the margin before its end, twice the margin before it.
+float KeepInside(float value, float size)
+{
+    if (value < kEdgeMargin) {
+        value = kEdgeMargin;
+    }
+    if (value > size - kEdgeMargin) {
+        value = size - 2 * kEdgeMargin;
+    }
+    return value;
 }
 
 }  // namespace
@@ -239,22 +252,7 @@ void DialogExtend::SetOffset(const tessel::Offset& offset)
 {
     Query& frame = impl_->frame;
     const Query body = frame.Closest(L"body");
-    const float width = body.Width();
-    const float height = body.Height();
-    tessel::Offset at = offset;
-    if (at.x < kEdgeMargin) {
-        at.x = kEdgeMargin;
-    }
-    if (at.x > width - kEdgeMargin) {
-        at.x = width - 2 * kEdgeMargin;
-    }
-    if (at.y < kEdgeMargin) {
-        at.y = kEdgeMargin;
-    }
-    if (at.y > height - kEdgeMargin) {
-        at.y = height - 2 * kEdgeMargin;
-    }
-    frame.Children().Offset(at);
+    frame.Children().Offset(tessel::Offset(KeepInside(offset.x, body.Width()), KeepInside(offset.y, body.Height())));
 }
 
 DialogExtend& DialogExtend::Close()

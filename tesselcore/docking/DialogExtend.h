@@ -61,7 +61,8 @@ public:
     // dialog shows the same frame, in whatever state it was left.
     DialogExtend& Open();
     // Moves the box to the offset, kept at least 20 px inside the body's left and top and, past 20 px
-    // before its right or bottom, put back 40 px before it; nothing before a build.
+    // before its right or bottom, put back 40 px before it; the body of a frame out of the document
+    // counts as 0 x 0. Nothing before a build.
     void SetOffset(const tessel::Offset& offset);
     // Takes the frame around the target out of the document; the minimised list is left alone.
     DialogExtend& Close();

@@ -10,7 +10,6 @@ namespace norvane::tessel::ui::detail {
 // what they touch: the handlers keep nothing but the DOM.
 inline constexpr const wchar_t* kFrameSelector = L".tessel-ui-dialog-extend-frame";
 inline constexpr const wchar_t* kBoxSelector = L".tessel-ui-dialog-extend";
-inline constexpr const wchar_t* kBorderSelector = L".tessel-ui-dialog-extend-border";
 inline constexpr const wchar_t* kTitleSelector = L".tessel-ui-dialog-extend-title";
 inline constexpr const wchar_t* kTitleLabelSelector = L".tessel-ui-dialog-extend-title-label";
 inline constexpr const wchar_t* kRightButtonsSelector = L".tessel-ui-dialog-extend-title-right-buttons";
