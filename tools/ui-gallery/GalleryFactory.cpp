@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/runtime/Script.h"
+#include "tools/ui-gallery/DialogExtendScripts.h"
 #include "tools/ui-gallery/DialogScript.h"
 #include "tools/ui-gallery/HintScript.h"
 #include "tools/ui-gallery/IndexScript.h"
@@ -25,6 +26,8 @@ const std::map<std::wstring, std::function<Script*()>>& Scripts()
 {
     static const std::map<std::wstring, std::function<Script*()>> scripts = {
         {L"gallery/dialog", [] { return new DialogScript; }},
+        {L"gallery/dialog-extend", [] { return new DialogExtendScript; }},
+        {L"gallery/dialog-extend-modal", [] { return new DialogExtendModalScript; }},
         {L"gallery/hint", [] { return new HintScript; }},
         {L"gallery/index", [] { return new IndexScript; }},
         {L"gallery/input", [] { return new InputScript; }},

@@ -189,8 +189,10 @@ void FlexLayout::LayoutMarkedChildren(dom::Element& element, const Renderer::Lay
         // Held while it is laid out: a custom element that hears of its size may change the tree.
         const ObjectLocalPtr<dom::Node> child = *link;
         const Offset before(c.absoluteX, c.absoluteY);
-        // Placed again: an element out of flow takes its place from its own offsets, which may have changed.
-        PlaceElement(static_cast<dom::Element&>(*child), s, origin);
+        // An element out of flow is placed by its own left and top, which its restyle may have moved.
+        if (IsOutOfFlow(c) && c.Has(NodeState::StyleDirty)) {
+            PlaceElement(static_cast<dom::Element&>(*child), s, origin);
+        }
         Layout(child, PlacedContext(c, before, origin, childClip));
         link = &child->NextSibling();
     }

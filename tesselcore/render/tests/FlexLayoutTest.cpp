@@ -184,6 +184,26 @@ TEST_F(FlexLayoutTest, AnAbsoluteChildIsPlacedFromItsOffsetsAlsoWhenItsContainer
     EXPECT_THAT(renderer.CallsStarting("BeginDraw"), testing::ElementsAre("BeginDraw 0,0,370,600"));
 }
 
+// Only the child's left and top change: its container is not laid out again, the child is placed anew
+// and both its places are repainted.
+TEST_F(FlexLayoutTest, NewOffsetsMoveAnAbsoluteChildWhoseSizeStays)
+{
+    StyleWith("#c { position: absolute; left: 0px; top: 0px; width: 0px; height: 0px; }"
+              " #a { position: absolute; width: 100px; height: 20px; left: 10px; top: 5px; }",
+              "<div id=\"c\"><div id=\"a\"></div></div>");
+    EXPECT_EQ(Box(L"a").paintedRect, Rect(10, 5, 110, 25));
+    renderer.Draw(false);
+
+    ById(L"a")->GetStyle()->SetProperty(CssPropertyName::Left, Variant(cssom::Length(300, cssom::Unit::Pixels)));
+    ById(L"a")->GetStyle()->SetProperty(CssPropertyName::Top, Variant(cssom::Length(200, cssom::Unit::Pixels)));
+    renderer.calls.clear();
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"a").absoluteX, 300);
+    EXPECT_EQ(Box(L"a").absoluteY, 200);
+    EXPECT_EQ(Box(L"a").paintedRect, Rect(300, 200, 400, 220));
+    EXPECT_THAT(renderer.CallsStarting("BeginDraw"), testing::ElementsAre("BeginDraw 10,5,400,220"));
+}
+
 TEST_F(FlexLayoutTest, OffsetsMoveAbsoluteElementsButNotRelativeOnes)
 {
     StyleWith("#c { width: 300px; height: 50px; padding: 4px; }"

@@ -1,0 +1,58 @@
+#include "tools/ui-gallery/DialogExtendScripts.h"
+
+#include "tesselcore/docking/DialogExtend.h"
+#include "tesselcore/dom/Query.h"
+
+namespace norvane::tools::gallery {
+
+namespace {
+
+using tessel::ObjectLocalPtr;
+using tessel::Query;
+namespace dom = tessel::dom;
+namespace ui = tessel::ui;
+
+struct PlacedDialog {
+    const wchar_t* content;
+    const wchar_t* title;
+    float x;
+    float y;
+};
+
+constexpr float kWidth = 400;
+constexpr float kHeight = 300;
+constexpr PlacedDialog kDialogs[] = {
+    {L"#content-a", L"A", 20, 60},
+    {L"#content-b", L"B", 500, 60},
+};
+
+}  // namespace
+
+void DialogExtendModalScript::OnLoad()
+{
+    const ObjectLocalPtr<dom::Document> document = GetDocument();
+    ui::DialogExtend(Query(document, L"#notice"))
+        .Build(document)
+        .SetSize(800, 600)
+        .SetModal(true)
+        .SetTitle(L"公告")
+        .Open();
+}
+
+void DialogExtendScript::OnLoad()
+{
+    const ObjectLocalPtr<dom::Document> document = GetDocument();
+    for (const PlacedDialog& placed : kDialogs) {
+        Query content(document, placed.content);
+        ui::DialogExtend dialog(content);
+        dialog.Build(document).SetSize(kWidth, kHeight).SetTitle(placed.title).Open();
+        dialog.SetOffset(tessel::Offset(placed.x, placed.y));
+        content.Closest(L".tessel-ui-dialog-extend")
+            .Data(L"cur-x", placed.x)
+            .Data(L"cur-y", placed.y)
+            .Data(L"cur-width", kWidth)
+            .Data(L"cur-height", kHeight);
+    }
+}
+
+}  // namespace norvane::tools::gallery
