@@ -206,7 +206,9 @@ TEST_F(ConnectEventTest, WhileStoppingNeitherTheCallbackNorTheHandlersRun)
     StartBackend();
     std::atomic<int> calls{0};
     backend->SetServerAddressList({QuoteServerInfo{1, "127.0.0.1", "", "", ""}});
+    // The client's own failure report comes long after Stop, so only the late callback below could reach the handlers.
     tolm::sim::setOverride("connect_code", "5");
+    tolm::sim::setOverride("connect_delay_ms", "60000");
     backend->SetConnectEventHandler(L"page", [&](std::shared_ptr<ConnectResponseInfo>&) { ++calls; });
     backend->Connect(nullptr, [&](std::shared_ptr<ConnectResponseInfo>&) { ++calls; });
     backend->Stop();

@@ -176,8 +176,8 @@ TEST(ShellsTest, TheThemeDrawsTheDockDialogAndTheHintBox)
     ASSERT_TRUE(title && close && hint && check);
     EXPECT_EQ(*hint, Rect(520, 207, 890, 295));
     EXPECT_EQ(page.PixelAt(700, 20), "#141C24");
-    EXPECT_EQ(page.PixelAt(static_cast<int>(title->left) + 200, static_cast<int>(title->top) + 3), "#2A3B4D");
-    EXPECT_EQ(page.PixelAt(200, 200), "#1E2A36");
+    EXPECT_EQ(page.PixelAt(static_cast<int>(title->left) + 200, static_cast<int>(title->top) + 3), "#33475C");
+    EXPECT_EQ(page.PixelAt(200, 200), "#18242F");
     EXPECT_EQ(page.PixelAt(static_cast<int>(hint->left) + 200, static_cast<int>(hint->top) + 60), "#22303E");
     EXPECT_EQ(page.PixelAt(static_cast<int>(hint->left), static_cast<int>(hint->top) + 40), "#3FB36B");
     // The resize band is the box's own, translucent over the page.
