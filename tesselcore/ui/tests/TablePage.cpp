@@ -118,18 +118,49 @@ std::string TableTest::PoolIndexes()
     return indexes;
 }
 
+std::string TableTest::CellName(const Query& cell)
+{
+    const std::wstring id = cell.Attr(L"id");
+    if (!id.empty()) {
+        return Utility::ConvertString(id);
+    }
+    for (const wchar_t* name : {L"c0", L"c1", L"c2"}) {
+        if (cell.HasClass(name)) {
+            return Utility::ConvertString(name);
+        }
+    }
+    return "?";
+}
+
+std::string TableTest::CellOrderOf(const Query& row)
+{
+    std::string order;
+    const Query cells = row.Children();
+    for (int i = 0; i < cells.GetLength(); ++i) {
+        order += (i == 0 ? "" : " ") + CellName(cells.Eq(i));
+    }
+    return order;
+}
+
 std::string TableTest::CellOrder(const std::wstring& rowSelector, int index)
 {
     std::string order;
-    page.OnShown(rowSelector, [&](Query rows) {
-        const Query cells = rows.Eq(index).Children();
-        for (int i = 0; i < cells.GetLength(); ++i) {
-            const std::wstring id = cells.Eq(i).Attr(L"id");
-            const std::wstring name = !id.empty() ? id : cells.Eq(i).Attr(L"class").substr(0, 2);
-            order += (i == 0 ? "" : " ") + Utility::ConvertString(name);
-        }
-    });
+    page.OnShown(rowSelector, [&](Query rows) { order = CellOrderOf(rows.Eq(index)); });
     return order;
+}
+
+std::string TableTest::TemplateCellOrder()
+{
+    std::string order;
+    On([&](ui::Table& t) { order = CellOrderOf(t.RowTemplate()); });
+    return order;
+}
+
+Offset TableTest::HandleCentre(const std::wstring& cell, const std::wstring& handleClass)
+{
+    Rect box;
+    page.OnShown(cell, [&](Query found) { box = found.Children(L"." + handleClass).OffsetRect(); });
+    return Offset(std::floor((box.left + box.right) / 2), std::floor((box.top + box.bottom) / 2));
 }
 
 }  // namespace norvane::tessel::test

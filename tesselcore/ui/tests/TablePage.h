@@ -55,8 +55,15 @@ protected:
     float StylePx(const std::wstring& selector, cssom::CssPropertyName name, int index = 0);
     // The row index data items of the pool rows in display order, as "10 11 12".
     std::string PoolIndexes();
-    // The first cells' classes of the pool rows' cells in display order, as "c1 c2 c0".
+    // The cells of a row in their order: the header's by id, as "h1 h2 h0", a row's by their class "cN",
+    // as "c1 c2 c0".
+    static std::string CellOrderOf(const Query& row);
+    static std::string CellName(const Query& cell);
+    // That of the index-th row the selector finds, and that of the row template.
     std::string CellOrder(const std::wstring& rowSelector, int index = 0);
+    std::string TemplateCellOrder();
+    // The centre of the handle of that class in a header cell, in whole pixels as the pointer moves.
+    Offset HandleCentre(const std::wstring& cell, const std::wstring& handleClass);
 
     // A listener of the journal.
     dom::EventListener Note(const std::string& line) { return page.Note(line); }
