@@ -49,6 +49,10 @@ float HorizontalPage(const TableState& table)
 
 void ScrollRowIntoView(TableState& table, int row)
 {
+    // Rows have no place before Build.
+    if (table.rowHeight <= 0) {
+        return;
+    }
     const View view(table);
     const float y = static_cast<float>(row) * view.rh;
     if (view.st > y) {

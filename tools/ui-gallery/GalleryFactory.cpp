@@ -6,6 +6,7 @@
 #include "tools/ui-gallery/InputScript.h"
 #include "tools/ui-gallery/MenuScript.h"
 #include "tools/ui-gallery/PopupScript.h"
+#include "tools/ui-gallery/TableScript.h"
 
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@ const std::map<std::wstring, std::function<Script*()>>& Scripts()
         {L"gallery/input", [] { return new InputScript; }},
         {L"gallery/menu", [] { return new MenuScript; }},
         {L"gallery/popup", [] { return new PopupScript; }},
+        {L"gallery/table", [] { return new TableScript; }},
     };
     return scripts;
 }

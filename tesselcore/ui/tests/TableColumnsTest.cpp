@@ -310,6 +310,30 @@ TEST_F(TableColumnsTest, ADraggerDragMovesTheColumnInTheHeaderTheTemplateAndEver
     EXPECT_THAT(Heard(), ElementsAre("column changed"));
 }
 
+// A table built from the older templates finds its widths and handles by the older names.
+TEST_F(TableColumnsTest, Build2sColumnsAndHandlesCarryTheOlderNames)
+{
+    page.Act([&](const DocumentHandle& document) {
+        std::wstring templates = Templates({L"100", L"80", L"60"});
+        for (std::size_t at = templates.find(L"tessel-ui-table"); at != std::wstring::npos;
+             at = templates.find(L"tessel-ui-table", at)) {
+            templates.replace(at, 15, L"wispui-table");
+        }
+        Query grid(document, L"#grid");
+        grid.Html(templates);
+        table = std::make_unique<ui::Table>(grid);
+        table->Build2(document, 35, 40, 0, 0, false, false, false);
+    });
+    SetRows(3);
+    EXPECT_EQ(StylePx(L"#h1", CssPropertyName::FlexBasis), 80);
+    Drag(L"#h0", L"wispui-table-header-resizer", {30});
+    EXPECT_EQ(StylePx(L"#h0", CssPropertyName::FlexBasis), 130);
+    EXPECT_EQ(StylePx(L".c0", CssPropertyName::FlexBasis, 2), 130);
+    Drag(L"#h0", L"wispui-table-header-dragger", {90});
+    EXPECT_EQ(CellOrder(L"#head"), "h1 h0 h2");
+    EXPECT_EQ(CellOrder(L".wispui-table-row", 1), "c1 c0 c2");
+}
+
 TEST_F(TableColumnsTest, AColumnIsNeverMovedPastTheFrozenColumns)
 {
     TableOptions options;

@@ -27,13 +27,14 @@ struct TableOptions {
 // row template of three cells ("c0" to "c2"). The table's sheet makes the header 35 and the rows 40
 // tall, as the fixture builds it. The row callback writes "row N" and puts N into the first cell.
 class TableTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kHeaderHeight = 35;
     static constexpr int kRowHeight = 40;
 
     // The templates with the header cells' width data items; "-" leaves a cell without one.
     static std::wstring Templates(const std::vector<std::wstring>& widths = {L"100", L"80", L"120"});
 
+protected:
     void SetUp() override;
     void TearDown() override;
 

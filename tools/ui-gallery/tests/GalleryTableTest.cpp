@@ -1,0 +1,89 @@
+#include "tesselcore/testsupport/PngImage.h"
+#include "tesselcore/testsupport/ProgramRun.h"
+#include "tesselcore/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace norvane::tessel::test {
+namespace {
+
+constexpr Rgb kPage{0x20, 0x30, 0x40};
+constexpr Rgb kHeader{0x2A, 0x3B, 0x4D};
+constexpr Rgb kEven{0x23, 0x34, 0x47};
+constexpr Rgb kOdd{0x1C, 0x2B, 0x3A};
+constexpr Rgb kSelected{0x3A, 0x5C, 0x80};
+
+// The gallery's table page: the 400 x 200 table at (20, 20), scrolled to 400 with row 11 selected, so
+// that the header spans 20 to 55 down, row 10 55 to 95 and row 11 95 to 135. Its columns end at 380
+// across, before the vertical scrollbar at 412; the texts stay left in their cells. The page scrolls
+// once its first frame is drawn: the input's wait lets that run before the PNG is taken.
+class GalleryTableTest : public ::testing::Test {
+protected:
+    ProgramOutcome Render(const std::string& png, bool window) const
+    {
+        std::vector<std::string> arguments{"--root", GALLERY_ROOT, "--url", "/pages/table.html", "--size", "440x260",
+                                           "--gallery", "--input", "wait:0", "--png", (folder_.Path() / png).string()};
+        if (window) {
+            arguments.push_back("--window");
+        }
+        return RunProgram(TESSEL_RENDER_PROGRAM, arguments, folder_.Path());
+    }
+    std::filesystem::path Png(const std::string& name) const { return folder_.Path() / name; }
+
+private:
+    TempFolder folder_;
+};
+
+TEST_F(GalleryTableTest, TheHeaderRow10AndTheSelectedRow11AreDrawnOffscreen)
+{
+    const ProgramOutcome run = Render("table.png", false);
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const PngImage png(Png("table.png"));
+    ASSERT_TRUE(png.IsRead());
+
+    struct Area {
+        const char* what;
+        int left, top, right, bottom;
+        Rgb colour;
+    };
+    const Area areas[] = {
+        {"the header, right of the columns", 381, 20, 412, 55, kHeader},
+        {"the header's frozen cell, right of its text", 98, 20, 110, 55, kHeader},
+        {"row 10, right of the columns", 381, 55, 412, 95, kEven},
+        {"row 10's frozen cell, right of its text", 98, 55, 110, 95, kEven},
+        {"row 11, selected, right of the columns", 381, 95, 412, 135, kSelected},
+        {"row 11's frozen cell, selected, right of its text", 98, 95, 110, 135, kSelected},
+        {"row 12", 381, 135, 412, 175, kEven},
+        {"row 13", 381, 175, 412, 215, kOdd},
+        {"the page left of the table", 0, 0, 20, 260, kPage},
+        {"the page right of the table", 420, 0, 440, 260, kPage},
+    };
+    for (const Area& area : areas) {
+        EXPECT_EQ(png.DifferingIn(area.left, area.top, area.right, area.bottom, area.colour, 0), 0) << area.what;
+    }
+}
+
+// Run by the virtual X server's wrapper on a screen that holds the window.
+TEST_F(GalleryTableTest, TheScreenshotEqualsTheOffscreenPngInAnXWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    const ProgramOutcome onScreen = Render("window.png", true);
+    ASSERT_EQ(onScreen.code, 0) << onScreen.errors;
+    ASSERT_EQ(Render("page.png", false).code, 0);
+    const PngImage screenshot(Png("window.png"));
+    const PngImage offscreen(Png("page.png"));
+    ASSERT_TRUE(screenshot.IsRead() && offscreen.IsRead());
+    EXPECT_EQ(screenshot.Width(), 440);
+    EXPECT_EQ(screenshot.Height(), 260);
+    EXPECT_EQ(DifferingPixels(screenshot, offscreen), 0);
+}
+
+}  // namespace
+}  // namespace norvane::tessel::test
