@@ -120,10 +120,7 @@ TEST_F(TableColumnsTest, TheHeaderCellsWidthsAndTheFrozenColumnsAreSetUpAtBuild)
          {120, 0, kNone}},
     };
     for (const Case& c : cases) {
-        TableOptions options;
-        options.frozenColumnCount = c.frozen;
-        options.gridOffset = c.offset;
-        Build(options, Templates(c.widths));
+        Build({.frozenColumnCount = c.frozen, .gridOffset = c.offset}, Templates(c.widths));
         SetRows(3);
         EXPECT_EQ(CellOrder(L"#head"), c.headerOrder) << c.what;
         EXPECT_EQ(CellOrder(L".tessel-ui-table-row", 2), c.rowOrder) << c.what;
@@ -146,9 +143,7 @@ TEST_F(TableColumnsTest, TheHeaderCellsWidthsAndTheFrozenColumnsAreSetUpAtBuild)
 TEST_F(TableColumnsTest, TheFrozenColumnStaysAtTheLeftWhileTheOthersScrollUnderIt)
 {
     SetTargetWidth(250);
-    TableOptions options;
-    options.frozenColumnCount = 1;
-    Build(options);
+    Build({.frozenColumnCount = 1});
     SetRows(3);
     EXPECT_EQ(page.BoxOf(L"#h0")->left, 0);
     EXPECT_EQ(page.BoxOf(L"#h1")->left, 100);
@@ -222,9 +217,7 @@ TEST_F(TableColumnsTest, AResizerDragStoresTheStartOfTheDragOnTheCell)
 // One frozen column: a resize changes the sum its side of the header counts, and the frozen cells follow.
 TEST_F(TableColumnsTest, AResizeWithFrozenColumnsMovesTheFrozenCells)
 {
-    TableOptions options;
-    options.frozenColumnCount = 1;
-    Build(options);
+    Build({.frozenColumnCount = 1});
     SetRows(3);
     Drag(L"#h1", kResizer, {30});
     EXPECT_EQ(StylePx(L"#h0", CssPropertyName::MarginLeft), -330);
@@ -336,9 +329,7 @@ TEST_F(TableColumnsTest, Build2sColumnsAndHandlesCarryTheOlderNames)
 
 TEST_F(TableColumnsTest, AColumnIsNeverMovedPastTheFrozenColumns)
 {
-    TableOptions options;
-    options.frozenColumnCount = 1;
-    Build(options);
+    Build({.frozenColumnCount = 1});
     SetRows(3);
     Drag(L"#h1", kDragger, {500});
     EXPECT_EQ(CellOrder(L"#head"), "h2 h1 h0");
@@ -388,9 +379,7 @@ TEST_F(TableColumnsTest, GetScrollLeftByColumnGivesThePositionThatShowsAnEdgeOfT
     };
     SetTargetWidth(200);
     for (const Case& c : cases) {
-        TableOptions options;
-        options.frozenColumnCount = c.frozen;
-        Build(options, Templates({L"100", L"80", L"60"}));
+        Build({.frozenColumnCount = c.frozen}, Templates({L"100", L"80", L"60"}));
         SetRows(3);
         On([&](ui::Table& t) {
             EXPECT_EQ(t.GetScrollLeftByColumn(c.column, c.leftEdge), c.position)

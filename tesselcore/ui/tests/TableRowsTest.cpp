@@ -107,9 +107,7 @@ TEST_F(TableTest, ThePoolHoldsTheRowsThatTheVisibleHeightShows)
         {"no rows", 0, false, 0, 35},
     };
     for (const Case& c : cases) {
-        TableOptions options;
-        options.fitRowsToHeight = c.fit;
-        Build(options);
+        Build({.fitRowsToHeight = c.fit});
         // A count of 0 is the count a table starts with: one row first, so that the count changes.
         On([&](ui::Table& t) { t.SetRowCount(1).SetRowCount(c.rows); });
         Heard();

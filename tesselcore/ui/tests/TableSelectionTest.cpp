@@ -62,9 +62,7 @@ TEST_F(TableSelectionTest, SetSelectedRowIndexRefillsTheOldAndTheNewRowUnlessThe
         {"the first row that does not fit whole", true, 100, 0, 4, 0, {}},
     };
     for (const Case& c : cases) {
-        TableOptions options;
-        options.fitRowsToHeight = c.fit;
-        Prepare(options, c.rows, 200, c.selected, 0);
+        Prepare({.fitRowsToHeight = c.fit}, c.rows, 200, c.selected, 0);
         On([&](ui::Table& t) { t.SetSelectedRowIndex(c.row); });
         EXPECT_EQ(Heard(), c.heard) << c.what;
         EXPECT_EQ(Selected(), c.selectedAfter) << c.what;
@@ -112,9 +110,7 @@ TEST_F(TableSelectionTest, TheSelectionAndPageOperationsMoveTheSelectionAndTheVi
         {"AdjustSelectedRowToViewport with the row in view", false, 200, 4, 100, adjust, 4, 100, 0},
     };
     for (const Case& c : cases) {
-        TableOptions options;
-        options.fitRowsToHeight = c.fit;
-        Prepare(options, 100, c.height, c.selected, c.top);
+        Prepare({.fitRowsToHeight = c.fit}, 100, c.height, c.selected, c.top);
         On(c.act);
         EXPECT_EQ(Selected(), c.selectedAfter) << c.what;
         EXPECT_EQ(ScrollTop(), c.topAfter) << c.what;
@@ -129,9 +125,7 @@ TEST_F(TableSelectionTest, TheSelectionAndPageOperationsMoveTheSelectionAndTheVi
 TEST_F(TableSelectionTest, ScrollLeftAndScrollRightMoveByTheViewWithoutTheFrozenColumns)
 {
     page.Act([](const DocumentHandle& document) { Query(document, L"#grid").Width(300); });
-    TableOptions options;
-    options.frozenColumnCount = 1;
-    Build(options, Templates({L"100", L"400", L"400"}));
+    Build({.frozenColumnCount = 1}, Templates({L"100", L"400", L"400"}));
     SetRows(3);
     ScrollTo(0, 500);
     EXPECT_EQ(ScrollLeft(), 500);

@@ -1,13 +1,6 @@
-#include "tesselcore/testsupport/PngImage.h"
-#include "tesselcore/testsupport/ProgramRun.h"
-#include "tesselcore/testsupport/TestSupport.h"
+#include "GalleryRender.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -23,27 +16,14 @@ constexpr Rgb kHovered{0x3A, 0x5C, 0x80};
 // across and 107 to 135 down.
 class GalleryMenuTest : public ::testing::Test {
 protected:
-    ProgramOutcome Render(const std::string& png, bool window) const
-    {
-        std::vector<std::string> arguments{"--root", GALLERY_ROOT, "--url", "/pages/menu.html", "--size", "600x300",
-                                           "--gallery", "--input", "click:#open,move:60:121",
-                                           "--png", (folder_.Path() / png).string()};
-        if (window) {
-            arguments.push_back("--window");
-        }
-        return RunProgram(TESSEL_RENDER_PROGRAM, arguments, folder_.Path());
-    }
-    std::filesystem::path Png(const std::string& name) const { return folder_.Path() / name; }
-
-private:
-    TempFolder folder_;
+    GalleryRender page{"/pages/menu.html", 600, 300, "click:#open,move:60:121"};
 };
 
 TEST_F(GalleryMenuTest, TheMenuAndTheHoveredItemsSubMenuAreDrawnOffscreen)
 {
-    const ProgramOutcome run = Render("menu.png", false);
+    const ProgramOutcome run = page.Render("menu.png", false);
     ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(Png("menu.png"));
+    const PngImage png(page.Png("menu.png"));
     ASSERT_TRUE(png.IsRead());
 
     struct Area {
@@ -72,18 +52,7 @@ TEST_F(GalleryMenuTest, TheMenuAndTheHoveredItemsSubMenuAreDrawnOffscreen)
 // Run by the virtual X server's wrapper on a screen that holds the window.
 TEST_F(GalleryMenuTest, TheScreenshotEqualsTheOffscreenPngInAnXWindow)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    const ProgramOutcome onScreen = Render("window.png", true);
-    ASSERT_EQ(onScreen.code, 0) << onScreen.errors;
-    ASSERT_EQ(Render("page.png", false).code, 0);
-    const PngImage screenshot(Png("window.png"));
-    const PngImage offscreen(Png("page.png"));
-    ASSERT_TRUE(screenshot.IsRead() && offscreen.IsRead());
-    EXPECT_EQ(screenshot.Width(), 600);
-    EXPECT_EQ(screenshot.Height(), 300);
-    EXPECT_EQ(DifferingPixels(screenshot, offscreen), 0);
+    page.ExpectTheScreenshotToEqualTheOffscreenPng();
 }
 
 }  // namespace

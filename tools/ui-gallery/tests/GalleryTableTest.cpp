@@ -1,13 +1,6 @@
-#include "tesselcore/testsupport/PngImage.h"
-#include "tesselcore/testsupport/ProgramRun.h"
-#include "tesselcore/testsupport/TestSupport.h"
+#include "GalleryRender.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -24,26 +17,14 @@ constexpr Rgb kSelected{0x3A, 0x5C, 0x80};
 // once its first frame is drawn: the input's wait lets that run before the PNG is taken.
 class GalleryTableTest : public ::testing::Test {
 protected:
-    ProgramOutcome Render(const std::string& png, bool window) const
-    {
-        std::vector<std::string> arguments{"--root", GALLERY_ROOT, "--url", "/pages/table.html", "--size", "440x260",
-                                           "--gallery", "--input", "wait:0", "--png", (folder_.Path() / png).string()};
-        if (window) {
-            arguments.push_back("--window");
-        }
-        return RunProgram(TESSEL_RENDER_PROGRAM, arguments, folder_.Path());
-    }
-    std::filesystem::path Png(const std::string& name) const { return folder_.Path() / name; }
-
-private:
-    TempFolder folder_;
+    GalleryRender page{"/pages/table.html", 440, 260, "wait:0"};
 };
 
 TEST_F(GalleryTableTest, TheHeaderRow10AndTheSelectedRow11AreDrawnOffscreen)
 {
-    const ProgramOutcome run = Render("table.png", false);
+    const ProgramOutcome run = page.Render("table.png", false);
     ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(Png("table.png"));
+    const PngImage png(page.Png("table.png"));
     ASSERT_TRUE(png.IsRead());
 
     struct Area {
@@ -71,18 +52,7 @@ TEST_F(GalleryTableTest, TheHeaderRow10AndTheSelectedRow11AreDrawnOffscreen)
 // Run by the virtual X server's wrapper on a screen that holds the window.
 TEST_F(GalleryTableTest, TheScreenshotEqualsTheOffscreenPngInAnXWindow)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    const ProgramOutcome onScreen = Render("window.png", true);
-    ASSERT_EQ(onScreen.code, 0) << onScreen.errors;
-    ASSERT_EQ(Render("page.png", false).code, 0);
-    const PngImage screenshot(Png("window.png"));
-    const PngImage offscreen(Png("page.png"));
-    ASSERT_TRUE(screenshot.IsRead() && offscreen.IsRead());
-    EXPECT_EQ(screenshot.Width(), 440);
-    EXPECT_EQ(screenshot.Height(), 260);
-    EXPECT_EQ(DifferingPixels(screenshot, offscreen), 0);
+    page.ExpectTheScreenshotToEqualTheOffscreenPng();
 }
 
 }  // namespace
