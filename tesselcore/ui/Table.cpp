@@ -25,7 +25,7 @@ using detail::TableNames;
 using detail::TableState;
 
 // What both generations of Build take, up to the styles their flags set.
-struct Layout {
+struct Geometry {
     int headerHeight;
     int rowHeight;
     int frozenColumnCount;
@@ -44,6 +44,11 @@ void StretchContent(Query& content)
     content.Css(CssPropertyName::FlexGrow, Variant(1.0f)).Css(CssPropertyName::FlexShrink, Variant(1.0f));
 }
 
+void HideOverflow(Query& target)
+{
+    target.Css(CssPropertyName::OverflowX, Hidden()).Css(CssPropertyName::OverflowY, Hidden());
+}
+
 // Page callbacks: one more listener in the bubble phase; none for an empty function object.
 void BindIfSet(Query& element, dom::EventType type, const dom::EventListener& fn)
 {
@@ -52,16 +57,11 @@ void BindIfSet(Query& element, dom::EventType type, const dom::EventListener& fn
     }
 }
 
-void HideOverflow(Query& target)
-{
-    target.Css(CssPropertyName::OverflowX, Hidden()).Css(CssPropertyName::OverflowY, Hidden());
-}
-
 // Takes the target's templates apart into the header, the row template and, when asked, the no-data
 // page, sets the columns up, puts the header into the content and the content into the target, and
 // binds the table's own listeners, which hold the state weakly.
 void BuildTable(const std::shared_ptr<TableState>& state, const ObjectLocalPtr<dom::Document>& document,
-                const TableNames& names, const Layout& layout, bool keepNoDataPage)
+                const TableNames& names, const Geometry& layout, bool keepNoDataPage)
 {
     TableState& table = *state;
     Query& target = table.Target();

@@ -31,6 +31,9 @@ public:
     explicit Table(Query& target);
     explicit Table(Query&& target);
     ~Table() override;
+    // The state the listeners hold belongs to one table.
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
     // Builds from the target's element children: the first is the header, the second the row template.
     // Rows are made by the first operation that refreshes, not here. With fitRowsToHeight only the rows

@@ -89,8 +89,8 @@ struct TableState {
     int FirstRow() const;
     int VisibleRowCount() const;
 
-    // Keeps the pool in step with the scroll position, the sizes and the row count, and fills the rows
-    // whose data row changed. Returns at once while it runs already.
+    // Keeps the pool in step with the scroll position, the sizes and the row count, and has the page fill
+    // every pool row that stands for a data row. Returns at once while it runs already.
     void Refresh();
     void InvalidateRow(int row);
     void Invalidate();
