@@ -220,6 +220,11 @@ TEST_F(TableColumnsTest, AResizeWithFrozenColumnsMovesTheFrozenCells)
     Build({.frozenColumnCount = 1});
     SetRows(3);
     Drag(L"#h1", kResizer, {30});
+    // The sums at the press: the frozen 100, the others 80 + 120.
+    page.OnShown(L"#h1", [](Query cell) {
+        EXPECT_EQ(cell.Data(L"frozen-column-width").GetInt(), 100);
+        EXPECT_EQ(cell.Data(L"normal-column-width").GetInt(), 200);
+    });
     EXPECT_EQ(StylePx(L"#h0", CssPropertyName::MarginLeft), -330);
     EXPECT_EQ(StylePx(L".c0", CssPropertyName::MarginLeft, 2), -330);
     Drag(L"#h0", kResizer, {20});
