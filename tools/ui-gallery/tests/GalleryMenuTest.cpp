@@ -21,17 +21,7 @@ protected:
 
 TEST_F(GalleryMenuTest, TheMenuAndTheHoveredItemsSubMenuAreDrawnOffscreen)
 {
-    const ProgramOutcome run = page.Render("menu.png", false);
-    ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(page.Png("menu.png"));
-    ASSERT_TRUE(png.IsRead());
-
-    struct Area {
-        const char* what;
-        int left, top, right, bottom;
-        Rgb colour;
-    };
-    const Area areas[] = {
+    page.ExpectOffscreenAreas("menu.png", {
         {"the menu's left border", 20, 50, 21, 164, kBorder},
         {"the menu behind the first item, right of its text", 120, 51, 179, 79, kMenu},
         {"the hovered item, right of its text and left of its arrow", 100, 107, 150, 135, kHovered},
@@ -43,10 +33,7 @@ TEST_F(GalleryMenuTest, TheMenuAndTheHoveredItemsSubMenuAreDrawnOffscreen)
         {"the page right of both", 322, 50, 600, 300, kPage},
         {"the page below the menu", 0, 166, 600, 300, kPage},
         {"the page between the button and the menu", 0, 48, 600, 50, kPage},
-    };
-    for (const Area& area : areas) {
-        EXPECT_EQ(png.DifferingIn(area.left, area.top, area.right, area.bottom, area.colour, 0), 0) << area.what;
-    }
+    });
 }
 
 // Run by the virtual X server's wrapper on a screen that holds the window.

@@ -18,6 +18,13 @@ namespace norvane::tessel::test {
 // real X window whose screenshot is the PNG.
 class GalleryRender {
 public:
+    // A rectangle of the PNG, right and bottom excluded, that is all of one colour.
+    struct Area {
+        const char* what;
+        int left, top, right, bottom;
+        Rgb colour;
+    };
+
     GalleryRender(std::string url, int width, int height, std::string input)
         : url_(std::move(url)), width_(width), height_(height), input_(std::move(input))
     {
@@ -34,6 +41,18 @@ public:
         return RunProgram(TESSEL_RENDER_PROGRAM, arguments, folder_.Path());
     }
     std::filesystem::path Png(const std::string& name) const { return folder_.Path() / name; }
+
+    // Drawn offscreen, every area is exactly its colour.
+    void ExpectOffscreenAreas(const std::string& png, const std::vector<Area>& areas) const
+    {
+        const ProgramOutcome run = Render(png, false);
+        ASSERT_EQ(run.code, 0) << run.errors;
+        const PngImage image(Png(png));
+        ASSERT_TRUE(image.IsRead());
+        for (const Area& area : areas) {
+            EXPECT_EQ(image.DifferingIn(area.left, area.top, area.right, area.bottom, area.colour, 0), 0) << area.what;
+        }
+    }
 
     // On an X display, the screenshot of the window is the offscreen PNG, pixel for pixel; the test is
     // skipped without a display.

@@ -22,17 +22,7 @@ protected:
 
 TEST_F(GalleryTableTest, TheHeaderRow10AndTheSelectedRow11AreDrawnOffscreen)
 {
-    const ProgramOutcome run = page.Render("table.png", false);
-    ASSERT_EQ(run.code, 0) << run.errors;
-    const PngImage png(page.Png("table.png"));
-    ASSERT_TRUE(png.IsRead());
-
-    struct Area {
-        const char* what;
-        int left, top, right, bottom;
-        Rgb colour;
-    };
-    const Area areas[] = {
+    page.ExpectOffscreenAreas("table.png", {
         {"the header, right of the columns", 381, 20, 412, 55, kHeader},
         {"the header's frozen cell, right of its text", 98, 20, 110, 55, kHeader},
         {"row 10, right of the columns", 381, 55, 412, 95, kEven},
@@ -43,10 +33,7 @@ TEST_F(GalleryTableTest, TheHeaderRow10AndTheSelectedRow11AreDrawnOffscreen)
         {"row 13", 381, 175, 412, 215, kOdd},
         {"the page left of the table", 0, 0, 20, 260, kPage},
         {"the page right of the table", 420, 0, 440, 260, kPage},
-    };
-    for (const Area& area : areas) {
-        EXPECT_EQ(png.DifferingIn(area.left, area.top, area.right, area.bottom, area.colour, 0), 0) << area.what;
-    }
+    });
 }
 
 // Run by the virtual X server's wrapper on a screen that holds the window.
