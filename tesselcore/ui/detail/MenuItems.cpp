@@ -126,17 +126,6 @@ ParsedEntry ParseEntry(Json& entry, const std::wstring& matchLabel)
 
 }  // namespace
 
-Query ElementChildren(const Query& nodes)
-{
-    std::vector<ObjectLocalPtr<dom::Element>> elements;
-    for (const Query::NodeHandle& child : nodes.Children().Get()) {
-        if (child->GetNodeType() == dom::NodeType::Element) {
-            elements.push_back(child.Cast<dom::Element>());
-        }
-    }
-    return Query(elements);
-}
-
 Query MenuItems::MakeTextItem(const std::wstring& label, const std::wstring& data, bool disabled)
 {
     Query item(L"<div class=\"tessel-ui-popup-menu-item\"></div>");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tesselcore/dom/Query.h"
+#include "tesselcore/ui/detail/ElementChildren.h"
 
 #include <string>
 #include <vector>
@@ -11,9 +12,6 @@ inline constexpr const wchar_t* kMenuItemSelector = L".tessel-ui-popup-menu-item
 // The item data that a click hands to the item callback.
 inline constexpr const wchar_t* kItemLabel = L"menu-item-label";
 inline constexpr const wchar_t* kItemData = L"menu-item-data";
-
-// The element children of the selection's nodes, in order.
-Query ElementChildren(const Query& nodes);
 
 // The items of a popup menu, made detached for the menu element to take.
 class MenuItems {
