@@ -1,15 +1,21 @@
 #include "ShellTestSupport.h"
 
+#include "TestFiles.h"
+#include "backendthird/FileEncrypter.h"
 #include "dataservice/service/DataService.h"
 #include "platform/mfc/DialogProvider.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/Process.h"
+#include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
+#include "varselex/testing/TempProgramFolder.h"
 #include "varselex/shell/MfcLoginWrapper.h"
 #include "varselex/shell/MfcWindowWrapper.h"
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -19,18 +25,6 @@ namespace {
 using namespace win32;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class OwnerWindow : public mfc::CWnd {
-public:
-    OwnerWindow()
-    {
-        WNDCLASS windowClass;
-        windowClass.className = L"native-call-owner";
-        RegisterClass(windowClass);
-        Create(L"native-call-owner", L"owner", WS_POPUP, RECT{100, 100, 740, 580}, nullptr, 0);
-    }
-    ~OwnerWindow() override { DestroyWindow(); }
-};
 
 // A host of each kind inside an owner, the scripted dialogs and a recorder in place of the desktop's
 // "open".
@@ -69,7 +63,7 @@ protected:
         return replies;
     }
 
-    OwnerWindow owner_;
+    OwnerWindow owner_{100, 100, 640, 480};
     const std::shared_ptr<mfc::ScriptedDialogProvider> dialogs_ = std::make_shared<mfc::ScriptedDialogProvider>();
     std::vector<std::string> opened_;
 };
@@ -149,7 +143,7 @@ TEST_F(NativeCallTest, TheMainHostsCommandsAreTriedInTheTablesOrder)
     EXPECT_THAT(TakeHeadlessJournal(), IsEmpty());
     Call(L"/open-logger-folder", L"min");
     EXPECT_EQ(opened_.size(), 1u);
-    EXPECT_THAT(TakeHeadlessJournal(), ElementsAre("ShowWindow native-call-owner minimized"));
+    EXPECT_THAT(TakeHeadlessJournal(), ElementsAre("ShowWindow shell-test-owner minimized"));
 }
 
 // The clipboard keeps Chinese text as it was copied, through either host; an empty one pastes "".
@@ -202,6 +196,30 @@ TEST_F(NativeCallTest, TheOverlappedSettingEventGetsItsFixedKeys)
     EXPECT_THAT(TakeHeadlessJournal(), IsEmpty());
     EXPECT_FALSE(host.IsDragging());
     EXPECT_FALSE(host.IsMaximized());
+}
+
+// "open-deposit-center" opens the configured address with the desktop's handler, read from the
+// encrypted configuration under its guard; an empty address opens nothing.
+TEST_F(NativeCallTest, TheDepositCenterOpensTheConfiguredAddress)
+{
+    norvane::tessel::test::TempProgramFolder folder;
+    MfcWindowWrapper host(true);
+    ASSERT_TRUE(host.Create(RECT{0, 0, 640, 480}, &owner_, true));
+    Pump();
+    Call(L"", L"open-deposit-center");
+    EXPECT_THAT(opened_, IsEmpty());
+
+    const std::filesystem::path encrypted = folder.File("/config/configen.json");
+    const std::filesystem::path plain = folder.Path() / "config.json";
+    FileEncryptHelper::GetInstance()->DecryptFile(encrypted.string(), plain.string());
+    const auto config = norvane::tessel::Json::Parse(norvane::tessel::Utility::ConvertString(ReadAll(plain)));
+    config->Set(L"/investor-service-url", std::wstring(L"https://invest.example.invalid/center?a=1&b=2"));
+    std::ofstream(plain) << norvane::tessel::Utility::ConvertString(config->Stringify(false));
+    FileEncryptHelper::GetInstance()->EncryptFile(plain.string(), encrypted.string());
+
+    EXPECT_THAT(Call(L"", L"open-deposit-center"), IsEmpty());
+    EXPECT_THAT(opened_, ElementsAre("https://invest.example.invalid/center?a=1&b=2"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("/config/config.json")));
 }
 
 // The login host knows its seven commands only: the main host's dialogs, the restart and the

@@ -1,5 +1,7 @@
 #include "ProcessTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -128,6 +130,13 @@ std::string RunningCopy::Errors()
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+void ExpectLoginBackground(const norvane::tessel::test::PngImage& screen, int left, int top)
+{
+    for (const auto& [x, y] : {std::pair{2, 2}, {341, 226}, {679, 2}, {2, 449}, {679, 449}}) {
+        EXPECT_TRUE(norvane::tessel::test::Near(screen.At(left + x, top + y), 0x1B, 0x26, 0x31, 2)) << x << "," << y;
+    }
 }
 
 fs::path CopyProgram(const fs::path& folder, const std::string& name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tesselcore/testsupport/PngImage.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +39,10 @@ private:
     bool waited_ = false;
     int code_ = -1;
 };
+
+// The screen shows the login page's background at the corners and the centre of the login window whose
+// top left corner is at (left, top).
+void ExpectLoginBackground(const norvane::tessel::test::PngImage& screen, int left, int top);
 
 // The program copied into a folder of its own as "name", beside an empty Resources.
 std::filesystem::path CopyProgram(const std::filesystem::path& folder, const std::string& name);

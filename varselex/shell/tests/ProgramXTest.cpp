@@ -4,11 +4,10 @@
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/TestSupport.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "platform/win32/tests/XTestHelpers.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -58,23 +57,13 @@ TEST(ProgramOnADisplay, ShowsTheLoginWindowRefusesASecondCopyAndEndsOnClose)
 
     const PngImage screen(png);
     ASSERT_TRUE(screen.IsRead());
-    for (const auto& [x, y] : {std::pair{2, 2}, {341, 226}, {679, 449}}) {
-        EXPECT_TRUE(Near(screen.At(left + x, top + y), 0x1B, 0x26, 0x31, 2)) << x << "," << y;
-    }
+    ExpectLoginBackground(screen, left, top);
 
     RunningCopy second(folder / "VarselEX", {}, {}, false);
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_THAT(second.Errors(), HasSubstr("message box: 同级目录下该程序已经运行！"));
 
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = login;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, login, False, NoEventMask, &close);
-    XFlush(display);
+    win32::test::RequestClose(display, login);
     EXPECT_EQ(program.Wait(), 0) << program.Errors();
     XCloseDisplay(display);
 

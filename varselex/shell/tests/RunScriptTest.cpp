@@ -45,9 +45,7 @@ TEST(RunScript, StartsThePeersAndTheProgramTakesTheScreenshotAndStopsThemAll)
     const PngImage screen(png);
     ASSERT_TRUE(screen.IsRead());
     EXPECT_EQ(screen.Width(), 1280);
-    for (const auto& [x, y] : {std::pair{2, 2}, {341, 226}, {679, 449}}) {
-        EXPECT_TRUE(Near(screen.At(299 + x, 286 + y), 0x1B, 0x26, 0x31, 2)) << x << "," << y;
-    }
+    ExpectLoginBackground(screen, 299, 286);
 }
 
 }  // namespace
