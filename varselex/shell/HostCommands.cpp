@@ -80,8 +80,11 @@ void OpenDepositCenter()
     } catch (const std::exception& failure) {
         TESSEL_LOG(Error) << L"The investor-service address cannot be read: " << failure.what();
     }
-    if (!address.empty()) {
+    // Only a web address goes to the desktop's handler, which would open a file or run a program too.
+    if (address.starts_with(L"https://") || address.starts_with(L"http://")) {
         ShellExecuteOpen(tessel::Utility::ConvertString(address));
+    } else if (!address.empty()) {
+        TESSEL_LOG(Error) << L"The investor-service address is no http or https address and is not opened.";
     }
 }
 

@@ -18,7 +18,7 @@ std::wstring PasteFromClipboard(win32::HWND owner);
 // Opens the folder of the program's log files in the desktop's file manager.
 void OpenLoggerFolder();
 // Opens the configured investor-service site ("/investor-service-url" of the configuration); nothing
-// when it is empty.
+// when it is empty or no http or https address.
 void OpenDepositCenter();
 
 // Marks the restart after a trading-date change in the local storage, writes the storage, and queues

@@ -1,6 +1,6 @@
 #include "ShellTestSupport.h"
-
 #include "TestFiles.h"
+
 #include "backendthird/FileEncrypter.h"
 #include "dataservice/service/DataService.h"
 #include "platform/mfc/DialogProvider.h"
@@ -199,7 +199,8 @@ TEST_F(NativeCallTest, TheOverlappedSettingEventGetsItsFixedKeys)
 }
 
 // "open-deposit-center" opens the configured address with the desktop's handler, read from the
-// encrypted configuration under its guard; an empty address opens nothing.
+// encrypted configuration under its guard; an empty address, or one that is no web address, opens
+// nothing.
 TEST_F(NativeCallTest, TheDepositCenterOpensTheConfiguredAddress)
 {
     norvane::tessel::test::TempProgramFolder folder;
@@ -212,14 +213,29 @@ TEST_F(NativeCallTest, TheDepositCenterOpensTheConfiguredAddress)
     const std::filesystem::path encrypted = folder.File("/config/configen.json");
     const std::filesystem::path plain = folder.Path() / "config.json";
     FileEncryptHelper::GetInstance()->DecryptFile(encrypted.string(), plain.string());
-    const auto config = norvane::tessel::Json::Parse(norvane::tessel::Utility::ConvertString(ReadAll(plain)));
-    config->Set(L"/investor-service-url", std::wstring(L"https://invest.example.invalid/center?a=1&b=2"));
-    std::ofstream(plain) << norvane::tessel::Utility::ConvertString(config->Stringify(false));
-    FileEncryptHelper::GetInstance()->EncryptFile(plain.string(), encrypted.string());
-
-    EXPECT_THAT(Call(L"", L"open-deposit-center"), IsEmpty());
-    EXPECT_THAT(opened_, ElementsAre("https://invest.example.invalid/center?a=1&b=2"));
-    EXPECT_FALSE(std::filesystem::exists(folder.File("/config/config.json")));
+    const std::string shipped = ReadAll(plain);
+    // What the configuration names, and what opens.
+    struct Case {
+        std::wstring address;
+        std::vector<std::string> opened;
+    } const cases[] = {
+        {L"https://invest.example.invalid/center?a=1&b=2", {"https://invest.example.invalid/center?a=1&b=2"}},
+        {L"http://127.0.0.1:9/deposit", {"http://127.0.0.1:9/deposit"}},
+        {L"file:///etc/passwd", {}},
+        {L"/usr/bin/xterm", {}},
+        {L"", {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(norvane::tessel::Utility::ConvertString(test.address));
+        const auto config = norvane::tessel::Json::Parse(norvane::tessel::Utility::ConvertString(shipped));
+        config->Set(L"/investor-service-url", test.address);
+        std::ofstream(plain) << norvane::tessel::Utility::ConvertString(config->Stringify(false));
+        FileEncryptHelper::GetInstance()->EncryptFile(plain.string(), encrypted.string());
+        opened_.clear();
+        EXPECT_THAT(Call(L"", L"open-deposit-center"), IsEmpty());
+        EXPECT_EQ(opened_, test.opened);
+        EXPECT_FALSE(std::filesystem::exists(folder.File("/config/config.json")));
+    }
 }
 
 // The login host knows its seven commands only: the main host's dialogs, the restart and the

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/ProgramRun.h"
 #include "tesselcore/testsupport/TestSupport.h"

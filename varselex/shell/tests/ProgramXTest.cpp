@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "ProcessTestSupport.h"
+#include "TestFiles.h"
 
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/TestSupport.h"
@@ -10,10 +10,7 @@
 #include "platform/win32/tests/XTestHelpers.h"
 
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace shell::test {
 namespace {

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "ProcessTestSupport.h"
+#include "TestFiles.h"
 
 #include "backendthird/FileEncrypter.h"
 #include "dataservice/service/DataService.h"
@@ -12,8 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <fstream>
 #include <sstream>
 
 namespace shell::test {

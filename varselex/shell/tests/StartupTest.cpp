@@ -1,9 +1,10 @@
-#include "TestFiles.h"
 #include "ShellTestSupport.h"
+#include "TestFiles.h"
 
 #include "backendthird/FileEncrypter.h"
 #include "dataservice/service/DataService.h"
 #include "platform/mfc/DialogProvider.h"
+#include "platform/win32/StringResource.h"
 #include "platform/win32/Window.h"
 #include "tesselcore/runtime/Application.h"
 #include "tesselcore/runtime/Logger.h"
@@ -141,10 +142,23 @@ protected:
             journal_->Write("factories, logger " + std::to_string(static_cast<int>(logger->GetTarget())) + "/" +
                             std::to_string(static_cast<int>(logger->GetSeverity())) + ", storage " +
                             tessel::Utility::ConvertString(DataService::GetInstance()->GetLocalStorageItem(L"Seeded")) +
-                            ", plain file " + (fs::exists(folder_.Resources() / "local-storage") ? "left" : "gone"));
+                            ", plain file " + (fs::exists(folder_.Resources() / "local-storage") ? "left" : "gone") +
+                            ", string module " + (win32::GetModuleHandleW(L"rmgzzid_FO") != nullptr ? "loaded" : "none") +
+                            ", sdk log " + (SdkLogExists() ? "made" : "none"));
             return {std::make_shared<tessel::test::FakeBackendFactory>(market_, login_)};
         };
         return seams;
+    }
+
+    // The login SDK's log file in the program folder.
+    bool SdkLogExists() const
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Resources() / "log")) {
+            if (entry.path().filename().string().starts_with("RQStdFile_")) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Runs the program's start-up and shut-down as its main does.
@@ -173,7 +187,8 @@ TEST_F(StartupTest, StartsInOrderRunsBothDialogsAndShutsDownInOrder)
     const auto before = DataService::GetInstance();
     EXPECT_EQ(Run(Seams()), 0);
     EXPECT_THAT(Take(), ElementsAre("crash handler, libraries down",
-                                    "factories, logger 1/0, storage from before, plain file gone",
+                                    "factories, logger 1/0, storage from before, plain file gone, string module loaded, "
+                                    "sdk log made",
                                     "window MfcLoginWrapper, market backend ready",
                                     "window MfcWindowWrapper, market backend ready",
                                     "market Stop, bonds cleared",
