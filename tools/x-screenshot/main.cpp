@@ -1,6 +1,7 @@
-// x-screenshot SECONDS PNG: waits on the display of $DISPLAY until a top-level window is mapped (at
-// most 60 s), prints it as "window 0xID 'TITLE' WxH+X+Y", waits SECONDS more and writes the whole screen as
-// a PNG. Exit code 1 when no window came or the PNG cannot be written, 2 for bad arguments.
+// x-screenshot SECONDS PNG [--close]: waits on the display of $DISPLAY until a top-level window is
+// mapped (at most 60 s), prints it as "window 0xID 'TITLE' WxH+X+Y", waits SECONDS more and writes the
+// whole screen as a PNG; with --close it then asks that window to close, as a window manager does.
+// Exit code 1 when no window came or the PNG cannot be written, 2 for bad arguments.
 
 #include "tools/common/PageCanvas.h"
 
@@ -41,6 +42,20 @@ std::string TitleOf(Display* display, Window window)
     return title;
 }
 
+// Sends the window WM_DELETE_WINDOW.
+void RequestClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 // The first mapped child of the root window, in stacking order.
 std::optional<Window> MappedTopLevel(Display* display)
 {
@@ -69,7 +84,8 @@ std::optional<Window> MappedTopLevel(Display* display)
 int main(int argc, char** argv)
 {
     double seconds = -1;
-    if (argc == 3) {
+    const bool close = argc == 4 && std::string(argv[3]) == "--close";
+    if (argc == 3 || close) {
         const std::string text = argv[1];
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
         if (error != std::errc() || end != text.data() + text.size()) {
@@ -77,7 +93,7 @@ int main(int argc, char** argv)
         }
     }
     if (seconds < 0) {
-        std::fprintf(stderr, "usage: %s SECONDS PNG\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SECONDS PNG [--close]\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -106,6 +122,9 @@ int main(int argc, char** argv)
     const Screen* screen = DefaultScreenOfDisplay(display);
     const bool written = norvane::tools::WriteScreenshot(display, DefaultRootWindow(display), WidthOfScreen(screen),
                                                          HeightOfScreen(screen), argv[2], error);
+    if (close) {
+        RequestClose(display, *window);
+    }
     XCloseDisplay(display);
     if (!written) {
         std::fprintf(stderr, "x-screenshot: %s\n", error.c_str());
