@@ -61,6 +61,26 @@ private:
     std::shared_ptr<tessel::test::Journal> journal_;
 };
 
+// A market-server client that tells when the data service closes it as it shuts down.
+class ClosingClient : public tessel::dataservice::test::FakeCommClient {
+public:
+    ClosingClient(std::vector<tessel::comm::ServerAddress> servers,
+                  std::shared_ptr<tessel::test::Journal> journal)
+        : FakeCommClient(std::move(servers)), journal_(std::move(journal))
+    {
+    }
+    void Close() override
+    {
+        journal_->Write(std::string("clients closed, timestamp log ") +
+                        (TimestampLog::Instance().IsOpen() ? "open" : "closed") + ", libraries " +
+                        (tessel::GetApplication() != nullptr ? "up" : "down"));
+        FakeCommClient::Close();
+    }
+
+private:
+    std::shared_ptr<tessel::test::Journal> journal_;
+};
+
 // A page window that, once its host hands it the native-call handler, sends the host one window
 // command from a thread of its own, as a page's window thread would.
 class CommandingWindow : public RecordingWindow {
@@ -100,7 +120,7 @@ protected:
         ShellTest::SetUp();
         mfc::SetDialogProvider(dialogs_);
         previousMaker_ = tessel::dataservice::detail::SetCommClientMaker([this](const auto& servers) {
-            auto client = std::make_shared<tessel::dataservice::test::FakeCommClient>(servers);
+            auto client = std::make_shared<ClosingClient>(servers, journal_);
             clients_.push_back(client);
             return client;
         });
@@ -215,7 +235,8 @@ TEST_F(StartupTest, StartsInOrderRunsBothDialogsAndShutsDownInOrder)
                                     "window MfcLoginWrapper, market backend ready, connects 1",
                                     "window MfcWindowWrapper, market backend ready, connects 1",
                                     "market Stop, bonds cleared",
-                                    "login Close, timestamp log open, libraries up"));
+                                    "login Close, timestamp log open, libraries up",
+                                    "clients closed, timestamp log closed, libraries up"));
     EXPECT_FALSE(TimestampLog::Instance().IsOpen());
     EXPECT_EQ(tessel::GetApplication(), nullptr);
     EXPECT_NE(DataService::GetInstance(), before);
@@ -231,7 +252,7 @@ TEST_F(StartupTest, ALoginThatIsNotOkSkipsTheMainDialog)
     EXPECT_EQ(Run(Seams()), 0);
     EXPECT_THAT(Take(), ElementsAre(::testing::StartsWith("crash handler"), ::testing::StartsWith("factories"),
                                     "window MfcLoginWrapper, market backend ready, connects 1", "market Stop, bonds cleared",
-                                    "login Close, timestamp log open, libraries up"));
+                                    "login Close, timestamp log open, libraries up", ::testing::StartsWith("clients closed")));
     EXPECT_EQ(ReadAll(timestampFile_), "");
 }
 
