@@ -10,9 +10,43 @@
 #include <unistd.h>
 
 #define UNW_LOCAL_ONLY
+#include <dlfcn.h>
 #include <libunwind.h>
 
 namespace {
+
+#define CRASH_SYMBOL_TEXT(name) #name
+#define CRASH_SYMBOL(name) CRASH_SYMBOL_TEXT(name)
+
+// The few functions of libunwind the walk needs. The library is opened on its own rather than linked: it
+// also carries the C++ unwinding interface, which linking would put in place of the compiler runtime's
+// for every exception the program throws.
+struct Unwinder {
+    decltype(&unw_init_local2) initLocal = nullptr;
+    decltype(&unw_step) step = nullptr;
+    decltype(&unw_get_reg) getRegister = nullptr;
+    decltype(&unw_is_signal_frame) isSignalFrame = nullptr;
+
+    Unwinder()
+    {
+        void* library = dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return;
+        }
+        initLocal = reinterpret_cast<decltype(initLocal)>(dlsym(library, CRASH_SYMBOL(unw_init_local2)));
+        step = reinterpret_cast<decltype(step)>(dlsym(library, CRASH_SYMBOL(unw_step)));
+        getRegister = reinterpret_cast<decltype(getRegister)>(dlsym(library, CRASH_SYMBOL(unw_get_reg)));
+        isSignalFrame = reinterpret_cast<decltype(isSignalFrame)>(dlsym(library, CRASH_SYMBOL(unw_is_signal_frame)));
+    }
+
+    bool Loaded() const { return initLocal && step && getRegister && isSignalFrame; }
+};
+
+const Unwinder& TheUnwinder()
+{
+    static const Unwinder unwinder;
+    return unwinder;
+}
 
 constexpr std::size_t kMaxField = 1023;
 // Ends the walk of a stack that loops or of an endless recursion.
@@ -159,13 +193,19 @@ CallStackWalker::~CallStackWalker()
     }
 }
 
+void CallStackWalker::Prepare()
+{
+    TheUnwinder();
+}
+
 std::vector<StackFrameInfo> CallStackWalker::WalkCallStack(const ucontext_t& context)
 {
     std::vector<StackFrameInfo> frames;
+    const Unwinder& unwinder = TheUnwinder();
     // The walk changes the context it starts from.
     ucontext_t copy = context;
     unw_cursor_t cursor;
-    if (unw_init_local2(&cursor, &copy, UNW_INIT_SIGNAL_FRAME) != 0) {
+    if (!unwinder.Loaded() || unwinder.initLocal(&cursor, &copy, UNW_INIT_SIGNAL_FRAME) != 0) {
         return frames;
     }
     // The first address is where the thread was interrupted, and so is the one after a signal frame;
@@ -173,12 +213,12 @@ std::vector<StackFrameInfo> CallStackWalker::WalkCallStack(const ucontext_t& con
     bool exact = true;
     do {
         unw_word_t address = 0;
-        if (unw_get_reg(&cursor, UNW_REG_IP, &address) != 0 || address == 0) {
+        if (unwinder.getRegister(&cursor, UNW_REG_IP, &address) != 0 || address == 0) {
             break;
         }
         frames.push_back(impl_->Name(exact ? address : address - 1));
-        exact = unw_is_signal_frame(&cursor) > 0;
-    } while (static_cast<int>(frames.size()) < kMaxFrames && unw_step(&cursor) > 0);
+        exact = unwinder.isSignalFrame(&cursor) > 0;
+    } while (static_cast<int>(frames.size()) < kMaxFrames && unwinder.step(&cursor) > 0);
     return frames;
 }
 

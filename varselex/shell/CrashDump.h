@@ -38,6 +38,9 @@ public:
     CallStackWalker(const CallStackWalker&) = delete;
     CallStackWalker& operator=(const CallStackWalker&) = delete;
 
+    // Loads the unwinding library ahead, so that a crash need not open it.
+    static void Prepare();
+
     // The frames of the thread whose registers the context holds, innermost first; the context is that of
     // a signal handler, so its first address is that of the interrupted instruction itself.
     std::vector<StackFrameInfo> WalkCallStack(const ucontext_t& context);

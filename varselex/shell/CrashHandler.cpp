@@ -273,6 +273,7 @@ void InstallOnce()
         }
     }
     stopSignal = SIGRTMIN + 4;
+    CallStackWalker::Prepare();
     EnterAltStack();
     win32::AddThreadHooks(EnterAltStack, LeaveAltStack);
     std::thread(WriterLoop).detach();

@@ -78,11 +78,14 @@ void CaptureParked(int, siginfo_t*, void* context)
 // A function whose name demangles to over 1500 characters, longer than a frame field holds.
 using LongType = std::vector<std::string>;
 
+// Waits without calling anything, so that the thread is interrupted in this very function.
+bool parkedHere = true;
+
 template <typename... Types>
 [[gnu::noinline]] void ParkedWithTypes()
 {
     parkedRunning = true;
-    while (!parkedReleased) {
+    while (__atomic_load_n(&parkedHere, __ATOMIC_ACQUIRE)) {
     }
 }
 
@@ -90,6 +93,8 @@ template <typename... Types>
 {
     ParkedWithTypes<LongType, LongType, LongType, LongType, LongType, LongType, LongType, LongType, LongType,
                     LongType>();
+    // Work after the call keeps it from becoming a jump that leaves this frame out.
+    parkedRunning = false;
 }
 
 TEST(CallStackWalker, NamesTheFramesOfAHeldThreadInnermostFirst)
@@ -108,18 +113,18 @@ TEST(CallStackWalker, NamesTheFramesOfAHeldThreadInnermostFirst)
     }
     const std::vector<StackFrameInfo> frames = CallStackWalker().WalkCallStack(parkedContext);
     parkedReleased = true;
+    __atomic_store_n(&parkedHere, false, __ATOMIC_RELEASE);
     parked.join();
     sigaction(SIGUSR2, &previous, nullptr);
 
     const std::string parkedName = "(anonymous namespace)::ParkedWithTypes<std::vector<std::__cxx11::basic_string<char, ";
-    // The interrupted function comes first; at this optimisation level the wait may be inside an
-    // inline helper of the standard library.
+    // The interrupted function comes first.
     std::size_t parkedAt = 0;
     while (parkedAt < frames.size() && frames[parkedAt].symbol.rfind(parkedName, 0) != 0) {
         ++parkedAt;
     }
     ASSERT_LT(parkedAt + 1, frames.size());
-    EXPECT_LE(parkedAt, 1u);
+    EXPECT_EQ(parkedAt, 0u) << frames[0].symbol;
     EXPECT_EQ(frames[parkedAt].symbol.size(), 1023u);
     EXPECT_TRUE(frames[parkedAt].file.ends_with("CrashDumpTest.cpp")) << frames[parkedAt].file;
     EXPECT_TRUE(frames[parkedAt].module.ends_with("VarselEXCrashTests")) << frames[parkedAt].module;

@@ -1,8 +1,10 @@
 #include "tesselcore/testsupport/TestSupport.h"
+#include "varselex/shell/CrashDump.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <regex>
@@ -214,6 +216,26 @@ TEST(CrashHandler, WritesNothingForAFaultOnItsWriterThread)
     const Ending ending = RunIn({CRASH_PROGRAM, "writer"}, folder.Path(), "output.txt");
     EXPECT_EQ(ending.signal, SIGSEGV) << ending.output;
     EXPECT_EQ(FilesBesides(folder.Path(), "output.txt"), std::vector<std::string>{});
+}
+
+TEST(CrashHandler, EndsTheProcessWhenTheWriterDoesNotFinishInTime)
+{
+    // Pipes without a reader in place of the dumps of the coming seconds: opening one for writing blocks
+    // the writer for good.
+    TempFolder folder;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now - 2; second <= now + 30; ++second) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        const std::string name = MakeCrashFileNames(local).dump;
+        ASSERT_EQ(mkfifo((folder.Path() / name).c_str(), 0600), 0) << name;
+    }
+    const Ending ending = RunIn({CRASH_PROGRAM, "null-write", "200"}, folder.Path(), "output.txt");
+    EXPECT_EQ(ending.signal, SIGSEGV) << ending.output;
+    for (const std::string& name : FilesBesides(folder.Path(), "output.txt")) {
+        EXPECT_TRUE(name.ends_with(".dmp")) << name;
+        EXPECT_TRUE(std::filesystem::is_fifo(folder.Path() / name)) << name;
+    }
 }
 
 }  // namespace

@@ -26,15 +26,23 @@
 
 namespace {
 
+// The crash comes only once both threads run where the tests look for them.
 std::mutex readyMutex;
 std::condition_variable readyChanged;
 int threadsReady = 0;
+bool crashNow = false;
 
 void Ready()
 {
     std::lock_guard lock(readyMutex);
     ++threadsReady;
     readyChanged.notify_all();
+}
+
+void WaitForTheCrash()
+{
+    std::unique_lock lock(readyMutex);
+    readyChanged.wait(lock, [] { return crashNow; });
 }
 
 // Random hex from the kernel straight into the given buffer, so that no copy stays elsewhere.
@@ -123,6 +131,7 @@ int main(int argc, char** argv)
     std::thread([mode] {
         win32::CoInitialize();
         Ready();
+        WaitForTheCrash();
         if (mode == "null-write") {
             WriteThroughNull(nullptr);
         } else if (mode == "overflow") {
@@ -135,11 +144,18 @@ int main(int argc, char** argv)
     {
         std::unique_lock lock(readyMutex);
         readyChanged.wait(lock, [] { return threadsReady == 2; });
+        crashNow = true;
+        readyChanged.notify_all();
     }
     if (mode == "throw") {
         ThrowUncaught();
     } else if (mode == "writer") {
-        syscall(SYS_tgkill, getpid(), WriterThread(), SIGSEGV);
+        // The writer names itself once it runs.
+        pid_t writer = 0;
+        while ((writer = WriterThread()) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        syscall(SYS_tgkill, getpid(), writer, SIGSEGV);
     }
     for (;;) {
         pause();
