@@ -1,16 +1,17 @@
 #include "varselex/shell/CrashDump.h"
 
+#include "tesselcore/runtime/LogRecord.h"
 #include "varselex/shell/CoreFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <elfutils/libdwfl.h>
 #include <string_view>
 #include <unistd.h>
 
 #define UNW_LOCAL_ONLY
-#include <dlfcn.h>
 #include <libunwind.h>
 
 namespace {
@@ -64,42 +65,6 @@ std::string Field(const char* text)
     return field;
 }
 
-// The index of the '(' that opens the bracket closed at `close`, or npos.
-std::size_t MatchingOpen(std::string_view text, std::size_t close)
-{
-    int depth = 0;
-    for (std::size_t i = close + 1; i-- > 0;) {
-        if (text[i] == ')') {
-            ++depth;
-        } else if (text[i] == '(' && --depth == 0) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// Cuts a leading return type, which template functions carry: the last space outside brackets, unless it
-// belongs to an operator's name ("operator new", "operator int").
-std::string_view WithoutReturnType(std::string_view name)
-{
-    int depth = 0;
-    std::size_t cut = std::string_view::npos;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (c == '<' || c == '(' || c == '[') {
-            ++depth;
-        } else if ((c == '>' || c == ')' || c == ']') && depth > 0) {
-            --depth;
-        } else if (c == ' ' && depth == 0) {
-            if (name.substr(0, i).ends_with("operator")) {
-                break;
-            }
-            cut = i;
-        }
-    }
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 }  // namespace
 
 CrashFileNames MakeCrashFileNames(const std::tm& local)
@@ -125,13 +90,8 @@ std::string QualifiedFunctionName(const std::string& symbol)
         }
         view = view.substr(0, clone);
     }
-    // The parameter list is the last bracket pair; what follows it is qualifiers (const, &, noexcept).
-    if (const std::size_t close = view.rfind(')'); close != std::string_view::npos) {
-        if (const std::size_t open = MatchingOpen(view, close); open != std::string_view::npos && open > 0) {
-            view = view.substr(0, open);
-        }
-    }
-    return std::string(WithoutReturnType(view));
+    // A demangled name reads like the compiler's own function text, which the log lines cut the same way.
+    return norvane::tessel::LogRecord::QualifiedFunctionName(view);
 }
 
 struct CallStackWalker::Impl {
