@@ -3,6 +3,7 @@
 //   null-write  a null write on the window thread
 //   throw       an exception that nothing catches, on the main thread
 //   overflow    an endless recursion on the window thread
+//   main-overflow  an endless recursion on the main thread
 //   writer      a fault sent to the crash handler's writer thread
 // An optional second argument shortens the handler's wait for the writer (milliseconds).
 // Before it crashes it prints two random markers, one held on the heap and one on the blocked thread's
@@ -149,6 +150,8 @@ int main(int argc, char** argv)
     }
     if (mode == "throw") {
         ThrowUncaught();
+    } else if (mode == "main-overflow") {
+        Recurse(0);
     } else if (mode == "writer") {
         // The writer names itself once it runs.
         pid_t writer = 0;
