@@ -2,9 +2,12 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "varselex/shell/CVarselEXApp.h"
+#include "varselex/shell/CrashHandler.h"
 
 int main()
 {
-    CVarselEXApp application;
+    CVarselEXApp::Seams seams;
+    seams.installCrashHandler = &CrashHandler::Install;
+    CVarselEXApp application(std::move(seams));
     return mfc::AfxWinMain(application);
 }
