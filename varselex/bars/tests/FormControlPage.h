@@ -61,7 +61,7 @@ public:
     void Set(const std::wstring& selector, const std::vector<dom::Attr>& attributes)
     {
         OnShown(selector, [&](Query found) { found.Attr(attributes); });
-        RunUntilIdle();
+        harness().DrawFrame();
     }
     void Set(const std::wstring& selector, const std::wstring& name, const std::wstring& value)
     {
