@@ -31,11 +31,11 @@ std::string Event(const std::string& kind, const std::string& value, const std::
 // The "drop-list" of the texts, with ids "1" ...
 std::wstring ListOf(const std::vector<std::wstring>& texts, const std::wstring& rowLimit = std::wstring())
 {
-    std::wstring items;
+    std::vector<ListItem> items;
     for (std::size_t n = 0; n < texts.size(); ++n) {
-        items += (n > 0 ? L"," : L"") + (L"{\"id\":\"" + std::to_wstring(n + 1) + L"\",\"text\":\"" + texts[n] + L"\"}");
+        items.push_back({std::to_wstring(n + 1), texts[n], std::wstring()});
     }
-    return L"{" + (rowLimit.empty() ? std::wstring() : L"\"pop-max-number\":" + rowLimit + L",") + L"\"list\":[" + items + L"]}";
+    return DropList(items, rowLimit);
 }
 
 // One drop-down input 200 x 24 beside a text field to move the focus to; the host has a margin of
@@ -537,6 +537,87 @@ TEST_F(DropDownInputTest, EventTextsEscapeQuotesAndBackslashes)
     const std::shared_ptr<Json> json = Json::Parse(Utility::ConvertString(events[0].substr(prefix.size())));
     EXPECT_EQ(json->GetString(L"/value", L"?"), L"a \"b\" \\ c 行情");
     EXPECT_EQ(json->GetString(L"/oper", L"?"), L"");
+}
+
+TEST_F(DropDownInputTest, TheFrameTheBoxTheArrowAndTheButtonsTakeTheirSizes)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* shortWidth;
+        float frame;
+        float box;
+        float side;
+    };
+    const Case cases[] = {
+        {"200", "24", "", 200, 152, 22}, {"200", "24", "true", 144, 96, 22}, {"200", "24", "no", 200, 152, 22},
+        {"30", "24", "", 30, 0, 22},     {"50", "24", "true", 0, 0, 22},     {"abc", "24", "", 0, 0, 22},
+        {"200", "1", "", 200, 198, 0},   {"200", "x", "", 200, 200, 0},
+    };
+    const auto widthOf = [this](const wchar_t* part) {
+        float width = -1;
+        page->Inside(kHost, part, [&](Query found) { width = found.Css(cssom::CssPropertyName::Width).GetCssLength().value; });
+        return width;
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.width) + " x " + each.height + " " + each.shortWidth);
+        Fresh();
+        ASSERT_TRUE(page->LoadBody(std::string("<drop-down-input param-width=\"") + each.width + "\" param-height=\"" +
+                                   each.height + "\" param-short-width=\"" + each.shortWidth + "\"></drop-down-input>"));
+        EXPECT_EQ(widthOf(L".dropdown-input-frame"), each.frame);
+        EXPECT_EQ(widthOf(L".input-inner"), each.box);
+        EXPECT_EQ(widthOf(L".dropdown-icon"), each.side);
+        EXPECT_EQ(widthOf(L".button-group"), each.side);
+    }
+    // Named later, the short width acts again; at a connection it does not.
+    Fresh();
+    Load("");
+    page->Set(kHost, L"param-short-width", L"true");
+    EXPECT_EQ(widthOf(L".dropdown-input-frame"), 144);
+    EXPECT_EQ(widthOf(L".input-inner"), 96);
+    page->Set(kHost, L"param-short-width", L"false");
+    EXPECT_EQ(widthOf(L".dropdown-input-frame"), 200);
+    EXPECT_EQ(widthOf(L".input-inner"), 152);
+}
+
+TEST_F(DropDownInputTest, TheMarkupHidesTheArrowSetsThePatternAndTheErrorMarkFollowsItsAttribute)
+{
+    LoadNumber("param-pattern=\"[0-9]*\"");
+    page->Inside(kHost, L".dropdown-icon", [](Query icon) { EXPECT_TRUE(icon.IsDisplayNone()); });
+    page->Inside(kHost, kBox, [](Query box) { EXPECT_EQ(box.Attr(L"pattern"), L"[0-9]*"); });
+    page->Set(kHost, L"param-error", L"true");
+    EXPECT_TRUE(page->PartHasClass(kHost, L".gold-input-frame", L"error-hight-light"));
+    page->Set(kHost, L"param-error", L"1");
+    EXPECT_FALSE(page->PartHasClass(kHost, L".gold-input-frame", L"error-hight-light"));
+    // Space and Enter do nothing in such a field.
+    page->Set(kHost, L"drop-list", ListOf({L"1", L"2"}));
+    FocusBox();
+    page->KeyDown(L"32");
+    EXPECT_FALSE(IsListShown());
+
+    // The list of a choice field is 180 px wide unless "popup-width" says otherwise.
+    Fresh();
+    Load("");
+    page->Set(kHost, L"drop-list", ListOf({L"1", L"2"}));
+    page->ClickBox(L".dropdown-icon");
+    EXPECT_EQ(page->Box(L".dropdown-pop-frame").right - page->Box(L".dropdown-pop-frame").left, 180);
+}
+
+TEST_F(DropDownInputTest, AConnectionAgainAppliesTheAttributesAgainButNotTheSpentCommands)
+{
+    Load("");
+    page->Set(kHost, {dom::Attr(L"drop-list", ListOf({L"a", L"b"})), dom::Attr(L"select-text", L"b")});
+    page->Events();
+    Query kept;
+    page->OnShown(kHost, [&](Query host) { kept = host.Detach(); });
+    page->harness().DrawFrame();
+    page->OnShown(L"body", [&](Query body) { body.Append(kept); });
+    page->harness().DrawFrame();
+    EXPECT_THAT(page->Events(), IsEmpty());
+    EXPECT_EQ(Box(), "b");
+    page->ClickBox(L".dropdown-icon");
+    EXPECT_EQ(page->PartCount(kHost, L".dropdown-pop-item"), 2);
+    EXPECT_EQ(page->PartCount(kHost, kBox), 1);
 }
 
 // The element keeps one wheel listener for its open list, whatever the number of openings; it holds

@@ -21,12 +21,12 @@ constexpr const char* kChange = "/drop-down/event-select-change ";
 // when one is given.
 std::wstring ListOf(int count, const std::wstring& rowLimit = std::wstring())
 {
-    std::wstring items;
+    std::vector<ListItem> items;
     for (int n = 1; n <= count; ++n) {
         const std::wstring k = std::to_wstring(n);
-        items += (n > 1 ? L"," : L"") + (L"{\"id\":\"" + k + L"\",\"text\":\"item " + k + L"\",\"type\":\"t" + k + L"\"}");
+        items.push_back({k, L"item " + k, L"t" + k});
     }
-    return L"{" + (rowLimit.empty() ? std::wstring() : L"\"pop-max-number\":" + rowLimit + L",") + L"\"list\":[" + items + L"]}";
+    return DropList(items, rowLimit);
 }
 
 // The event of the choice of item n of ListOf.
@@ -361,6 +361,26 @@ TEST_F(DropDownTest, AWheelOrAContextMenuOutsideClosesTheList)
     const Rect list = page.Box(L".drop-down-pop-frame");
     page.Wheel(list.left + 5, list.top + 5, 120);
     EXPECT_TRUE(IsListShown());
+}
+
+// Every connection applies the attributes again: without a "drop-list" it says so in the log.
+TEST_F(DropDownTest, AConnectionAgainAppliesTheAttributesAgain)
+{
+    ASSERT_TRUE(page.LoadBody("<drop-down hint=\"pick one\"></drop-down>"));
+    EXPECT_EQ(page.log.Find("Json parse[] failed.").size(), 1u);
+    page.Set(kHost, L"disabled", L"true");
+    Query kept;
+    page.OnShown(kHost, [&](Query host) { kept = host.Detach(); });
+    page.harness().DrawFrame();
+    page.OnShown(kHost, [](Query host) { EXPECT_FALSE(host); });
+    kept.Attr(L"hint", L"changed");
+    page.OnShown(L"body", [&](Query body) { body.Append(kept); });
+    page.harness().DrawFrame();
+    EXPECT_EQ(page.log.Find("Json parse[] failed.").size(), 2u);
+    EXPECT_TRUE(page.PartHasClass(kHost, L".drop-down-input-frame", L"drop-down-input-disable"));
+    EXPECT_EQ(page.PartCount(kHost, L".drop-down-input-frame"), 1);
+    page.Set(kHost, L"show-hint", L"true");
+    EXPECT_EQ(Shown(), "changed");
 }
 
 }  // namespace

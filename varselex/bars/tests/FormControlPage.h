@@ -3,6 +3,7 @@
 #include "tesselcore/dom/Attr.h"
 #include "tesselcore/dom/CustomEvent.h"
 #include "tesselcore/dom/Query.h"
+#include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/LogCapture.h"
 #include "tesselcore/testsupport/PageHarness.h"
@@ -21,6 +22,33 @@
 #include <vector>
 
 namespace norvane::tessel::test {
+
+// One entry of a drop list; an empty type is left out.
+struct ListItem {
+    std::wstring id;
+    std::wstring text;
+    std::wstring type;
+};
+
+// The "drop-list" text of the items, with the JSON text of a row limit when one is given.
+inline std::wstring DropList(const std::vector<ListItem>& items, const std::wstring& rowLimit = std::wstring())
+{
+    const std::shared_ptr<Json> root = Json::Create();
+    root->SetObject(L"");
+    if (!rowLimit.empty()) {
+        root->Set(L"/pop-max-number", Json::Parse(rowLimit));
+    }
+    const std::shared_ptr<Json> list = root->SetArray(L"/list");
+    for (const ListItem& item : items) {
+        const std::shared_ptr<Json> entry = list->PushBackObject();
+        entry->Set(L"/id", item.id);
+        entry->Set(L"/text", item.text);
+        if (!item.type.empty()) {
+            entry->Set(L"/type", item.type);
+        }
+    }
+    return root->Stringify(false);
+}
 
 // A page of the form controls' tests: the page harness with a factory of the three elements, a body
 // under a sheet of the test's own, and a listener on the body that writes every custom event that
