@@ -6,7 +6,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/ui/Popup.h"
 #include "tesselcore/ui/UI.h"
-#include "varselex/bars/FormControlText.h"
+#include "varselex/bars/FormControls.h"
 
 #include <algorithm>
 
@@ -21,18 +21,6 @@ constexpr const wchar_t* kIcon = L".drop-down-input-icon";
 constexpr const wchar_t* kHintClass = L"drop-down-input-text-hint";
 constexpr const wchar_t* kHoverClass = L"drop-down-input-frame-hover";
 constexpr const wchar_t* kHoverSelector = L".drop-down-input-frame-hover";
-constexpr const wchar_t* kArrowClosed = L"\xE691";
-constexpr const wchar_t* kArrowOpen = L"\xE694";
-
-bool Names(const std::set<std::wstring>& names, const wchar_t* name)
-{
-    return names.empty() || names.count(name) != 0;
-}
-
-bool NamesExactly(const std::set<std::wstring>& names, const wchar_t* name)
-{
-    return names.count(name) != 0;
-}
 
 }  // namespace
 
@@ -72,11 +60,11 @@ void DropDown::InitControl()
     listFrame_ = Part(L".drop-down-pop-frame").Detach().Show();
 
     const std::wstring width = GetAttribute(L"param-width");
-    SizeWidth(width.empty() ? 50 : FormControlText::Size(width));
+    SizeWidth(width.empty() ? 50 : FormControls::Size(width));
     const std::wstring height = GetAttribute(L"param-height");
-    SizeHeight(height.empty() ? 24 : FormControlText::Size(height));
+    SizeHeight(height.empty() ? 24 : FormControls::Size(height));
     const std::wstring popupWidth = GetAttribute(L"popup-width");
-    listWidth_ = FormControlText::Size(popupWidth.empty() ? L"50" : popupWidth);
+    listWidth_ = FormControls::Size(popupWidth.empty() ? L"50" : popupWidth);
     listFrame_.Width(listWidth_);
     hint_ = GetAttribute(L"hint");
 }
@@ -110,28 +98,28 @@ void DropDown::InitEvent()
 
 void DropDown::OnAttributeChanged(const std::set<std::wstring>& names)
 {
-    if (Names(names, L"hint")) {
+    if (FormControls::Names(names, L"hint")) {
         hint_ = GetAttribute(L"hint");
     }
-    if (Names(names, L"show-hint") && GetAttribute(L"show-hint") == L"true") {
+    if (FormControls::Names(names, L"show-hint") && GetAttribute(L"show-hint") == L"true") {
         ShowHint();
         SetAttribute(L"show-hint", L"null");
     }
     // The sizes act only when named; an empty one, or one that is no number, counts as 0.
-    if (NamesExactly(names, L"param-width")) {
-        SizeWidth(FormControlText::Size(GetAttribute(L"param-width")));
+    if (names.count(L"param-width") != 0) {
+        SizeWidth(FormControls::Size(GetAttribute(L"param-width")));
     }
-    if (NamesExactly(names, L"param-height")) {
-        SizeHeight(FormControlText::Size(GetAttribute(L"param-height")));
+    if (names.count(L"param-height") != 0) {
+        SizeHeight(FormControls::Size(GetAttribute(L"param-height")));
     }
-    if (NamesExactly(names, L"popup-width")) {
-        listWidth_ = FormControlText::Size(GetAttribute(L"popup-width"));
+    if (names.count(L"popup-width") != 0) {
+        listWidth_ = FormControls::Size(GetAttribute(L"popup-width"));
         RebuildList();
     }
-    if (NamesExactly(names, L"item-height")) {
-        itemHeight_ = FormControlText::Size(GetAttribute(L"item-height"));
+    if (names.count(L"item-height") != 0) {
+        itemHeight_ = FormControls::Size(GetAttribute(L"item-height"));
     }
-    if (Names(names, L"disabled")) {
+    if (FormControls::Names(names, L"disabled")) {
         disabled_ = GetAttribute(L"disabled");
         const bool disabled = IsDisabled();
         const std::pair<const wchar_t*, const wchar_t*> parts[] = {
@@ -143,14 +131,14 @@ void DropDown::OnAttributeChanged(const std::set<std::wstring>& names)
             disabled ? Part(selector).AddClass(name) : Part(selector).RemoveClass(name);
         }
     }
-    if (Names(names, L"drop-list") && !ApplyDropList()) {
+    if (FormControls::Names(names, L"drop-list") && !ApplyDropList()) {
         TESSEL_LOG(Error) << L"Json parse[" << GetAttribute(L"drop-list") << L"] failed.";
         return;
     }
-    if (Names(names, L"select-text")) {
+    if (FormControls::Names(names, L"select-text")) {
         SelectMatching(texts_, GetAttribute(L"select-text"));
     }
-    if (Names(names, L"select-id")) {
+    if (FormControls::Names(names, L"select-id")) {
         SelectMatching(ids_, GetAttribute(L"select-id"));
     }
 }
@@ -207,7 +195,7 @@ void DropDown::RebuildList()
         item.MouseDown([this](ObjectLocalPtr<dom::Event> event) { OnItemMouseDown(event); });
         listFrame_.Append(item);
     }
-    listFrame_.Height(FormControlText::ListHeight(texts_.size(), maxVisible_, itemHeight_));
+    listFrame_.Height(FormControls::ListHeight(texts_.size(), maxVisible_, itemHeight_));
 }
 
 void DropDown::SelectItem(const std::wstring& id, const std::wstring& text, const std::wstring& type)
@@ -215,14 +203,14 @@ void DropDown::SelectItem(const std::wstring& id, const std::wstring& text, cons
     Part(kText).Text(text).RemoveClass(kHintClass);
     SetData(L"val", text);
     // The receivers expect exactly one blank, before the closing brace.
-    std::wstring param = FormControlText::ObjectText({{L"select-text", text}, {L"select-id", id}, {L"select-type", type}});
+    std::wstring param = FormControls::ObjectText({{L"select-text", text}, {L"select-id", id}, {L"select-type", type}});
     param.insert(param.size() - 1, L" ");
     SendEvent(kSelectChange, param, true);
 }
 
 void DropDown::SetArrow(bool open)
 {
-    Part(kIcon).Text(open ? kArrowOpen : kArrowClosed);
+    Part(kIcon).Text(open ? FormControls::kArrowOpen : FormControls::kArrowClosed);
 }
 
 void DropDown::OnFrameClick(const ObjectLocalPtr<dom::Event>& event)

@@ -2,7 +2,7 @@
 
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
-#include "varselex/bars/FormControlText.h"
+#include "varselex/bars/FormControls.h"
 
 #include <algorithm>
 #include <regex>
@@ -14,11 +14,6 @@ namespace {
 constexpr const wchar_t* kDefaultMaximum = L"100000000000";
 // The largest maximum that single precision holds apart from 1e11.
 constexpr double kLargestMaximum = 99999997952.0;
-
-bool Names(const std::set<std::wstring>& names, const wchar_t* name)
-{
-    return names.empty() || names.count(name) != 0;
-}
 
 }  // namespace
 
@@ -65,9 +60,9 @@ void DropDownInput::InitTemplate()
 void DropDownInput::InitLayout()
 {
     hint_ = GetAttribute(L"hint");
-    const float h = FormControlText::Size(GetAttribute(L"param-height"));
+    const float h = FormControls::Size(GetAttribute(L"param-height"));
     frame_.Height(h);
-    const float w = FormControlText::Size(GetAttribute(L"param-width"));
+    const float w = FormControls::Size(GetAttribute(L"param-width"));
     frame_.Width(w);
     input_.Width(std::max(0.0f, w - 2 * h));
     frame_.Find(L".dropdown-icon").Width(std::max(0.0f, h - 2));
@@ -76,7 +71,7 @@ void DropDownInput::InitLayout()
         ApplyShortWidth(shortWidth);
     }
     if (const std::wstring popupWidth = GetAttribute(L"popup-width"); !popupWidth.empty()) {
-        popupWidth_ = FormControlText::Size(popupWidth);
+        popupWidth_ = FormControls::Size(popupWidth);
     }
     if (GetAttribute(L"show-dropdown") == L"false") {
         frame_.Find(L".dropdown-icon").Hide();
@@ -88,8 +83,8 @@ void DropDownInput::InitLayout()
 
 void DropDownInput::ApplyShortWidth(const std::wstring& text)
 {
-    const float h = FormControlText::Size(GetAttribute(L"param-height"));
-    float b = FormControlText::Size(GetAttribute(L"param-width"));
+    const float h = FormControls::Size(GetAttribute(L"param-height"));
+    float b = FormControls::Size(GetAttribute(L"param-width"));
     if (text == L"true") {
         b = std::max(0.0f, b - 56);
     }
@@ -99,11 +94,11 @@ void DropDownInput::ApplyShortWidth(const std::wstring& text)
 
 void DropDownInput::OnAttributeChanged(const std::set<std::wstring>& names)
 {
-    if (Names(names, L"show-hint") && GetAttribute(L"show-hint") == L"true") {
+    if (FormControls::Names(names, L"show-hint") && GetAttribute(L"show-hint") == L"true") {
         input_.Val(hint_).AddClass(L"dropdown-input-hint");
         SetAttribute(L"show-hint", L"null");
     }
-    if (Names(names, L"disabled")) {
+    if (FormControls::Names(names, L"disabled")) {
         const std::wstring text = GetAttribute(L"disabled");
         disabled_ = text == L"true";
         input_.Attr(L"disabled", text);
@@ -115,15 +110,19 @@ void DropDownInput::OnAttributeChanged(const std::set<std::wstring>& names)
             frame_.RemoveClass(L"dropdown-input-frame-disable");
         }
     }
-    if (Names(names, L"value")) {
+    if (FormControls::Names(names, L"value")) {
         const std::wstring text = GetAttribute(L"value");
         if (!text.empty() && text != L"null") {
             SetAttribute(L"value", L"null");
             SetValue(text, true, true);
         }
     }
-    if (Names(names, L"data-type")) {
-        const std::wstring text = GetAttribute(L"data-type");
+    if (FormControls::Names(names, L"data-type")) {
+        std::wstring text = GetAttribute(L"data-type");
+        // The page parser keeps a "data-type" of the markup as the element's data item "type".
+        if (names.empty() && text.empty()) {
+            text = GetData(L"type").GetString();
+        }
         if (text == L"float") {
             dataType_ = text;
             if (decimals_ == L"0") {
@@ -135,20 +134,20 @@ void DropDownInput::OnAttributeChanged(const std::set<std::wstring>& names)
             SetAttribute(L"decimal", L"0");
         }
     }
-    if (Names(names, L"param-min")) {
+    if (FormControls::Names(names, L"param-min")) {
         if (const std::wstring text = GetAttribute(L"param-min"); !text.empty()) {
             minimum_ = IsValidValue(text) ? text : L"0";
         }
     }
-    if (Names(names, L"param-max")) {
+    if (FormControls::Names(names, L"param-max")) {
         if (const std::wstring text = GetAttribute(L"param-max"); !text.empty()) {
             maximum_ = IsValidValue(text) ? text : kDefaultMaximum;
-            if (FormControlText::LeadingNumber(maximum_) > kLargestMaximum) {
+            if (FormControls::LeadingNumber(maximum_) > kLargestMaximum) {
                 maximum_ = kDefaultMaximum;
             }
         }
     }
-    if (Names(names, L"decimal")) {
+    if (FormControls::Names(names, L"decimal")) {
         if (const std::wstring text = GetAttribute(L"decimal"); !text.empty()) {
             decimals_ = text;
         }
@@ -156,35 +155,35 @@ void DropDownInput::OnAttributeChanged(const std::set<std::wstring>& names)
             decimals_ = L"2";
         }
     }
-    if (Names(names, L"jump-number")) {
+    if (FormControls::Names(names, L"jump-number")) {
         const std::wstring text = GetAttribute(L"jump-number");
         step_ = !text.empty() && IsValidValue(text) ? text : L"1";
     }
-    if (Names(names, L"param-error")) {
+    if (FormControls::Names(names, L"param-error")) {
         if (GetAttribute(L"param-error") == L"true") {
             Part(L".gold-input-frame").AddClass(L"error-hight-light");
         } else {
             Part(L".gold-input-frame").RemoveClass(L"error-hight-light");
         }
     }
-    if (Names(names, L"drop-list")) {
+    if (FormControls::Names(names, L"drop-list")) {
         ApplyDropList();
     }
-    if (Names(names, L"select-text")) {
+    if (FormControls::Names(names, L"select-text")) {
         const auto found = std::find(itemTexts_.begin(), itemTexts_.end(), GetAttribute(L"select-text"));
         if (found != itemTexts_.end()) {
             SelectIndex(static_cast<int>(found - itemTexts_.begin()));
         }
         SetAttribute(L"select-text", L"select-text-default");
     }
-    if (Names(names, L"select-id")) {
+    if (FormControls::Names(names, L"select-id")) {
         const auto found = std::find(itemIds_.begin(), itemIds_.end(), GetAttribute(L"select-id"));
         if (found != itemIds_.end()) {
             SelectIndex(static_cast<int>(found - itemIds_.begin()));
         }
         SetAttribute(L"select-id", L"select-id-default");
     }
-    if (Names(names, L"base-value")) {
+    if (FormControls::Names(names, L"base-value")) {
         baseValue_ = GetAttribute(L"base-value");
     }
     if (names.count(L"dropdown-frame-focus") != 0) {
@@ -193,7 +192,7 @@ void DropDownInput::OnAttributeChanged(const std::set<std::wstring>& names)
         }
         frame_.Focus();
     }
-    if (Names(names, L"empty-fill-value")) {
+    if (FormControls::Names(names, L"empty-fill-value")) {
         emptyFillValue_ = GetAttribute(L"empty-fill-value");
     }
     if (names.count(L"param-short-width") != 0) {
@@ -236,7 +235,7 @@ bool DropDownInput::IsValidValue(const std::wstring& text) const
 
 int DropDownInput::Decimals() const
 {
-    return FormControlText::LeadingInt(decimals_);
+    return FormControls::LeadingInt(decimals_);
 }
 
 std::wstring DropDownInput::Round(double value) const
@@ -260,7 +259,7 @@ void DropDownInput::SetValue(const std::wstring& text, bool notify, bool writeBo
 // The texts escaped as JSON strings: a list text or a hint may hold quotes or backslashes.
 void DropDownInput::SendInputEvent(const std::wstring& kind, const std::wstring& value, const std::wstring& oper)
 {
-    SendEvent(L"/drop-down-input/" + kind, FormControlText::ObjectText({{L"value", value}, {L"oper", oper}}), true);
+    SendEvent(L"/drop-down-input/" + kind, FormControls::ObjectText({{L"value", value}, {L"oper", oper}}), true);
 }
 
 bool DropDownInput::IsChoiceField() const

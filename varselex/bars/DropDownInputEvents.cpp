@@ -6,7 +6,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/ui/Popup.h"
 #include "tesselcore/ui/UI.h"
-#include "varselex/bars/FormControlText.h"
+#include "varselex/bars/FormControls.h"
 
 #include <algorithm>
 
@@ -16,8 +16,6 @@ namespace {
 
 using EventHandle = ObjectLocalPtr<dom::Event>;
 
-constexpr const wchar_t* kArrowClosed = L"\xE691";
-constexpr const wchar_t* kArrowOpen = L"\xE694";
 constexpr const wchar_t* kHoverClass = L"dropdown-input-frame-hover";
 constexpr const wchar_t* kSelectClass = L"dropdown-pop-item-select";
 // The element's one wheel listener of the open list, bound once.
@@ -146,15 +144,15 @@ void DropDownInput::OnTyped(const EventHandle& event)
     const bool isFloat = dataType_ == L"float";
     const std::size_t point = typed.find(L'.');
     const bool hasPoint = point != std::wstring::npos;
-    const double number = FormControlText::LeadingNumber(typed);
+    const double number = FormControls::LeadingNumber(typed);
     if (isFloat && hasPoint && static_cast<long long>(typed.size() - point - 1) > Decimals()) {
         SetValue(currentValue_, false, true);
     } else if (isFloat && typed.back() == L'.' && point == typed.size() - 1) {
         SetValue(typed, true, true);
-    } else if (number > FormControlText::LeadingNumber(maximum_)) {
-        SetValue(Round(FormControlText::LeadingNumber(maximum_)), true, true);
-    } else if (number < FormControlText::LeadingNumber(minimum_)) {
-        SetValue(Round(FormControlText::LeadingNumber(minimum_)), true, true);
+    } else if (number > FormControls::LeadingNumber(maximum_)) {
+        SetValue(Round(FormControls::LeadingNumber(maximum_)), true, true);
+    } else if (number < FormControls::LeadingNumber(minimum_)) {
+        SetValue(Round(FormControls::LeadingNumber(minimum_)), true, true);
     } else if (isFloat && typed.front() == L'.') {
         if (const std::wstring padded = L"0" + typed; IsValidValue(padded)) {
             SetValue(padded, true, true);
@@ -172,15 +170,15 @@ void DropDownInput::StepUp()
 {
     const std::wstring text = input_.Val();
     if (IsValidValue(text)) {
-        double r = std::min(FormControlText::LeadingNumber(maximum_),
-                            FormControlText::LeadingNumber(text) + FormControlText::LeadingNumber(step_));
-        r = std::max(FormControlText::LeadingNumber(minimum_), r);
+        double r = std::min(FormControls::LeadingNumber(maximum_),
+                            FormControls::LeadingNumber(text) + FormControls::LeadingNumber(step_));
+        r = std::max(FormControls::LeadingNumber(minimum_), r);
         if (const std::wstring rounded = Round(r); IsValidValue(rounded)) {
             SetValue(rounded, true, true);
         }
         return;
     }
-    const float r = FormControlText::LeadingFloat(baseValue_) + FormControlText::LeadingFloat(step_);
+    const float r = FormControls::LeadingFloat(baseValue_) + FormControls::LeadingFloat(step_);
     const std::wstring rounded = Utility::RoundString(r, Decimals());
     SetValue(rounded, true, true);
     SendInputEvent(L"dropdown-input-click", rounded, L"plus");
@@ -190,8 +188,8 @@ void DropDownInput::StepDown()
 {
     const std::wstring text = input_.Val();
     if (IsValidValue(text)) {
-        double r = FormControlText::LeadingNumber(text) - FormControlText::LeadingNumber(step_);
-        const float minimum = FormControlText::LeadingFloat(minimum_);
+        double r = FormControls::LeadingNumber(text) - FormControls::LeadingNumber(step_);
+        const float minimum = FormControls::LeadingFloat(minimum_);
         if (r < minimum) {
             r = minimum;
         }
@@ -200,7 +198,7 @@ void DropDownInput::StepDown()
         }
         return;
     }
-    const float r = FormControlText::LeadingFloat(baseValue_) - FormControlText::LeadingFloat(step_);
+    const float r = FormControls::LeadingFloat(baseValue_) - FormControls::LeadingFloat(step_);
     const std::wstring rounded = Utility::RoundString(r, Decimals());
     SetValue(rounded, true, true);
     SendInputEvent(L"dropdown-input-click", rounded, L"minus");
@@ -252,7 +250,7 @@ void DropDownInput::NormalizeValue()
         return;
     }
     if (!text.empty() && IsValidValue(text)) {
-        SetValue(Round(FormControlText::LeadingNumber(text)), false, true);
+        SetValue(Round(FormControls::LeadingNumber(text)), false, true);
         return;
     }
     std::wstring fill = emptyFillValue_;
@@ -272,7 +270,7 @@ void DropDownInput::BuildList()
         item.MouseDown([this](EventHandle event) { OnItemMouseDown(event); });
         listFrame_.Append(item);
     }
-    listFrame_.Height(FormControlText::ListHeight(itemTexts_.size(), rowLimit_, itemHeight_));
+    listFrame_.Height(FormControls::ListHeight(itemTexts_.size(), rowLimit_, itemHeight_));
 }
 
 void DropDownInput::SelectItem(const std::wstring& id, const std::wstring& text)
@@ -322,14 +320,14 @@ void DropDownInput::OpenList()
         }
     });
     listOpen_ = true;
-    Part(L".dropdown-icon").Text(kArrowOpen);
+    Part(L".dropdown-icon").Text(FormControls::kArrowOpen);
 }
 
 void DropDownInput::ShowListClosed()
 {
     frame_.RemoveClass(kHoverClass);
     listOpen_ = false;
-    Part(L".dropdown-icon").Text(kArrowClosed);
+    Part(L".dropdown-icon").Text(FormControls::kArrowClosed);
 }
 
 void DropDownInput::CloseList()
@@ -346,7 +344,7 @@ void DropDownInput::OnItemMouseDown(const EventHandle& event)
     item.AddClass(kSelectClass).RemoveClass(L"dropdown-pop-item-key-down");
     frame_.RemoveClass(kHoverClass);
     SelectItem(item.Data(L"id").GetString(), item.Text());
-    Part(L".dropdown-icon").Text(kArrowClosed);
+    Part(L".dropdown-icon").Text(FormControls::kArrowClosed);
     ui::UI::ClosePopup(item, 1);
     listOpen_ = false;
 }

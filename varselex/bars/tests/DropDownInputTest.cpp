@@ -209,6 +209,20 @@ TEST_F(DropDownInputTest, AttributesFallBackToTheirDefaults)
     EXPECT_EQ(Box(), "5");
 }
 
+TEST_F(DropDownInputTest, ADataTypeInTheMarkupTakesEffectAtTheConnection)
+{
+    LoadNumber("data-type=\"int\" decimal=\"3\"");
+    EXPECT_EQ(page->Attr(kHost, L"decimal"), L"0");
+    SetValue(L"4");
+    FocusBox();
+    Retype(L"5.");
+    EXPECT_EQ(Box(), "4");
+    // The attribute, once set, is what counts.
+    page->Set(kHost, L"data-type", L"float");
+    Retype(L"5.");
+    EXPECT_EQ(Box(), "5.");
+}
+
 TEST_F(DropDownInputTest, TheIntDataTypeSetsTheDecimalsAndFloatTurnsZeroIntoTwo)
 {
     LoadNumber("decimal=\"3\"");

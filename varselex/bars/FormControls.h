@@ -1,18 +1,26 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace norvane::tessel::test {
 
-// What the form controls share about numbers held as text and about their event texts: a number is
-// read by the leading decimal number of its text, and an event's parameter is a JSON object of string
-// members.
-class FormControlText {
+// What the form controls share: attribute passes, numbers held as text, which are read by the leading
+// decimal number of their text, list heights, event texts, which are JSON objects of string members,
+// and the arrows of their lists.
+class FormControls {
 public:
-    FormControlText() = delete;
+    FormControls() = delete;
+
+    // The icon font's arrows of a closed and of an open list.
+    static constexpr const wchar_t* kArrowClosed = L"\xE691";
+    static constexpr const wchar_t* kArrowOpen = L"\xE694";
+
+    // Whether an attribute pass applies the attribute: the empty set of a connection names them all.
+    static bool Names(const std::set<std::wstring>& names, const wchar_t* name);
 
     using Members = std::vector<std::pair<std::wstring, std::wstring>>;
 

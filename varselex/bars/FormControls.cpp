@@ -1,4 +1,4 @@
-#include "varselex/bars/FormControlText.h"
+#include "varselex/bars/FormControls.h"
 
 #include "tesselcore/runtime/Json.h"
 
@@ -43,7 +43,12 @@ std::size_t LeadingLength(const std::wstring& text)
 
 }  // namespace
 
-double FormControlText::LeadingNumber(const std::wstring& text)
+bool FormControls::Names(const std::set<std::wstring>& names, const wchar_t* name)
+{
+    return names.empty() || names.count(name) != 0;
+}
+
+double FormControls::LeadingNumber(const std::wstring& text)
 {
     const std::size_t length = LeadingLength(text);
     if (length == 0) {
@@ -53,25 +58,25 @@ double FormControlText::LeadingNumber(const std::wstring& text)
     return std::isfinite(value) ? value : 0;
 }
 
-float FormControlText::LeadingFloat(const std::wstring& text)
+float FormControls::LeadingFloat(const std::wstring& text)
 {
     const double value = LeadingNumber(text);
     return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.0f;
 }
 
-int FormControlText::LeadingInt(const std::wstring& text)
+int FormControls::LeadingInt(const std::wstring& text)
 {
     const double value = std::trunc(LeadingNumber(text));
     return static_cast<int>(std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
-float FormControlText::Size(const std::wstring& text)
+float FormControls::Size(const std::wstring& text)
 {
     return std::max(0.0f, LeadingFloat(text));
 }
 
-float FormControlText::ListHeight(std::size_t count, const std::wstring& rowLimit, float itemHeight)
+float FormControls::ListHeight(std::size_t count, const std::wstring& rowLimit, float itemHeight)
 {
     std::size_t rows = count;
     if (!rowLimit.empty() && rowLimit != L"0") {
@@ -81,7 +86,7 @@ float FormControlText::ListHeight(std::size_t count, const std::wstring& rowLimi
     return static_cast<float>(rows) * itemHeight + 2;
 }
 
-std::wstring FormControlText::ObjectText(const Members& members)
+std::wstring FormControls::ObjectText(const Members& members)
 {
     const std::shared_ptr<Json> object = Json::Create();
     object->SetObject(L"");

@@ -1,4 +1,4 @@
-#include "varselex/bars/FormControlText.h"
+#include "varselex/bars/FormControls.h"
 
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
@@ -11,7 +11,7 @@
 namespace norvane::tessel::test {
 namespace {
 
-TEST(FormControlTextTest, ANumberIsTheLeadingDecimalNumberOfItsText)
+TEST(FormControlsTest, ANumberIsTheLeadingDecimalNumberOfItsText)
 {
     struct Case {
         const wchar_t* text;
@@ -39,14 +39,14 @@ TEST(FormControlTextTest, ANumberIsTheLeadingDecimalNumberOfItsText)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(Utility::ConvertString(each.text));
-        EXPECT_EQ(FormControlText::LeadingNumber(each.text), each.number);
-        EXPECT_EQ(FormControlText::LeadingFloat(each.text), each.single);
-        EXPECT_EQ(FormControlText::LeadingInt(each.text), each.integer);
-        EXPECT_EQ(FormControlText::Size(each.text), each.single < 0 ? 0 : each.single);
+        EXPECT_EQ(FormControls::LeadingNumber(each.text), each.number);
+        EXPECT_EQ(FormControls::LeadingFloat(each.text), each.single);
+        EXPECT_EQ(FormControls::LeadingInt(each.text), each.integer);
+        EXPECT_EQ(FormControls::Size(each.text), each.single < 0 ? 0 : each.single);
     }
 }
 
-TEST(FormControlTextTest, AListFrameShowsAtMostTheRowLimitsRows)
+TEST(FormControlsTest, AListFrameShowsAtMostTheRowLimitsRows)
 {
     struct Case {
         std::size_t count;
@@ -55,17 +55,17 @@ TEST(FormControlTextTest, AListFrameShowsAtMostTheRowLimitsRows)
     };
     for (const Case& each : {Case{8, L"5", 122}, Case{8, L"10", 194}, Case{8, L"0", 194}, Case{8, L"", 194},
                              Case{8, L"\"5\"", 2}, Case{0, L"\"5\"", 2}, Case{8, L"-3", 2}, Case{3, L"3", 74}}) {
-        EXPECT_EQ(FormControlText::ListHeight(each.count, each.rowLimit, 24), each.height)
+        EXPECT_EQ(FormControls::ListHeight(each.count, each.rowLimit, 24), each.height)
             << each.count << " items, limit " << Utility::ConvertString(each.rowLimit);
     }
 }
 
-TEST(FormControlTextTest, AnObjectTextKeepsTheMemberOrderAndEscapesItsStrings)
+TEST(FormControlsTest, AnObjectTextKeepsTheMemberOrderAndEscapesItsStrings)
 {
-    EXPECT_EQ(FormControlText::ObjectText({{L"value", L"1.5"}, {L"oper", L""}}), L"{\"value\":\"1.5\",\"oper\":\"\"}");
-    EXPECT_EQ(FormControlText::ObjectText({{L"b", L"1"}, {L"a", L"2"}}), L"{\"b\":\"1\",\"a\":\"2\"}");
+    EXPECT_EQ(FormControls::ObjectText({{L"value", L"1.5"}, {L"oper", L""}}), L"{\"value\":\"1.5\",\"oper\":\"\"}");
+    EXPECT_EQ(FormControls::ObjectText({{L"b", L"1"}, {L"a", L"2"}}), L"{\"b\":\"1\",\"a\":\"2\"}");
     const std::wstring odd = L"q\"b\\s/行情\n";
-    const std::wstring text = FormControlText::ObjectText({{L"value", odd}});
+    const std::wstring text = FormControls::ObjectText({{L"value", odd}});
     EXPECT_EQ(text, L"{\"value\":\"q\\\"b\\\\s/行情\\n\"}");
     EXPECT_EQ(Json::Parse(text)->GetString(L"/value", L"?"), odd);
 }
