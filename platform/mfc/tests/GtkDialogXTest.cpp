@@ -71,6 +71,10 @@ TEST(GtkDialogProvider, WithoutADisplayTheTextGoesToStandardErrorAndTheFirstButt
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(provider.MessageBox(nullptr, L"行情", win32::MB_YESNO), win32::IDYES);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message box: 行情\n");
+    // The common dialogs, which cannot be shown, are cancelled.
+    EXPECT_EQ(provider.ChooseColor(nullptr, win32::RGB(0, 0, 0)), std::nullopt);
+    EXPECT_EQ(provider.PickFolder(nullptr, L"/tmp"), std::nullopt);
+    EXPECT_EQ(provider.ChooseFile(nullptr, mfc::FileDialogRequest()), std::nullopt);
 }
 
 }  // namespace
