@@ -56,15 +56,17 @@ int Changed(const PngImage& one, const PngImage& other, const Area& area)
     return changed;
 }
 
-// The form controls drawn into pixels. Every frame looked at is kept beside the test program as
-// "<test>-<name>.png".
+// The form controls drawn into pixels. Every frame looked at is kept for a look as
+// "<test>-<name>.png" in the temporary folder's "varselex-form-controls".
 class FormControlPixelTest : public ::testing::Test {
 protected:
     // The last frame, written and read back.
     std::unique_ptr<PngImage> Frame(const std::string& name)
     {
-        const fs::path png = fs::current_path() /
-                             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + name + ".png");
+        const fs::path folder = fs::temp_directory_path() / "varselex-form-controls";
+        fs::create_directories(folder);
+        const fs::path png =
+            folder / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + name + ".png");
         EXPECT_TRUE(page.WritePng(png));
         auto image = std::make_unique<PngImage>(png);
         EXPECT_TRUE(image->IsRead());
