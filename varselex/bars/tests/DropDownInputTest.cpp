@@ -31,11 +31,7 @@ std::string Event(const std::string& kind, const std::string& value, const std::
 // The "drop-list" of the texts, with ids "1" ...
 std::wstring ListOf(const std::vector<std::wstring>& texts, const std::wstring& rowLimit = std::wstring())
 {
-    std::vector<ListItem> items;
-    for (std::size_t n = 0; n < texts.size(); ++n) {
-        items.push_back({std::to_wstring(n + 1), texts[n], std::wstring()});
-    }
-    return DropList(items, rowLimit);
+    return DropList(Numbered(texts, false), rowLimit);
 }
 
 // One drop-down input 200 x 24 beside a text field to move the focus to; the host has a margin of

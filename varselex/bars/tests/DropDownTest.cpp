@@ -21,12 +21,11 @@ constexpr const char* kChange = "/drop-down/event-select-change ";
 // when one is given.
 std::wstring ListOf(int count, const std::wstring& rowLimit = std::wstring())
 {
-    std::vector<ListItem> items;
+    std::vector<std::wstring> texts;
     for (int n = 1; n <= count; ++n) {
-        const std::wstring k = std::to_wstring(n);
-        items.push_back({k, L"item " + k, L"t" + k});
+        texts.push_back(L"item " + std::to_wstring(n));
     }
-    return DropList(items, rowLimit);
+    return DropList(Numbered(texts, true), rowLimit);
 }
 
 // The event of the choice of item n of ListOf.

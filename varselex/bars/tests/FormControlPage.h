@@ -50,6 +50,17 @@ inline std::wstring DropList(const std::vector<ListItem>& items, const std::wstr
     return root->Stringify(false);
 }
 
+// Items of the texts with the ids "1", "2" ... and, when typed, the types "t1", "t2" ...
+inline std::vector<ListItem> Numbered(const std::vector<std::wstring>& texts, bool typed)
+{
+    std::vector<ListItem> items;
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+        const std::wstring id = std::to_wstring(n + 1);
+        items.push_back({id, texts[n], typed ? L"t" + id : std::wstring()});
+    }
+    return items;
+}
+
 // A page of the form controls' tests: the page harness with a factory of the three elements, a body
 // under a sheet of the test's own, and a listener on the body that writes every custom event that
 // reaches it as "<uri> <param>".
