@@ -242,6 +242,10 @@ TEST_F(DropDownTest, AnEmptyListShowsTheHintAndOpensNothing)
     EXPECT_TRUE(page.PartHasClass(kHost, L".drop-down-input-text", L"drop-down-input-text-hint"));
     ClickFrame();
     EXPECT_FALSE(IsListShown());
+    // Space opens even the empty list.
+    page.Press(L"32");
+    EXPECT_TRUE(IsListShown());
+    page.Press(L"32");
     // Every choice takes the hint's look away.
     page.OnShown(kHost, [](Query host) { host.Call(L"/drop-down/SetText", L"{\"set-text\":\"x\"}"); });
     EXPECT_FALSE(page.PartHasClass(kHost, L".drop-down-input-text", L"drop-down-input-text-hint"));
