@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 const wchar_t* const kTextFiles[] = {
     L"/client/login.html", L"/client/main-form.html", L"/tessel/ui/common.css", L"/tessel/ui/theme-black.css",
     L"/config/usercfg.ini", L"/config/modules.lua", L"/config/dornsdk.ini",
+    L"/client/general-element/drop-down.html", L"/client/general-element/drop-down.css",
+    L"/client/general-element/drop-down-input.html", L"/client/general-element/drop-down-input.css",
+    L"/client/custom-element/quick-macro.html", L"/client/custom-element/quick-macro.css",
 };
 const wchar_t* const kBinaryFiles[] = {
     L"/client/img/login-empty.png", L"/tessel/ui/fonts/tessel-icons.ttf", L"/config/configen.json",

@@ -1,9 +1,11 @@
+#include "dataservice/service/DataService.h"
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/Color.h"
 #include "tesselcore/testsupport/PageHarness.h"
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/ProgramRun.h"
+#include "varselex/bars/QuickMacro.h"
 #include "varselex/testing/TempProgramFolder.h"
 #include "varselex/testing/TestObjectFactory.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <filesystem>
@@ -21,7 +24,6 @@ namespace norvane::tessel::test {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
 
 // A shell, the script it names and the size of the dialog that hosts it.
 struct Shell {
@@ -31,20 +33,44 @@ struct Shell {
     int height;
     // The page background that the theme gives it.
     Rgb background;
+    // The custom tags it holds, in document order.
+    std::vector<std::wstring> tags;
 };
 
-const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}};
-const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24}};
+const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {}};
+const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24}, {L"quick-macro"}};
+
+// A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
+// load.
+std::shared_ptr<TestObjectFactory> ShellTags()
+{
+    const auto factory = std::make_shared<TestObjectFactory>();
+    factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
+    return factory;
+}
+
+// A page of a shell's size whose custom tags are made.
+class ShellHarness : public PageHarness {
+public:
+    explicit ShellHarness(const Shell& shell)
+        : PageHarness({shell.width, shell.height})
+    {
+        RegisterObjectFactory(ShellTags());
+    }
+};
 
 TEST(ShellsTest, BothShellsLoadAsTheyStandAndAskForTheirScripts)
 {
     for (const Shell& shell : {kLogin, kMainForm}) {
         SCOPED_TRACE(Utility::ConvertString(shell.url));
         PageHarness harness({shell.width, shell.height});
-        const auto factory = std::make_shared<TestObjectFactory>();
+        const std::shared_ptr<TestObjectFactory> factory = ShellTags();
         harness.RegisterObjectFactory(factory);
         ASSERT_TRUE(harness.Load(shell.url));
-        EXPECT_THAT(factory->Asked(), ElementsAre(shell.script));
+        // The elements as the page is parsed, then its script.
+        std::vector<std::wstring> asked = shell.tags;
+        asked.push_back(shell.script);
+        EXPECT_EQ(factory->Asked(), asked);
         harness.OnShown(L"link", [](Query links) {
             ASSERT_EQ(links.GetLength(), 1);
             EXPECT_EQ(links.Attr(L"rel"), L"stylesheet");
@@ -55,7 +81,7 @@ TEST(ShellsTest, BothShellsLoadAsTheyStandAndAskForTheirScripts)
 
 TEST(ShellsTest, TheMainFrameLiesUnderTheBodyAtTheWindowOriginAndHoldsTheQuotationList)
 {
-    PageHarness harness({kMainForm.width, kMainForm.height});
+    ShellHarness harness(kMainForm);
     ASSERT_TRUE(harness.Load(kMainForm.url));
     harness.OnShown(L".main-frame", [](Query frame) {
         ASSERT_EQ(frame.GetLength(), 1);
@@ -64,6 +90,32 @@ TEST(ShellsTest, TheMainFrameLiesUnderTheBodyAtTheWindowOriginAndHoldsTheQuotati
     });
     EXPECT_EQ(harness.BoxOf(L".main-frame"), Rect(0, 0, 1280, 720));
     EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+}
+
+// The quick macro popup lies hidden in the main frame, takes no room from the quote boards and is not
+// connected, so the session does not see it open, until page code shows it.
+TEST(ShellsTest, TheMainFrameHoldsTheQuickMacroPopupHiddenUntilShown)
+{
+    const std::shared_ptr<dataservice::DataService> service = dataservice::GetDataService();
+    service->RemoveSessionStorageItem(L"macro-is-open");
+    ShellHarness harness(kMainForm);
+    ASSERT_TRUE(harness.Load(kMainForm.url));
+    harness.OnShown(L".main-frame", [](Query frame) { EXPECT_EQ(frame.Children(L"quick-macro").GetLength(), 1); });
+    harness.OnShown(L"quick-macro", [](Query popup) { EXPECT_TRUE(popup.IsDisplayNone()); });
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    EXPECT_EQ(service->GetSessionStorageItem(L"macro-is-open"), L"");
+
+    harness.OnShown(L"quick-macro", [](Query popup) { popup.Offset({400, 60}).Show(); });
+    harness.harness().DrawFrame();
+    EXPECT_EQ(service->GetSessionStorageItem(L"macro-is-open"), L"true");
+    const std::optional<Rect> popup = harness.BoxOf(L".quick-macro-frame");
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->left, 400);
+    EXPECT_EQ(popup->top, 60);
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    harness.OnShown(L"quick-macro", [](Query popup) { popup.Hide(); });
+    harness.harness().DrawFrame();
+    EXPECT_EQ(service->GetSessionStorageItem(L"macro-is-open"), L"false");
 }
 
 // What page code appends to the main frame or the body and moves with Query::OffsetRect lands at those
@@ -104,7 +156,7 @@ TEST(ShellsTest, ElementsThatPageCodeMovesLandAtTheirWindowCoordinates)
     const Rect rect(310, 140, 710, 440);
     for (const Case& each : all) {
         SCOPED_TRACE(Utility::ConvertString(each.moved));
-        PageHarness harness({kMainForm.width, kMainForm.height});
+        ShellHarness harness(kMainForm);
         ASSERT_TRUE(harness.Load(kMainForm.url));
         harness.OnShown(each.parent, [&](Query parent) {
             parent.Append(Query(std::wstring(each.markup)));
@@ -121,7 +173,7 @@ TEST(ShellsTest, ElementsThatPageCodeMovesLandAtTheirWindowCoordinates)
 // resize zones; a minimised box is its title bar alone, and a modal frame root covers the window.
 TEST(ShellsTest, TheDockDialogsBoxKeepsItsResizeBandAroundItsBorder)
 {
-    PageHarness harness({kMainForm.width, kMainForm.height});
+    ShellHarness harness(kMainForm);
     ASSERT_TRUE(harness.Load(kMainForm.url));
     harness.OnShown(L".main-frame", [](Query frame) {
         frame.Append(Query(std::wstring(
@@ -149,7 +201,7 @@ TEST(ShellsTest, TheDockDialogsBoxKeepsItsResizeBandAroundItsBorder)
 // A hint box fades by lowering the alpha of its own background, which therefore starts opaque.
 TEST(ShellsTest, AHintBoxHasAnOpaqueBackgroundToFade)
 {
-    PageHarness harness({kMainForm.width, kMainForm.height});
+    ShellHarness harness(kMainForm);
     ASSERT_TRUE(harness.Load(kMainForm.url));
     harness.OnShown(L"body", [](Query body) { body.Append(Query(std::wstring(L"<div class=\"real-time-hint-frame\"></div>"))); });
     harness.harness().DrawFrame();
@@ -196,8 +248,9 @@ TEST(ShellsTest, TheThemeDrawsTheDockDialogAndTheHintBox)
     }
 }
 
-// Each shell drawn by tessel-render at the size of its dialog shows the theme's page background.
-TEST(ShellsTest, TesselRenderDrawsEachShellAtItsDialogsSizeOnTheThemesBackground)
+// Each shell drawn by the program's render tool, which makes the program's elements, at the size of its
+// dialog shows the theme's page background.
+TEST(ShellsTest, TheRenderToolDrawsEachShellAtItsDialogsSizeOnTheThemesBackground)
 {
     std::vector<bool> windows = {false};
     if (std::getenv("DISPLAY") != nullptr) {
@@ -215,7 +268,7 @@ TEST(ShellsTest, TesselRenderDrawsEachShellAtItsDialogsSizeOnTheThemesBackground
             if (window) {
                 arguments.push_back("--window");
             }
-            const ProgramOutcome run = RunProgram(TESSEL_RENDER_PROGRAM, arguments, program.Path());
+            const ProgramOutcome run = RunProgram(VARSELEX_RENDER_PROGRAM, arguments, program.Path());
             ASSERT_EQ(run.code, 0) << run.errors;
             const PngImage image(png);
             ASSERT_TRUE(image.IsRead());

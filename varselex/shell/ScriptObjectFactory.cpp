@@ -1,6 +1,9 @@
 #include "varselex/shell/ScriptObjectFactory.h"
 
 #include "tesselcore/dom/HtmlCustomElement.h"
+#include "varselex/bars/DropDown.h"
+#include "varselex/bars/DropDownInput.h"
+#include "varselex/bars/QuickMacro.h"
 #include "varselex/shell/LoginScript.h"
 
 #include <vector>
@@ -24,6 +27,9 @@ struct ScriptRow {
 
 // The tags in the order they are compared, one row per element class.
 const std::vector<ElementRow> kElements = {
+    {L"drop-down", &DropDown::CreateInstance},
+    {L"drop-down-input", &DropDownInput::CreateInstance},
+    {L"quick-macro", &QuickMacro::CreateInstance},
 };
 
 const std::vector<ScriptRow> kScripts = {

@@ -1,9 +1,16 @@
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/runtime/Utility.h"
+#include "varselex/bars/DropDown.h"
+#include "varselex/bars/DropDownInput.h"
+#include "varselex/bars/QuickMacro.h"
 #include "varselex/shell/LoginScript.h"
 #include "varselex/shell/ScriptObjectFactory.h"
+#include "varselex/testing/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace norvane::tessel::test {
 namespace {
@@ -31,6 +38,35 @@ TEST(ScriptObjectFactory, MakesNoElementOfATagItDoesNotList)
 {
     ScriptObjectFactory factory;
     for (const wchar_t* tag : {L"login-route", L"x-unknown", L"", L"client/login"}) {
+        EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
+    }
+}
+
+// Each listed tag makes its element, with the style and template of its resources; the same tag in
+// other letter case makes none.
+TEST(ScriptObjectFactory, MakesTheFormControlsOfTheirTags)
+{
+    const TempProgramFolder program;
+    ScriptObjectFactory factory;
+    const ObjectLocalPtr<dom::HtmlCustomElement> dropDown = factory.CreateCustomElement(L"drop-down");
+    const ObjectLocalPtr<dom::HtmlCustomElement> dropDownInput = factory.CreateCustomElement(L"drop-down-input");
+    const ObjectLocalPtr<dom::HtmlCustomElement> quickMacro = factory.CreateCustomElement(L"quick-macro");
+    EXPECT_NE(dynamic_cast<DropDown*>(dropDown.Get()), nullptr);
+    EXPECT_NE(dynamic_cast<DropDownInput*>(dropDownInput.Get()), nullptr);
+    EXPECT_NE(dynamic_cast<QuickMacro*>(quickMacro.Get()), nullptr);
+    const std::pair<const ObjectLocalPtr<dom::HtmlCustomElement>*, const wchar_t*> made[] = {
+        {&dropDown, L"/client/general-element/drop-down"},
+        {&dropDownInput, L"/client/general-element/drop-down-input"},
+        {&quickMacro, L"/client/custom-element/quick-macro"},
+    };
+    for (const auto& [element, files] : made) {
+        ASSERT_TRUE(*element) << Utility::ConvertString(files);
+        EXPECT_EQ((*element)->GetNodeName(), std::wstring(files).substr(std::wstring(files).rfind(L'/') + 1));
+        EXPECT_EQ((*element)->GetStyleString(), Utility::LoadTextFile(L"/tessel/ui/common.css") +
+                                                     Utility::LoadTextFile(std::wstring(files) + L".css"));
+        EXPECT_EQ((*element)->GetTemplateString(), Utility::LoadTextFile(std::wstring(files) + L".html"));
+    }
+    for (const wchar_t* tag : {L"Drop-Down", L"drop-down ", L"DROP-DOWN-INPUT", L"Quick-Macro", L"quick-macro.html"}) {
         EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
     }
 }
