@@ -12,6 +12,7 @@
 // reaches the element under the pointer. A password field's value is not printed.
 
 #include "platform/win32/HostWindow.h"
+#include "tesselcore/docking/UIObjectFactory.h"
 #include "tesselcore/dom/CssRuleList.h"
 #include "tesselcore/dom/CssStyleSheet.h"
 #include "tesselcore/dom/Document.h"
@@ -139,6 +140,7 @@ int Probe(const Arguments& arguments)
     // The loader asks its factories in pointer order: the gallery's replaces the catch-all one.
     if (arguments.gallery) {
         GetApplication()->RegisterObjectFactory(std::make_shared<norvane::tools::gallery::GalleryFactory>());
+        GetApplication()->RegisterObjectFactory(std::make_shared<UIObjectFactory>());
     } else {
         GetApplication()->RegisterObjectFactory(std::make_shared<ProbeFactory>());
     }

@@ -10,6 +10,7 @@
 // that window taken from the X server. The input runs before the PNG is taken, so that what a click or a
 // hover opens is drawn; with --gallery the control gallery's page scripts are made.
 
+#include "tesselcore/docking/UIObjectFactory.h"
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
 #include "tesselcore/runtime/Application.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
     return tools::RunPageTool("tessel-render", arguments->root, [&] {
         if (arguments->gallery) {
             tessel::GetApplication()->RegisterObjectFactory(std::make_shared<tools::gallery::GalleryFactory>());
+            tessel::GetApplication()->RegisterObjectFactory(std::make_shared<UIObjectFactory>());
         }
         return RenderPage(*arguments) ? 0 : 1;
     });
