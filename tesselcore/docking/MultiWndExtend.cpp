@@ -1,12 +1,15 @@
 #include "tesselcore/docking/MultiWndExtend.h"
 
+#include "tesselcore/docking/DialogExtend.h"
 #include "tesselcore/docking/MultiWndExtendUtility.h"
 #include "tesselcore/docking/detail/ExtendTree.h"
 #include "tesselcore/docking/detail/LayoutJson.h"
+#include "tesselcore/docking/detail/PopOutMenu.h"
 #include "tesselcore/docking/detail/QuerySteps.h"
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/runtime/Json.h"
 
+#include <cmath>
 #include <utility>
 
 namespace norvane::tessel::ui {
@@ -22,15 +25,23 @@ struct MultiWndExtend::Impl : std::enable_shared_from_this<MultiWndExtend::Impl>
 
     void BuildLayout(Query& parent, const std::shared_ptr<Json>& root);
     void FillWindow(Query& container, const std::shared_ptr<Json>& node);
+    // The item's window appended to the content, hidden unless it is the first, and its new tab with
+    // the label hover; an empty tab when the factory makes no window.
+    Query AddWindow(Query& content, const std::shared_ptr<Json>& node, Query& window);
     void ClearBorders();
     void AddRepeater();
+    // The windows of the list in a new floating panel, shown in a dialog or joined to place's panel.
+    void BuildFloatingPanel(const Query& place, const std::shared_ptr<Json>& list);
+    void FloatPanel(Query& panel, const std::shared_ptr<Json>& list, float preferredWidth, float preferredHeight);
 
     // The tab strip's handlers.
     void OnTabHover(const ObjectLocalPtr<dom::Event>& event);
     void OnTabLeave(const ObjectLocalPtr<dom::Event>& event);
     void OnCloseHover(const ObjectLocalPtr<dom::Event>& event);
     void OnCloseLeave(const ObjectLocalPtr<dom::Event>& event);
+    void OnContentContextMenu(const ObjectLocalPtr<dom::Event>& event);
     void OnTitleRowChange(const ObjectLocalPtr<dom::Event>& event);
+    void OnFloatingTitleRowChange(const ObjectLocalPtr<dom::Event>& event);
     void OnRepeaterMessage(const ObjectLocalPtr<dom::Event>& event);
     void RelayoutTabs();
 };
@@ -54,21 +65,16 @@ void MultiWndExtend::Impl::FillWindow(Query& container, const std::shared_ptr<Js
     Query panel = MakePanel();
     Query content = ContentOf(panel);
     Query row = TitleRowOf(panel);
+    content.ContextMenu(detail::Weakly(self, &Impl::OnContentContextMenu));
     row.Custom(detail::Weakly(self, &Impl::OnTitleRowChange));
     container.Append(panel);
     for (std::uint64_t index = 0; index < node->GetLength(L"/items"); ++index) {
-        const detail::WindowItem item = detail::ReadWindowItem(node->Get(L"/items")->Get(static_cast<int>(index)));
-        Query window = detail::MakeWindow(detail::kExtendNames, factory, item);
-        if (!window) {
+        Query window;
+        Query tab = AddWindow(content, node->Get(L"/items")->Get(static_cast<int>(index)), window);
+        if (!tab) {
             continue;
         }
-        const bool first = !detail::ElementChildren(content);
-        if (!first) {
-            window.Hide();
-        }
-        content.Append(window);
-        Query tab = MakeTab(item.name);
-        tab.MouseMove(detail::Weakly(self, &Impl::OnTabHover)).MouseLeave(detail::Weakly(self, &Impl::OnTabLeave));
+        const bool first = detail::ElementChildren(content).GetLength() == 1;
         tab.Children(Dot(kClose))
             .MouseMove(detail::Weakly(self, &Impl::OnCloseHover))
             .MouseLeave(detail::Weakly(self, &Impl::OnCloseLeave));
@@ -90,6 +96,23 @@ void MultiWndExtend::Impl::FillWindow(Query& container, const std::shared_ptr<Js
     row.Append(MakeResizeElement());
 }
 
+Query MultiWndExtend::Impl::AddWindow(Query& content, const std::shared_ptr<Json>& node, Query& window)
+{
+    const detail::WindowItem item = detail::ReadWindowItem(node);
+    window = detail::MakeWindow(detail::kExtendNames, factory, item);
+    if (!window) {
+        return Query();
+    }
+    if (detail::ElementChildren(content)) {
+        window.Hide();
+    }
+    content.Append(window);
+    Query tab = MakeTab(item.name);
+    const std::shared_ptr<Impl> self = shared_from_this();
+    tab.MouseMove(detail::Weakly(self, &Impl::OnTabHover)).MouseLeave(detail::Weakly(self, &Impl::OnTabLeave));
+    return tab;
+}
+
 void MultiWndExtend::Impl::ClearBorders()
 {
     ClearBordersIn(detail::BodyOf(document));
@@ -106,27 +129,108 @@ void MultiWndExtend::Impl::AddRepeater()
     body.Find(Dot(kMainFrame)).Append(repeater);
 }
 
+void MultiWndExtend::Impl::BuildFloatingPanel(const Query& place, const std::shared_ptr<Json>& list)
+{
+    const std::shared_ptr<Impl> self = shared_from_this();
+    Query panel = MakePanel();
+    TitleOf(panel).Hide();
+    Query row = TitleRowOf(panel);
+    Query content = ContentOf(panel);
+    row.Custom(detail::Weakly(self, &Impl::OnFloatingTitleRowChange));
+    float preferredWidth = 0;
+    float preferredHeight = 0;
+    for (std::uint64_t index = 0; index < list->GetLength(L"/items"); ++index) {
+        Query window;
+        Query tab = AddWindow(content, list->Get(L"/items")->Get(static_cast<int>(index)), window);
+        if (!tab) {
+            continue;
+        }
+        if (detail::ElementChildren(content).GetLength() == 1) {
+            if (ConfigSays(window, L"/userLayout", L"false")) {
+                panel.AddClass(kNotUserLayout);
+            }
+            preferredWidth = detail::TextNumber(window, kPreferredWidth);
+            preferredHeight = detail::TextNumber(window, kPreferredHeight);
+        }
+        row.Append(tab);
+    }
+    row.Children(Dot(kResizeElement)).Detach();
+    row.Append(MakeResizeElement());
+    // The resize element counts: a lone tab beside it does not grow.
+    const Query children = detail::ElementChildren(row);
+    if (children.GetLength() == 1) {
+        Query(children).AddClass(kGrow);
+    }
+    if (!place) {
+        FloatPanel(panel, list, preferredWidth, preferredHeight);
+        return;
+    }
+    // Into the place's panel after its last tab, as a drop on its middle does.
+    MultiWndExtendUtility::HitTestWindowResult join;
+    join.iHitType = 6;
+    join.qTarget = place.ClosestEx(Dot(kPanel)).Eq(0);
+    Query windows = detail::ElementChildren(content);
+    Query layout = MainFrameOf(owner->GetTarget());
+    if (join.qTarget) {
+        MultiWndExtendUtility::ProcessInsertWindow(document, row, windows, join, layout);
+    }
+}
+
+void MultiWndExtend::Impl::FloatPanel(Query& panel, const std::shared_ptr<Json>& list, float preferredWidth,
+                                      float preferredHeight)
+{
+    const Rect body = detail::BodyOf(document).OffsetRect();
+    const float halfWidth = std::round(body.GetWidth() * 0.5f);
+    const float halfHeight = std::round(body.GetHeight() * 0.5f);
+    const bool resizable = !list->Exist(L"/items/0/config/userResizable") ||
+                           list->GetString(L"/items/0/config/userResizable", std::wstring()) == L"true";
+    float width = halfWidth;
+    float height = halfHeight;
+    if (list->Exist(L"/width") && list->Exist(L"/height")) {
+        width = static_cast<float>(list->GetDouble(L"/width", halfWidth));
+        height = static_cast<float>(list->GetDouble(L"/height", halfHeight));
+    } else if (preferredWidth > 0 && preferredHeight > 0) {
+        width = preferredWidth;
+        height = preferredHeight;
+    }
+    panel.AddClass(kFloat);
+    const std::wstring name = TitleRowOf(panel).Find(Dot(kLabel)).Eq(0).Text();
+    DialogExtend(panel)
+        .Build(document, owner->GetTarget())
+        .SetResizable(resizable)
+        .SetSize(width, height)
+        .SetTitle(name.empty() ? std::wstring(kFloatingTitle) : name)
+        .Open();
+}
+
 void MultiWndExtend::Impl::OnTabHover(const ObjectLocalPtr<dom::Event>& event)
 {
-    Query target(event->GetTarget());
-    if (target.Closest(Dot(kTitleRow)).Find(Dot(kTab)).GetLength() > 1) {
-        target.Find(Dot(kLabel)).AddClass(kLabelHover);
-    }
+    MarkTabHover(event);
 }
 
 void MultiWndExtend::Impl::OnTabLeave(const ObjectLocalPtr<dom::Event>& event)
 {
-    Query(event->GetTarget()).Find(Dot(kLabel)).RemoveClass(kLabelHover);
+    ClearTabHover(event);
 }
 
 void MultiWndExtend::Impl::OnCloseHover(const ObjectLocalPtr<dom::Event>& event)
 {
-    Query(event->GetCurrentTarget()).Find(Dot(kCloseImage)).AddClass(kCloseHover);
+    MarkCloseHover(event);
 }
 
 void MultiWndExtend::Impl::OnCloseLeave(const ObjectLocalPtr<dom::Event>& event)
 {
-    Query(event->GetCurrentTarget()).Find(Dot(kCloseImage)).RemoveClass(kCloseHover);
+    ClearCloseHover(event);
+}
+
+void MultiWndExtend::Impl::OnContentContextMenu(const ObjectLocalPtr<dom::Event>& event)
+{
+    detail::PopOutMenu::Open(document, event, detail::PopOutMenu::Offer::Layout);
+}
+
+void MultiWndExtend::Impl::OnFloatingTitleRowChange(const ObjectLocalPtr<dom::Event>&)
+{
+    RelayoutRows(owner->GetTarget().Find(Dot(kTitleRow)));
 }
 
 void MultiWndExtend::Impl::OnTitleRowChange(const ObjectLocalPtr<dom::Event>&)
@@ -183,8 +287,7 @@ MultiWndExtend& MultiWndExtend::Config(const std::wstring& layout)
     RequireBuilt(static_cast<bool>(impl_->document));
     const std::shared_ptr<Json> root = Json::Parse(layout);
     GetTarget().Empty();
-    const Query frames = GetTarget().Parents(Dot(kMainFrame));
-    Query frame = frames ? frames.Eq(frames.GetLength() - 1) : GetTarget().Filter(Dot(kMainFrame)).Eq(0);
+    Query frame = MainFrameOf(GetTarget());
     if (frame) {
         frame.Data(L"min-list", Variant());
     }
@@ -203,6 +306,63 @@ std::wstring MultiWndExtend::Config()
 {
     RequireBuilt(static_cast<bool>(impl_->document));
     return detail::WriteLayout(detail::kExtendNames, GetTarget());
+}
+
+void MultiWndExtend::PopWindow(Query tab)
+{
+    if (impl_->document) {
+        MultiWndExtendUtility::PopWindow(impl_->document, tab, tessel::Offset(-100, -100));
+    }
+}
+
+void MultiWndExtend::AmendLayout()
+{
+    if (!impl_->document) {
+        return;
+    }
+    const Query frames = detail::BodyOf(impl_->document).Find(Dot(kMainFrame));
+    const Query vertical = frames.Find(Dot(kResizerVertical));
+    for (const Query::NodeHandle& resizer : vertical.Get()) {
+        MultiWndExtendUtility::AmendVerticalLayout(Query(resizer), vertical.GetLength());
+    }
+    const Query horizontal = frames.Find(Dot(kResizerHorizontal));
+    for (const Query::NodeHandle& resizer : horizontal.Get()) {
+        MultiWndExtendUtility::AmendHorizontalLayout(Query(resizer), horizontal.GetLength());
+    }
+    frames.Find(Dot(kRepeater)).Find(Dot(kRelay)).Attr(kChange, L"true");
+}
+
+void MultiWndExtend::AmendTab()
+{
+    Query rows = MainFrameOf(GetTarget()).Find(Dot(kTitleRow));
+    MultiWndExtendUtility::TabsLayoutChange(rows);
+}
+
+void MultiWndExtend::HideOnlyOneContainerCloseBtn()
+{
+    if (impl_->document) {
+        MultiWndExtendUtility::HideOnlyOneContainerCloseBtn(MainFrameOf(GetTarget()).Find(Dot(kContainer)),
+                                                          impl_->document);
+    }
+}
+
+void MultiWndExtend::AmendFrameHeight()
+{
+    if (impl_->document) {
+        MultiWndExtendUtility::AmendFrameHeight(detail::BodyOf(impl_->document));
+    }
+}
+
+MultiWndExtend& MultiWndExtend::AddWindow(std::wstring json)
+{
+    return AddWindow(std::move(json), Query());
+}
+
+MultiWndExtend& MultiWndExtend::AddWindow(std::wstring json, Query place)
+{
+    RequireBuilt(static_cast<bool>(impl_->document));
+    impl_->BuildFloatingPanel(place, Json::Parse(json));
+    return *this;
 }
 
 MultiWndExtend& MultiWndExtend::Empty()

@@ -16,7 +16,8 @@ namespace norvane::tessel::ui {
 // tree is the layout's whole state; the handlers bound on it hold the control weakly, so events after
 // the control is gone do nothing. Build throws "StatusError: have not attached target" on an empty
 // target, the Config forms "StatusError: have not built control" before a Build, both before anything
-// changes.
+// changes; AddWindow throws the latter too. PopWindow, AmendLayout, HideOnlyOneContainerCloseBtn and
+// AmendFrameHeight do nothing before a Build.
 class MultiWndExtend : public AttachableControl<MultiWndExtend> {
 public:
     using WindowFactory = std::function<Query(const std::wstring& id, const std::wstring& config)>;
@@ -37,6 +38,24 @@ public:
     MultiWndExtend& Config(const std::wstring& layout);
     // The layout as compact JSON; "null" when the target holds none.
     std::wstring Config();
+    // Pops the tab's window out into a floating dialog centred by its opening.
+    void PopWindow(Query tab);
+    // Re-runs the amendments of every resizer of the body's main frames, then, after the task, the tab
+    // relayout.
+    void AmendLayout();
+    // Lays out the tabs of every title row of the main frame again.
+    void AmendTab();
+    // Hides every close button when the main frame's docked layout holds one window, else shows them
+    // after the task.
+    void HideOnlyOneContainerCloseBtn();
+    // Removes the inline height of the body's main frames' top containers.
+    void AmendFrameHeight();
+    // The windows of the list's "/items" in a new floating panel in a dockable dialog inside the target,
+    // sized by "/width" and "/height", else by the first window's preferred size, else by half the body,
+    // and resizable unless the first item's config says "userResizable" false.
+    MultiWndExtend& AddWindow(std::wstring json);
+    // With a place, the windows join the place's panel after its last tab and no dialog opens.
+    MultiWndExtend& AddWindow(std::wstring json, Query place);
     // Detaches the layout's top containers; floating dialogs and the repeater stay.
     MultiWndExtend& Empty();
     bool IsEmpty();

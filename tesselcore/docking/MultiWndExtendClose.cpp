@@ -124,12 +124,7 @@ Query MakeFloatingPanel(Query& tab, const Query& window)
     Query panel = MakePanel();
     TitleOf(panel).Hide();
     Query row = TitleRowOf(panel);
-    row.Custom([](ObjectLocalPtr<dom::Event> event) {
-        const Query frames = Query(event->GetCurrentTarget()).Parents(Dot(kMainFrame));
-        Query rows = frames.Eq(frames.GetLength() - 1).Find(Dot(kTitleRow));
-        MultiWndExtendUtility::TabsLayoutChange(rows);
-        rows.Find(Dot(kTab)).Show();
-    });
+    row.Custom(&RelayoutMainFrameRows);
     tab.AddClass(kGrow);
     row.Append(tab).Append(MakeResizeElement());
     ContentOf(panel).Append(window);

@@ -2,6 +2,7 @@
 
 #include "tesselcore/docking/detail/DockGeometry.h"
 #include "tesselcore/docking/detail/ExtendTree.h"
+#include "tesselcore/docking/detail/WindowInsertion.h"
 #include "tesselcore/ui/detail/ElementChildren.h"
 
 #include <vector>
@@ -91,6 +92,12 @@ Rect MultiWndExtendUtility::GetIndicatorExternalRectLeft(Query layout)
 Rect MultiWndExtendUtility::GetIndicatorExternalRectRight(Query layout)
 {
     return geometry::ExternalRight(layout.OffsetRect());
+}
+
+bool MultiWndExtendUtility::ProcessInsertWindow(ObjectLocalPtr<dom::Document>& document, Query& dragged, Query& content,
+                                                HitTestWindowResult& result, Query&)
+{
+    return detail::WindowInsertion(document, dragged, content, result).Run();
 }
 
 int MultiWndExtendUtility::GetTitleItemIndex(Query& item)

@@ -97,6 +97,10 @@ public:
     static void HideOnlyOneContainerCloseBtn(Query q, ObjectLocalPtr<dom::Document>& document);
 
     // Windows.
+    // Docks the dragged tabs and their windows at the zone of the result; false, with nothing changed,
+    // when nothing is dragged, the zone is none of 2 to 10 or its target is too small for the split.
+    static bool ProcessInsertWindow(ObjectLocalPtr<dom::Document>& document, Query& dragged, Query& content,
+                                    HitTestWindowResult& result, Query& layout);
     // Takes the window of the title item out of its panel, collapsing what it leaves empty.
     static void ProcessCloseWindow(ObjectLocalPtr<dom::Document>& document, Query& item);
     // Makes the title item's window the visible one of its panel.

@@ -1,5 +1,6 @@
 #include "tesselcore/docking/detail/ExtendTree.h"
 
+#include "tesselcore/docking/MultiWndExtendUtility.h"
 #include "tesselcore/runtime/Json.h"
 
 namespace norvane::tessel::ui::detail::extend {
@@ -103,11 +104,16 @@ Query RelaysIn(const Query& body)
     return body.Find(Dot(kMainFrame)).Find(Dot(kRepeater)).Find(Dot(kRelay));
 }
 
-bool HidesTitle(const Query& window)
+bool ConfigSays(const Query& window, const wchar_t* key, const wchar_t* text)
 {
     const Variant config = window.Data(kConfigData);
     const std::shared_ptr<Json> parsed = Json::Parse(config.IsString() ? config.GetString() : std::wstring());
-    return parsed->Exist(L"/showTitle") && parsed->Stringify(L"/showTitle", false) == L"false";
+    return parsed->Exist(key) && parsed->Stringify(key, false) == text;
+}
+
+bool HidesTitle(const Query& window)
+{
+    return ConfigSays(window, L"/showTitle", L"false");
 }
 
 void ClearBordersIn(Query body)
@@ -122,6 +128,57 @@ void ClearBordersIn(Query body)
 Query TopContainersAround(const Query& set)
 {
     return set.Eq(0).ClosestEx(Dot(kMainFrame)).Children(Dot(kContainer));
+}
+
+Query MainFrameOf(const Query& target)
+{
+    const Query frames = target.Parents(Dot(kMainFrame));
+    return frames ? frames.Eq(frames.GetLength() - 1) : target.Filter(Dot(kMainFrame)).Eq(0);
+}
+
+void MarkTabHover(ObjectLocalPtr<dom::Event> event)
+{
+    Query target(event->GetTarget());
+    if (target.Closest(Dot(kTitleRow)).Find(Dot(kTab)).GetLength() > 1) {
+        target.Find(Dot(kLabel)).AddClass(kLabelHover);
+    }
+}
+
+void ClearTabHover(ObjectLocalPtr<dom::Event> event)
+{
+    Query(event->GetTarget()).Find(Dot(kLabel)).RemoveClass(kLabelHover);
+}
+
+void MarkCloseHover(ObjectLocalPtr<dom::Event> event)
+{
+    Query(event->GetCurrentTarget()).Find(Dot(kCloseImage)).AddClass(kCloseHover);
+}
+
+void ClearCloseHover(ObjectLocalPtr<dom::Event> event)
+{
+    Query(event->GetCurrentTarget()).Find(Dot(kCloseImage)).RemoveClass(kCloseHover);
+}
+
+void RelayoutMainFrameRows(ObjectLocalPtr<dom::Event> event)
+{
+    const Query frames = Query(event->GetCurrentTarget()).Parents(Dot(kMainFrame));
+    RelayoutRows(frames.Eq(frames.GetLength() - 1).Find(Dot(kTitleRow)));
+}
+
+void BindTabHover(Query tabs)
+{
+    tabs.MouseMove(&MarkTabHover).MouseLeave(&ClearTabHover);
+}
+
+void BindCloseHover(Query closes)
+{
+    closes.MouseMove(&MarkCloseHover).MouseLeave(&ClearCloseHover);
+}
+
+void RelayoutRows(Query rows)
+{
+    MultiWndExtendUtility::TabsLayoutChange(rows);
+    rows.Find(Dot(kTab)).Show();
 }
 
 }  // namespace norvane::tessel::ui::detail::extend

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "tesselcore/dom/Event.h"
 #include "tesselcore/dom/Query.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
 
 #include <string>
 
@@ -100,6 +102,8 @@ Query ContentOf(const Query& panel);
 // The change relays of every main frame's repeater in the body.
 Query RelaysIn(const Query& body);
 
+// Whether the value at key of the window's config data serialises as exactly the text.
+bool ConfigSays(const Query& window, const wchar_t* key, const wchar_t* text);
 // Whether the window's config data names "showTitle" as the literal false.
 bool HidesTitle(const Query& window);
 
@@ -109,6 +113,24 @@ void ClearBordersIn(Query body);
 
 // The top containers of the main frame around the first node of the set, crossing shadow roots.
 Query TopContainersAround(const Query& set);
+
+// A control's main frame: the target's outermost main-frame ancestor, or the target itself when it is
+// a main frame.
+Query MainFrameOf(const Query& target);
+
+// The tab strip's listeners, which need nothing but the event: the label hover of a tab in a row of
+// two or more and its end, the close image's hover and its end, and the relayout of every title row of
+// the outermost main frame around the listening element, which shows every tab.
+void MarkTabHover(ObjectLocalPtr<dom::Event> event);
+void ClearTabHover(ObjectLocalPtr<dom::Event> event);
+void MarkCloseHover(ObjectLocalPtr<dom::Event> event);
+void ClearCloseHover(ObjectLocalPtr<dom::Event> event);
+void RelayoutMainFrameRows(ObjectLocalPtr<dom::Event> event);
+// Binds the hovers on tabs and on close buttons.
+void BindTabHover(Query tabs);
+void BindCloseHover(Query closes);
+// Lays out the rows' tabs again and shows every tab.
+void RelayoutRows(Query rows);
 
 }  // namespace extend
 

@@ -172,6 +172,13 @@ public:
         return dump;
     }
 
+    std::string SizesOf(const std::wstring& selector)
+    {
+        std::string sizes;
+        OnShown(selector, [&](Query found) { sizes = Sizes(found); });
+        return sizes;
+    }
+
     // Whether the first element of the selector has every class of names.
     bool Has(const std::wstring& selector, const std::wstring& names)
     {
