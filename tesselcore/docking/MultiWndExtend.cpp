@@ -6,6 +6,7 @@
 #include "tesselcore/docking/detail/LayoutJson.h"
 #include "tesselcore/docking/detail/PopOutMenu.h"
 #include "tesselcore/docking/detail/QuerySteps.h"
+#include "tesselcore/docking/detail/ResizerDrag.h"
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/runtime/Json.h"
 
@@ -44,6 +45,14 @@ struct MultiWndExtend::Impl : std::enable_shared_from_this<MultiWndExtend::Impl>
     void OnFloatingTitleRowChange(const ObjectLocalPtr<dom::Event>& event);
     void OnRepeaterMessage(const ObjectLocalPtr<dom::Event>& event);
     void RelayoutTabs();
+
+    // The presses, releases and focus changes in the layout.
+    void OnMouseDown(const ObjectLocalPtr<dom::Event>& event);
+    void OnMouseUp(const ObjectLocalPtr<dom::Event>& event);
+    void OnFocusIn(const ObjectLocalPtr<dom::Event>& event);
+    void OnFocusOut(const ObjectLocalPtr<dom::Event>& event);
+    // A press on a close image until the next release anywhere.
+    void PressClose(Query image);
 };
 
 void MultiWndExtend::Impl::BuildLayout(Query& parent, const std::shared_ptr<Json>& root)
@@ -259,6 +268,90 @@ void MultiWndExtend::Impl::RelayoutTabs()
     rows.Find(Dot(kTab)).Show();
 }
 
+void MultiWndExtend::Impl::OnMouseDown(const ObjectLocalPtr<dom::Event>& event)
+{
+    Query target(event->GetTarget());
+    if (target.HasClass(kResizer)) {
+        detail::ResizerDrag::Start(document, event);
+    } else if (target.HasClass(kCloseImage)) {
+        PressClose(target);
+    } else if (target.HasClass(kTab) || target.Parent(L"").HasClass(kTab)) {
+        MultiWndExtendUtility::SelectTabItem(document, target);
+        MultiWndExtendUtility::ProcessSelectWindow(target, false);
+    }
+}
+
+void MultiWndExtend::Impl::PressClose(Query image)
+{
+    Query images = image.Closest(Dot(kTab)).Find(Dot(kCloseImage));
+    images.RemoveClass(kCloseHover).AddClass(kCloseClick).Data(kCloseDown, Variant(L"true"));
+    const std::wstring uuid = images ? images.Uuid() : std::wstring();
+    // At the document in the capture phase, so that it runs before the layout's own release handler.
+    Query(document).MouseUp(
+        [uuid](ObjectLocalPtr<dom::Event> release) {
+            const ObjectLocalPtr<dom::Document> page = release->GetCurrentTarget().Cast<dom::Document>();
+            Query current(page);
+            Query pressed(page, L"$" + uuid);
+            pressed.RemoveClass(std::wstring(kCloseHover) + L" " + kCloseClick);
+            // Released elsewhere, the press is over: a later release on the image closes nothing.
+            if (Query(release->GetTarget()) != pressed) {
+                pressed.Data(kCloseDown, Variant());
+            }
+            if (!uuid.empty()) {
+                current.Unbind(dom::EventType::MouseUp, uuid, true);
+            }
+        },
+        true, uuid);
+}
+
+void MultiWndExtend::Impl::OnMouseUp(const ObjectLocalPtr<dom::Event>& event)
+{
+    Query target(event->GetTarget());
+    if (!target.HasClass(kCloseImage)) {
+        return;
+    }
+    // A tab counts once for every container around it.
+    if (detail::BodyOf(document).Find(Dot(kContainer)).Find(Dot(kTab)).GetLength() <= 1) {
+        return;
+    }
+    const Variant down = target.Find(Dot(kCloseImage)).Data(kCloseDown);
+    if (!down.IsString() || down.GetString() != L"true") {
+        return;
+    }
+    target.Data(kCloseDown, Variant());
+    MultiWndExtendUtility::ProcessCloseWindow(document, target);
+    ClearBorders();
+}
+
+void MultiWndExtend::Impl::OnFocusIn(const ObjectLocalPtr<dom::Event>& event)
+{
+    const Query target(event->GetTarget());
+    const Query container = target.ClosestEx(Dot(kContainer));
+    const Query dialog = target.ClosestEx(L".tessel-ui-dialog-extend");
+    if (!dialog && !container) {
+        return;
+    }
+    const Query body = detail::BodyOf(document);
+    for (const wchar_t* mark :
+         {L"tessel-ui-dialog-extend-title-select", L"tessel-ui-dialog-extend-title-right-buttons-select",
+          L"tessel-ui-dialog-extend-title-select-min", L"tessel-ui-dialog-extend-title-right-buttons-select-min",
+          kContainerActive}) {
+        body.Find(L"." + std::wstring(mark)).RemoveClass(mark);
+    }
+    if (!dialog) {
+        container.Find(Dot(kContainer)).AddClass(kContainerActive);
+        return;
+    }
+    const bool minimised = static_cast<bool>(target.ClosestEx(L".tessel-ui-dialog-extend-min-status"));
+    dialog.Find(L".tessel-ui-dialog-extend-title")
+        .AddClass(minimised ? L"tessel-ui-dialog-extend-title-select-min" : L"tessel-ui-dialog-extend-title-select");
+    dialog.Find(L".tessel-ui-dialog-extend-title-right-buttons")
+        .AddClass(minimised ? L"tessel-ui-dialog-extend-title-right-buttons-select-min"
+                            : L"tessel-ui-dialog-extend-title-right-buttons-select");
+}
+
+void MultiWndExtend::Impl::OnFocusOut(const ObjectLocalPtr<dom::Event>&) {}
+
 MultiWndExtend::MultiWndExtend() : impl_(std::make_shared<Impl>(this)) {}
 
 MultiWndExtend::MultiWndExtend(Query& target) : AttachableControl(target), impl_(std::make_shared<Impl>(this)) {}
@@ -276,6 +369,11 @@ MultiWndExtend& MultiWndExtend::Build(ObjectLocalPtr<dom::Document>& document, c
     RequireTarget();
     impl_->document = document;
     impl_->factory = factory;
+    GetTarget()
+        .MouseDown(detail::Weakly(impl_, &Impl::OnMouseDown))
+        .MouseUp(detail::Weakly(impl_, &Impl::OnMouseUp))
+        .FocusIn(detail::Weakly(impl_, &Impl::OnFocusIn))
+        .FocusOut(detail::Weakly(impl_, &Impl::OnFocusOut));
     const std::shared_ptr<Json> root = Json::Parse(layout);
     GetTarget().Empty();
     impl_->BuildLayout(GetTarget(), root);
