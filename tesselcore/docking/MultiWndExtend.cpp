@@ -7,6 +7,7 @@
 #include "tesselcore/docking/detail/PopOutMenu.h"
 #include "tesselcore/docking/detail/QuerySteps.h"
 #include "tesselcore/docking/detail/ResizerDrag.h"
+#include "tesselcore/docking/detail/TabDrag.h"
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/runtime/Json.h"
 
@@ -278,6 +279,7 @@ void MultiWndExtend::Impl::OnMouseDown(const ObjectLocalPtr<dom::Event>& event)
     } else if (target.HasClass(kTab) || target.Parent(L"").HasClass(kTab)) {
         MultiWndExtendUtility::SelectTabItem(document, target);
         MultiWndExtendUtility::ProcessSelectWindow(target, false);
+        detail::TabDrag::Start(document, owner->GetTarget(), event);
     }
 }
 
