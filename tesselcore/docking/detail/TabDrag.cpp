@@ -1,6 +1,7 @@
 #include "tesselcore/docking/detail/TabDrag.h"
 
 #include "tesselcore/docking/MultiWndExtendUtility.h"
+#include "tesselcore/docking/detail/DialogFrame.h"
 #include "tesselcore/docking/detail/DockGeometry.h"
 #include "tesselcore/docking/detail/ExtendTree.h"
 #include "tesselcore/docking/detail/QuerySteps.h"
@@ -24,32 +25,15 @@ constexpr float kGhostPadding = 12;
 constexpr int kDisplayFlex = 4;
 
 constexpr const wchar_t* kFrame = L"tessel-ui-multiwnd-extend-drag-indicator-frame";
-// The nine indicators, in the order they are made and hidden.
-constexpr const wchar_t* kExternalTop = L"tessel-ui-multiwnd-extend-drag-indicator-external-top";
-constexpr const wchar_t* kExternalBottom = L"tessel-ui-multiwnd-extend-drag-indicator-external-bottom";
-constexpr const wchar_t* kExternalLeft = L"tessel-ui-multiwnd-extend-drag-indicator-external-left";
-constexpr const wchar_t* kExternalRight = L"tessel-ui-multiwnd-extend-drag-indicator-external-right";
-constexpr const wchar_t* kMiddle = L"tessel-ui-multiwnd-extend-drag-indicator-middle";
-constexpr const wchar_t* kTop = L"tessel-ui-multiwnd-extend-drag-indicator-top";
-constexpr const wchar_t* kBottom = L"tessel-ui-multiwnd-extend-drag-indicator-bottom";
-constexpr const wchar_t* kLeft = L"tessel-ui-multiwnd-extend-drag-indicator-left";
-constexpr const wchar_t* kRight = L"tessel-ui-multiwnd-extend-drag-indicator-right";
-constexpr const wchar_t* kIndicators[] = {kExternalTop, kExternalBottom, kExternalLeft, kExternalRight, kMiddle,
-                                          kTop,         kBottom,         kLeft,         kRight};
-
-constexpr const wchar_t* kFrameMarkup =
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-frame\">"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-response-tabs\"></div>"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-content-interior\">"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-content-interior-response-left\"></div>"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-content-interior-middle\">"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-content-interior-response-top\"></div>"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-content-interior-response-centre\"></div>"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-content-interior-response-bottom\"></div>"
-    L"</div>"
-    L"<div class=\"tessel-ui-multiwnd-extend-drag-indicator-window-content-interior-response-right\"></div>"
-    L"</div>"
-    L"</div>";
+constexpr const wchar_t* kExternalTop = kIndicatorClasses[0];
+constexpr const wchar_t* kExternalBottom = kIndicatorClasses[1];
+constexpr const wchar_t* kExternalLeft = kIndicatorClasses[2];
+constexpr const wchar_t* kExternalRight = kIndicatorClasses[3];
+constexpr const wchar_t* kMiddle = kIndicatorClasses[4];
+constexpr const wchar_t* kTop = kIndicatorClasses[5];
+constexpr const wchar_t* kBottom = kIndicatorClasses[6];
+constexpr const wchar_t* kLeft = kIndicatorClasses[7];
+constexpr const wchar_t* kRight = kIndicatorClasses[8];
 
 // The title bar buttons of a floating window: minimise, maximise, close.
 constexpr const wchar_t* kGhostButtons[] = {L"&#xe6ab;", L"&#xe72d;", L"&#xe6a6;"};
@@ -154,16 +138,16 @@ void TabDrag::Move(float x, float y, bool near) const
             ghost = MakeGhost();
         }
         if (!Part(kFrame)) {
-            target.Append(Query(std::wstring(kFrameMarkup)).Hide());
+            target.Append(MakeIndicatorFrame().Hide());
         }
         target.Append(ghost);
         bool complete = true;
-        for (const wchar_t* indicator : kIndicators) {
+        for (const wchar_t* indicator : kIndicatorClasses) {
             complete = complete && static_cast<bool>(Part(indicator));
         }
         if (!complete) {
-            for (const wchar_t* indicator : kIndicators) {
-                target.Append(Query(L"<div class=\"" + std::wstring(indicator) + L"\"></div>").Show());
+            for (const wchar_t* indicator : kIndicatorClasses) {
+                target.Append(MakeIndicator(indicator).Show());
             }
         }
     }
@@ -203,7 +187,7 @@ void TabDrag::Release(float x, float y) const
     }
     Part(kDragTarget).Remove();
     Part(kFrame).Hide();
-    for (const wchar_t* indicator : kIndicators) {
+    for (const wchar_t* indicator : kIndicatorClasses) {
         Part(indicator).Hide();
     }
     Query item = item_;
