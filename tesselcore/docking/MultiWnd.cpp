@@ -3,6 +3,8 @@
 #include "tesselcore/docking/detail/LayoutJson.h"
 #include "tesselcore/docking/detail/MultiWndTree.h"
 #include "tesselcore/docking/detail/QuerySteps.h"
+#include "tesselcore/docking/detail/SplitResize.h"
+#include "tesselcore/dom/Event.h"
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/ui/Dialog.h"
 
@@ -33,6 +35,14 @@ struct MultiWnd::Impl {
         reader.Build(owner->GetTarget(), root);
     }
 
+    void OnMouseDown(const ObjectLocalPtr<dom::Event>& event);
+    void OnFocusIn(const ObjectLocalPtr<dom::Event>& event);
+    void OnFocusOut(const ObjectLocalPtr<dom::Event>& event);
+    // Closes the tab that holds node and its window, collapsing a docked panel left without windows.
+    void CloseTitleItem(const Query& node);
+    // A floating panel's dialog takes the selected window's preferred size, when it has one.
+    static void FitFloatingDialog(const Query& node);
+
     // The dialog's size: the list's own, else the window's preferred one, else half the body.
     Size FloatingSize(const std::shared_ptr<Json>& list, const mw::Preferred& preferred) const
     {
@@ -50,6 +60,86 @@ struct MultiWnd::Impl {
     }
 };
 
+void MultiWnd::Impl::OnMouseDown(const ObjectLocalPtr<dom::Event>& event)
+{
+    const Query target(event->GetTarget());
+    if (target.HasClass(mw::kResizer)) {
+        mw::SplitResize::Start(document, event);
+    } else if (target.HasClass(mw::kClose)) {
+        CloseTitleItem(target);
+    } else if (target.HasClass(mw::kTab) || target.Parent(L"").HasClass(mw::kTab)) {
+        mw::SelectTitleItem(target);
+        if (target.Closest(L"." + std::wstring(mw::kPanel)).HasClass(mw::kFloat)) {
+            FitFloatingDialog(target);
+        }
+    }
+}
+
+void MultiWnd::Impl::FitFloatingDialog(const Query& node)
+{
+    const Query row = node.Closest(L"." + std::wstring(mw::kTitleRow));
+    const int selected = mw::IndexInParent(row.Children(L"." + std::wstring(mw::kSelected)).Eq(0));
+    const Query window = node.Closest(L"." + std::wstring(mw::kPanel)).Children(L"." + std::wstring(mw::kContent)).Children(L"").Eq(selected);
+    const mw::Preferred preferred = mw::PreferredOf(window);
+    if (preferred.width > 0) {
+        node.Closest(L".tessel-ui-dialog").Width(preferred.width).Height(preferred.height);
+    }
+}
+
+void MultiWnd::Impl::OnFocusIn(const ObjectLocalPtr<dom::Event>& event)
+{
+    Query(event->GetTarget())
+        .Closest(L"." + std::wstring(mw::kPanel))
+        .Children(L"." + std::wstring(mw::kPanelTitle))
+        .Find(L"." + std::wstring(mw::kSelected))
+        .AddClass(mw::kActive);
+}
+
+void MultiWnd::Impl::OnFocusOut(const ObjectLocalPtr<dom::Event>& event)
+{
+    Query(event->GetTarget())
+        .Closest(L"." + std::wstring(mw::kPanel))
+        .Children(L"." + std::wstring(mw::kPanelTitle))
+        .Find(L"." + std::wstring(mw::kSelected))
+        .RemoveClass(mw::kActive);
+}
+
+void MultiWnd::Impl::CloseTitleItem(const Query& node)
+{
+    Query panel = node.Closest(L"." + std::wstring(mw::kPanel));
+    Query item = node.Closest(L"." + std::wstring(mw::kTab));
+    const Query tabs = detail::ElementChildren(item.Parent(L""));
+    const Query windows = detail::ElementChildren(panel.Children(L"." + std::wstring(mw::kContent)));
+    const int count = tabs.GetLength();
+    if (panel.HasClass(mw::kFloat) && count <= 1) {
+        Dialog(panel).Close();
+        panel.RemoveClass(mw::kFloat)
+            .Css(cssom::CssPropertyName::Width, Variant())
+            .Css(cssom::CssPropertyName::Height, Variant())
+            .Detach();
+    } else if (count > 1) {
+        const int index = mw::IndexInParent(item);
+        const bool selected = item.HasClass(mw::kSelected);
+        const bool active = item.HasClass(mw::kActive);
+        item.Detach();
+        windows.Eq(index).Detach();
+        const int next = index < count - 1 ? index + 1 : count - 2;
+        Query successor = tabs.Eq(next);
+        if (count == 2) {
+            successor.AddClass(mw::kGrow);
+        }
+        if (selected) {
+            windows.Eq(next).Show();
+            successor.AddClass(mw::kSelected);
+            if (active) {
+                successor.AddClass(mw::kActive);
+            }
+        }
+    } else {
+        detail::RemoveContainer(detail::kMultiWndNames, item.Closest(L"." + std::wstring(detail::kMultiWndNames.container)));
+    }
+}
+
 MultiWnd::MultiWnd() : impl_(std::make_shared<Impl>(this)) {}
 
 MultiWnd::MultiWnd(Query& target) : AttachableControl(target), impl_(std::make_shared<Impl>(this)) {}
@@ -64,6 +154,10 @@ MultiWnd& MultiWnd::Build(ObjectLocalPtr<dom::Document>& document, const WindowF
     RequireTarget();
     impl_->document = document;
     impl_->factory = factory;
+    GetTarget()
+        .MouseDown(detail::Weakly(impl_, &Impl::OnMouseDown))
+        .FocusIn(detail::Weakly(impl_, &Impl::OnFocusIn), true)
+        .FocusOut(detail::Weakly(impl_, &Impl::OnFocusOut), true);
     impl_->BuildLayout(Json::Parse(layout));
     return *this;
 }

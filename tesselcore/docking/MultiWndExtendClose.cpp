@@ -2,6 +2,7 @@
 
 #include "tesselcore/docking/DialogExtend.h"
 #include "tesselcore/docking/detail/ExtendTree.h"
+#include "tesselcore/docking/detail/LayoutJson.h"
 #include "tesselcore/docking/detail/QuerySteps.h"
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/ui/detail/ElementChildren.h"
@@ -16,35 +17,10 @@ namespace {
 using namespace detail::extend;
 using detail::ElementChildren;
 
-constexpr const wchar_t* kSplitKinds =
-    L"tessel-ui-multiwnd-extend-container-horizontal tessel-ui-multiwnd-extend-container-vertical";
-
 // Tells the page through the layout's change relays.
 void Signal(const ObjectLocalPtr<dom::Document>& document, const wchar_t* attribute)
 {
     RelaysIn(detail::BodyOf(document)).Attr(attribute, L"true");
-}
-
-// Whatever is left of the split p after one of its containers went. One container left: the split
-// dissolves into it, taking its children and kind. More: the container only took one resizer beside
-// it along, which the caller removed, and the split stays. None: p only loses its split kind.
-void Collapse(Query p)
-{
-    Query rest = p.Children(Dot(kContainer));
-    if (rest.GetLength() > 1) {
-        return;
-    }
-    const Query moved = ElementChildren(rest);
-    rest.Detach();
-    p.Children(Dot(kResizer)).Detach();
-    p.Append(moved);
-    p.RemoveClass(kSplitKinds);
-    for (const wchar_t* kind : {kHorizontal, kVertical, kWindowKind}) {
-        if (rest.HasClass(kind)) {
-            p.AddClass(kind);
-            break;
-        }
-    }
 }
 
 // Takes the docked panel's container out of its split with one resizer beside it.
@@ -55,15 +31,7 @@ void CloseLastWindow(ObjectLocalPtr<dom::Document>& document, const Query& tab)
     if (detail::BodyOf(document).Find(Dot(kContainer)).GetLength() == 1) {
         Signal(document, kChangeEmpty);
     }
-    Query beside = detail::NextElement(container);
-    if (!beside.HasClass(kResizer)) {
-        beside = detail::PrevElement(container);
-    }
-    container.Detach();
-    if (parent.Children(Dot(kContainer)).GetLength() > 1 && beside.HasClass(kResizer)) {
-        beside.Detach();
-    }
-    Collapse(parent);
+    detail::RemoveContainer(detail::kExtendNames, container);
     Query rows = parent.Find(Dot(kTitleRow));
     MultiWndExtendUtility::TabsLayoutChange(rows);
     MultiWndExtendUtility::HideOnlyOneContainerCloseBtn(rows, document);

@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/Length.h"
+#include "tesselcore/docking/detail/QuerySteps.h"
 #include "tesselcore/ui/detail/ElementChildren.h"
 
 namespace norvane::tessel::ui::detail {
@@ -11,6 +12,7 @@ const LayoutNames kMultiWndNames{
     L"tessel-ui-multiwnd-container-horizontal",
     L"tessel-ui-multiwnd-container-vertical",
     L"tessel-ui-multiwnd-container-window",
+    L"tessel-ui-multiwnd-resizer",
     L"tessel-ui-multiwnd-resizer tessel-ui-multiwnd-resizer-horizontal",
     L"tessel-ui-multiwnd-resizer tessel-ui-multiwnd-resizer-vertical",
     L"tessel-ui-multiwnd-panel",
@@ -25,6 +27,7 @@ const LayoutNames kExtendNames{
     L"tessel-ui-multiwnd-extend-container-horizontal",
     L"tessel-ui-multiwnd-extend-container-vertical",
     L"tessel-ui-multiwnd-extend-container-window",
+    L"tessel-ui-multiwnd-extend-resizer",
     L"tessel-ui-multiwnd-extend-resizer tessel-ui-multiwnd-extend-resizer-horizontal",
     L"tessel-ui-multiwnd-extend-resizer tessel-ui-multiwnd-extend-resizer-vertical",
     L"tessel-ui-multiwnd-extend-panel",
@@ -149,6 +152,33 @@ std::wstring WriteLayout(const LayoutNames& names, const Query& target)
         WriteContainer(names, root, document);
     }
     return document->Stringify(false);
+}
+
+void RemoveContainer(const LayoutNames& names, Query container)
+{
+    const Query parent = container.Parent(L"");
+    Query beside = NextElement(container);
+    if (!beside.HasClass(names.resizer)) {
+        beside = PrevElement(container);
+    }
+    container.Detach();
+    Query rest = parent.Children(Dot(names.container));
+    if (rest.GetLength() > 1) {
+        if (beside.HasClass(names.resizer)) {
+            beside.Detach();
+        }
+        return;
+    }
+    const Query moved = ElementChildren(rest);
+    rest.Detach();
+    parent.Children(Dot(names.resizer)).Detach();
+    Query(parent).Append(moved).RemoveClass(std::wstring(names.horizontal) + L" " + names.vertical);
+    for (const wchar_t* kind : {names.horizontal, names.vertical, names.window}) {
+        if (rest.HasClass(kind)) {
+            Query(parent).AddClass(kind);
+            break;
+        }
+    }
 }
 
 Query TopContainers(const LayoutNames& names, const Query& target)

@@ -15,6 +15,7 @@ struct LayoutNames {
     const wchar_t* horizontal;
     const wchar_t* vertical;
     const wchar_t* window;
+    const wchar_t* resizer;
     const wchar_t* resizerHorizontal;
     const wchar_t* resizerVertical;
     const wchar_t* panel;
@@ -65,6 +66,10 @@ private:
 
 // The layout written back: the first container child of target as the root, "null" without one.
 std::wstring WriteLayout(const LayoutNames& names, const Query& target);
+
+// Takes the container out of its split with one resizer beside it. A split left with one container
+// dissolves into it, taking its children and kind; one left with none only loses its split kind.
+void RemoveContainer(const LayoutNames& names, Query container);
 
 // The container children of the target; Empty detaches them.
 Query TopContainers(const LayoutNames& names, const Query& target);

@@ -61,7 +61,7 @@ Preferred FillPanel(Query& panel, const std::shared_ptr<Json>& node, const Windo
         }
         if (!placed) {
             placed = true;
-            preferred = {PreferredValue(window, kPreferredWidth), PreferredValue(window, kPreferredHeight)};
+            preferred = PreferredOf(window);
         }
         const bool first = !ElementChildren(content);
         if (!first) {
@@ -79,10 +79,13 @@ Preferred FillPanel(Query& panel, const std::shared_ptr<Json>& node, const Windo
     if (tabs.GetLength() == 1) {
         Query(tabs).AddClass(kGrow);
     }
-    if (preferred.width <= 0 || preferred.height <= 0) {
-        preferred = Preferred();
-    }
     return preferred;
+}
+
+Preferred PreferredOf(const Query& window)
+{
+    const Preferred preferred{PreferredValue(window, kPreferredWidth), PreferredValue(window, kPreferredHeight)};
+    return preferred.width > 0 && preferred.height > 0 ? preferred : Preferred();
 }
 
 int IndexInParent(const Query& node)

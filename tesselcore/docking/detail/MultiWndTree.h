@@ -19,6 +19,8 @@ inline constexpr const wchar_t* kSelected = L"tessel-ui-multiwnd-panel-title-sel
 inline constexpr const wchar_t* kActive = L"tessel-ui-multiwnd-panel-title-active";
 inline constexpr const wchar_t* kGrow = L"tessel-ui-multiwnd-panel-title-item-grow";
 inline constexpr const wchar_t* kFloat = L"tessel-ui-multiwnd-panel-float";
+inline constexpr const wchar_t* kResizer = L"tessel-ui-multiwnd-resizer";
+inline constexpr const wchar_t* kClose = L"tessel-ui-multiwnd-panel-title-item-close";
 inline constexpr const wchar_t* kPreferredWidth = L"multiwnd-preferred-width";
 inline constexpr const wchar_t* kPreferredHeight = L"multiwnd-preferred-height";
 
@@ -30,6 +32,9 @@ struct Preferred {
     float width = 0;
     float height = 0;
 };
+
+// The window's preferred size.
+Preferred PreferredOf(const Query& window);
 
 // Adds a tab and a window to the panel for each item of the node's "/items" that the factory makes; the
 // first added is selected unless the panel had windows, later ones are hidden; a lone tab grows. The
