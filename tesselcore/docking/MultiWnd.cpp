@@ -1,5 +1,6 @@
 #include "tesselcore/docking/MultiWnd.h"
 
+#include "tesselcore/docking/detail/LayoutDrag.h"
 #include "tesselcore/docking/detail/LayoutJson.h"
 #include "tesselcore/docking/detail/MultiWndTree.h"
 #include "tesselcore/docking/detail/QuerySteps.h"
@@ -38,8 +39,6 @@ struct MultiWnd::Impl {
     void OnMouseDown(const ObjectLocalPtr<dom::Event>& event);
     void OnFocusIn(const ObjectLocalPtr<dom::Event>& event);
     void OnFocusOut(const ObjectLocalPtr<dom::Event>& event);
-    // Closes the tab that holds node and its window, collapsing a docked panel left without windows.
-    void CloseTitleItem(const Query& node);
     // A floating panel's dialog takes the selected window's preferred size, when it has one.
     static void FitFloatingDialog(const Query& node);
 
@@ -66,12 +65,15 @@ void MultiWnd::Impl::OnMouseDown(const ObjectLocalPtr<dom::Event>& event)
     if (target.HasClass(mw::kResizer)) {
         mw::SplitResize::Start(document, event);
     } else if (target.HasClass(mw::kClose)) {
-        CloseTitleItem(target);
+        mw::CloseTitleItem(target);
     } else if (target.HasClass(mw::kTab) || target.Parent(L"").HasClass(mw::kTab)) {
         mw::SelectTitleItem(target);
+        mw::LayoutDrag::Start(document, owner->GetTarget(), event, false);
         if (target.Closest(L"." + std::wstring(mw::kPanel)).HasClass(mw::kFloat)) {
             FitFloatingDialog(target);
         }
+    } else if (target.HasClass(mw::kTitleRow)) {
+        mw::LayoutDrag::Start(document, owner->GetTarget(), event, true);
     }
 }
 
@@ -102,42 +104,6 @@ void MultiWnd::Impl::OnFocusOut(const ObjectLocalPtr<dom::Event>& event)
         .Children(L"." + std::wstring(mw::kPanelTitle))
         .Find(L"." + std::wstring(mw::kSelected))
         .RemoveClass(mw::kActive);
-}
-
-void MultiWnd::Impl::CloseTitleItem(const Query& node)
-{
-    Query panel = node.Closest(L"." + std::wstring(mw::kPanel));
-    Query item = node.Closest(L"." + std::wstring(mw::kTab));
-    const Query tabs = detail::ElementChildren(item.Parent(L""));
-    const Query windows = detail::ElementChildren(panel.Children(L"." + std::wstring(mw::kContent)));
-    const int count = tabs.GetLength();
-    if (panel.HasClass(mw::kFloat) && count <= 1) {
-        Dialog(panel).Close();
-        panel.RemoveClass(mw::kFloat)
-            .Css(cssom::CssPropertyName::Width, Variant())
-            .Css(cssom::CssPropertyName::Height, Variant())
-            .Detach();
-    } else if (count > 1) {
-        const int index = mw::IndexInParent(item);
-        const bool selected = item.HasClass(mw::kSelected);
-        const bool active = item.HasClass(mw::kActive);
-        item.Detach();
-        windows.Eq(index).Detach();
-        const int next = index < count - 1 ? index + 1 : count - 2;
-        Query successor = tabs.Eq(next);
-        if (count == 2) {
-            successor.AddClass(mw::kGrow);
-        }
-        if (selected) {
-            windows.Eq(next).Show();
-            successor.AddClass(mw::kSelected);
-            if (active) {
-                successor.AddClass(mw::kActive);
-            }
-        }
-    } else {
-        detail::RemoveContainer(detail::kMultiWndNames, item.Closest(L"." + std::wstring(detail::kMultiWndNames.container)));
-    }
 }
 
 MultiWnd::MultiWnd() : impl_(std::make_shared<Impl>(this)) {}
@@ -189,7 +155,8 @@ MultiWnd& MultiWnd::AddWindow(std::wstring json, Query panel)
     if (panel) {
         const Query last = panel.Children(L"." + std::wstring(mw::kPanelTitle)).Find(L"." + std::wstring(mw::kTab)).Eq(-1);
         if (last) {
-            mw::JoinAfterTab(added, last);
+            mw::JoinBesideTab(added.Find(L"." + std::wstring(mw::kTab)),
+                              detail::ElementChildren(added.Children(L"." + std::wstring(mw::kContent))), last, true);
         }
         return *this;
     }

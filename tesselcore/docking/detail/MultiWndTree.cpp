@@ -1,6 +1,11 @@
 #include "tesselcore/docking/detail/MultiWndTree.h"
 
+#include "tesselcore/docking/detail/QuerySteps.h"
+#include "tesselcore/dom/Length.h"
+#include "tesselcore/ui/Dialog.h"
 #include "tesselcore/ui/detail/ElementChildren.h"
+
+#include <cmath>
 
 #include <string>
 
@@ -125,16 +130,109 @@ void SelectTitleItem(const Query& node)
     }
 }
 
-void JoinAfterTab(const Query& panel, const Query& target)
+void JoinBesideTab(const Query& tabs, const Query& windows, const Query& target, bool after)
 {
-    Query tabs = panel.Children(Dot(kPanelTitle)).Find(Dot(kTab));
-    const Query windows = ElementChildren(ContentOf(panel));
     const int index = IndexInParent(target);
-    tabs.RemoveClass(kGrow);
-    Query(target).After(tabs).RemoveClass(kGrow);
-    ElementChildren(ContentOf(target.Closest(Dot(kPanel)))).Eq(index).After(windows);
-    SelectTitleItem(tabs.Eq(0));
-    target.Closest(Dot(kPanel)).Focus();
+    Query moved = tabs;
+    moved.RemoveClass(kGrow);
+    Query beside = target;
+    Query window = ElementChildren(ContentOf(target.Closest(Dot(kPanel)))).Eq(index);
+    if (after) {
+        beside.After(moved);
+        window.After(windows);
+    } else {
+        beside.Before(moved);
+        window.Before(windows);
+    }
+    beside.RemoveClass(kGrow);
+    SelectTitleItem(moved.Eq(0));
+    beside.Closest(Dot(kPanel)).Focus();
+}
+
+void CloseTitleItem(const Query& node)
+{
+    Query panel = node.Closest(L"." + std::wstring(kPanel));
+    Query item = node.Closest(L"." + std::wstring(kTab));
+    const Query tabs = ElementChildren(item.Parent(L""));
+    const Query windows = ElementChildren(panel.Children(L"." + std::wstring(kContent)));
+    const int count = tabs.GetLength();
+    if (panel.HasClass(kFloat) && count <= 1) {
+        Dialog(panel).Close();
+        panel.RemoveClass(kFloat)
+            .Css(cssom::CssPropertyName::Width, Variant())
+            .Css(cssom::CssPropertyName::Height, Variant())
+            .Detach();
+    } else if (count > 1) {
+        const int index = IndexInParent(item);
+        const bool selected = item.HasClass(kSelected);
+        const bool active = item.HasClass(kActive);
+        item.Detach();
+        windows.Eq(index).Detach();
+        const int next = index < count - 1 ? index + 1 : count - 2;
+        Query successor = tabs.Eq(next);
+        if (count == 2) {
+            successor.AddClass(kGrow);
+        }
+        if (selected) {
+            windows.Eq(next).Show();
+            successor.AddClass(kSelected);
+            if (active) {
+                successor.AddClass(kActive);
+            }
+        }
+    } else {
+        detail::RemoveContainer(kMultiWndNames, item.Closest(L"." + std::wstring(kMultiWndNames.container)));
+    }
+}
+
+
+void RemovePanel(Query panel)
+{
+    if (!panel.HasClass(kFloat)) {
+        RemoveContainer(kMultiWndNames, panel.Closest(Dot(kMultiWndNames.container)));
+        return;
+    }
+    Dialog(panel).Close();
+    panel.RemoveClass(kFloat).Css(cssom::CssPropertyName::Width, Variant()).Css(cssom::CssPropertyName::Height, Variant()).Detach();
+}
+
+void SplitBeside(const Query& added, const Query& target, int side)
+{
+    const bool vertical = side == 4 || side == 6;
+    Query container = target.Closest(Dot(kMultiWndNames.container));
+    const float half = std::round((vertical ? container.Height() : container.Width()) / 2);
+    Query fresh(L"<div class=\"" + std::wstring(kMultiWndNames.container) + L" " + kMultiWndNames.window + L"\"></div>");
+    fresh.Append(added);
+    MakeFixed(fresh, half);
+    Query old(L"<div class=\"" + std::wstring(kMultiWndNames.container) + L" " + kMultiWndNames.window + L"\"></div>");
+    old.Append(ElementChildren(container));
+    container.RemoveClass(kMultiWndNames.window).AddClass(vertical ? kMultiWndNames.vertical : kMultiWndNames.horizontal);
+    const Query resizer(L"<div class=\"" + std::wstring(vertical ? kMultiWndNames.resizerVertical : kMultiWndNames.resizerHorizontal) +
+                        L"\"></div>");
+    const bool first = side == 4 || side == 7;
+    container.Append(first ? fresh : old).Append(resizer).Append(first ? old : fresh);
+}
+
+Query PanelOf(Query tab, const Query& window)
+{
+    Query panel = MakePanel();
+    panel.Children(Dot(kPanelTitle)).Children(Dot(kTitleRow)).Append(tab.AddClass(kGrow));
+    ContentOf(panel).Append(window);
+    return panel;
+}
+
+void FloatPanel(const ObjectLocalPtr<dom::Document>& document, const Query& layoutTarget, Query panel,
+                const Query& window)
+{
+    const Rect body = BodyOf(document).OffsetRect();
+    Preferred size = PreferredOf(window);
+    if (size.width <= 0) {
+        size = {std::round(body.GetWidth() * 0.5f), std::round(body.GetHeight() * 0.5f)};
+    }
+    const Variant name = window.Eq(0).Data(kPreferredName);
+    const std::wstring title = name.IsString() && !name.GetString().empty() ? name.GetString() : L"悬浮窗口";
+    panel.AddClass(kFloat);
+    Dialog(panel).Build(document, layoutTarget).SetResizable(true).SetSize(size.width, size.height).SetTitle(title).Open();
 }
 
 }  // namespace norvane::tessel::ui::detail::multiwnd

@@ -2,7 +2,9 @@
 
 #include "tesselcore/docking/detail/LayoutJson.h"
 #include "tesselcore/dom/Query.h"
+#include "tesselcore/dom/Document.h"
 #include "tesselcore/runtime/Json.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
 
 #include <memory>
 
@@ -20,6 +22,7 @@ inline constexpr const wchar_t* kActive = L"tessel-ui-multiwnd-panel-title-activ
 inline constexpr const wchar_t* kGrow = L"tessel-ui-multiwnd-panel-title-item-grow";
 inline constexpr const wchar_t* kFloat = L"tessel-ui-multiwnd-panel-float";
 inline constexpr const wchar_t* kResizer = L"tessel-ui-multiwnd-resizer";
+inline constexpr const wchar_t* kPreferredName = L"multiwnd-extend-preferred-name";
 inline constexpr const wchar_t* kClose = L"tessel-ui-multiwnd-panel-title-item-close";
 inline constexpr const wchar_t* kPreferredWidth = L"multiwnd-preferred-width";
 inline constexpr const wchar_t* kPreferredHeight = L"multiwnd-preferred-height";
@@ -47,8 +50,26 @@ int IndexInParent(const Query& node);
 // Selects the tab that holds node, showing its window; a lone tab never changes.
 void SelectTitleItem(const Query& node);
 
-// Moves every tab of the panel, in order, after the tab target and their windows after target's
-// window, selects the first moved tab and focuses target's panel. The emptied panel is left behind.
-void JoinAfterTab(const Query& panel, const Query& target);
+// Moves the tabs, in order, before or after the tab target and their windows before or after target's
+// window, selects the first moved tab and focuses target's panel.
+void JoinBesideTab(const Query& tabs, const Query& windows, const Query& target, bool after);
+
+// Closes the tab that holds node and its window: a floating panel's last closes its dialog, a docked
+// panel's last takes its container out of the split.
+void CloseTitleItem(const Query& node);
+
+// Takes the panel out of its place: out of its dialog when it floats, else with its container.
+void RemovePanel(Query panel);
+
+// Splits the window container of the panel target in two, the panel added on the side (4 top,
+// 5 right, 6 bottom, 7 left) at half the container's size.
+void SplitBeside(const Query& added, const Query& target, int side);
+
+// A new panel holding the tab, grown, and its window.
+Query PanelOf(Query tab, const Query& window);
+
+// Shows the panel in a floating dialog inside the layout's target, sized and titled by the window.
+void FloatPanel(const ObjectLocalPtr<dom::Document>& document, const Query& layoutTarget, Query panel,
+                const Query& window);
 
 }  // namespace norvane::tessel::ui::detail::multiwnd

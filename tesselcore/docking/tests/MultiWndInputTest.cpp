@@ -135,6 +135,21 @@ TEST_F(MultiWndInputTest, ClosingTheLoneTabOfAFloatingPanelClosesItsDialog)
     EXPECT_EQ(page.Count(L"#w-f"), 0);
 }
 
+// Selecting a tab of a floating panel fits the dialog to the window's preferred size.
+TEST_F(MultiWndInputTest, SelectingAFloatingTabFitsTheDialogToItsWindow)
+{
+    Build(Window({Item(L"a")}));
+    page.data = {{L"multiwnd-preferred-width", L"320"}, {L"multiwnd-preferred-height", L"240"}};
+    page.WithPlain([](ui::MultiWnd& control, auto&) {
+        control.AddWindow(L"{\"width\":500,\"height\":400,\"items\":[" + Item(L"f") + L"," + Item(L"g") + L"]}");
+    });
+    EXPECT_FLOAT_EQ(page.Style(L".tessel-ui-dialog", CssPropertyName::Width).GetCssLength().value, 500);
+    PressOn(Part(L"g", L"panel-title-item-label"));
+    EXPECT_FLOAT_EQ(page.Style(L".tessel-ui-dialog", CssPropertyName::Width).GetCssLength().value, 320);
+    EXPECT_FLOAT_EQ(page.Style(L".tessel-ui-dialog", CssPropertyName::Height).GetCssLength().value, 240);
+    EXPECT_FALSE(page.Hidden(L"#w-g"));
+}
+
 // In a split 600 wide with a 4 px resizer the sized part stays within 38 and 558.
 TEST_F(MultiWndInputTest, AResizerKeepsTheSizedPartWithinItsBounds)
 {
