@@ -145,6 +145,8 @@ DialogExtend& DialogExtend::Build(const ObjectLocalPtr<dom::Document>& document,
     frame.Find(detail::kContentSelector).Append(GetTarget());
     impl_->SetBuiltSize();
     frame.MouseDown(detail::OnBringToFront, true);
+    detail::EdgeResize::Bind(document, frame.Find(detail::kBoxSelector), detail::EdgeNames::Of(L"tessel-ui-dialog-extend"),
+                             detail::DialogEdgeRules());
     return *this;
 }
 

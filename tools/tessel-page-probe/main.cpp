@@ -11,6 +11,7 @@
 // The window's frames style and lay the page out as the program's do, without painting it, so a click
 // reaches the element under the pointer. A password field's value is not printed.
 
+#include "tesselcore/docking/UIObjectFactory.h"
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/runtime/Application.h"
 #include "tesselcore/runtime/ObjectFactory.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
         // The loader asks its factories in pointer order: the gallery's replaces the catch-all one.
         if (arguments->flags.contains("--gallery")) {
             GetApplication()->RegisterObjectFactory(std::make_shared<tools::gallery::GalleryFactory>());
+            GetApplication()->RegisterObjectFactory(std::make_shared<UIObjectFactory>());
         } else {
             GetApplication()->RegisterObjectFactory(std::make_shared<ProbeFactory>());
         }

@@ -10,6 +10,7 @@
 // that window taken from the X server. The input runs before the PNG is taken, so that what a click or a
 // hover opens is drawn; with --gallery the control gallery's page scripts are made.
 
+#include "tesselcore/docking/UIObjectFactory.h"
 #include "tesselcore/runtime/Application.h"
 #include "tools/common/PageToolSupport.h"
 #include "tools/common/RenderTool.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         if (arguments->flags.contains("--gallery")) {
             norvane::tessel::GetApplication()->RegisterObjectFactory(
                 std::make_shared<tools::gallery::GalleryFactory>());
+            norvane::tessel::GetApplication()->RegisterObjectFactory(std::make_shared<UIObjectFactory>());
         }
         return tools::RenderPage("tessel-render", *arguments) ? 0 : 1;
     });

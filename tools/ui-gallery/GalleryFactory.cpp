@@ -9,6 +9,7 @@
 #include "tools/ui-gallery/InputScript.h"
 #include "tools/ui-gallery/MenuScript.h"
 #include "tools/ui-gallery/MessageBoxScript.h"
+#include "tools/ui-gallery/MultiWndScript.h"
 #include "tools/ui-gallery/PopupScript.h"
 #include "tools/ui-gallery/TableScript.h"
 
@@ -34,6 +35,7 @@ const std::map<std::wstring, std::function<Script*()>>& Scripts()
         {L"gallery/input", [] { return new InputScript; }},
         {L"gallery/menu", [] { return new MenuScript; }},
         {L"gallery/message-box", [] { return new MessageBoxScript; }},
+        {L"gallery/multiwnd", [] { return new MultiWndScript; }},
         {L"gallery/popup", [] { return new PopupScript; }},
         {L"gallery/table", [] { return new TableScript; }},
     };

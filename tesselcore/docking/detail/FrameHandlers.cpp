@@ -78,4 +78,26 @@ dom::EventListener MakeOldFrameDrag(ObjectLocalPtr<dom::Document> document, std:
     };
 }
 
+EdgeRules DialogEdgeRules()
+{
+    EdgeRules rules;
+    rules.band = 5;
+    rules.stopPress = true;
+    rules.asleep = [](const Query& box) { return static_cast<bool>(box.ClosestEx(L"." + std::wstring(kMinimisedClass))); };
+    rules.onMove = [](Query& box) {
+        Query maximise = box.Find(kMaxButtonSelector);
+        if (maximise.Data(kIsMax).GetBool()) {
+            maximise.Data(kIsMax, false).Text(kMaximiseGlyph);
+        }
+    };
+    rules.onRelease = [](Query& box) {
+        if (box.Find(kMinButtonSelector).Data(kIsMin).GetBool() || box.Find(kMaxButtonSelector).Data(kIsMax).GetBool()) {
+            return;
+        }
+        const tessel::Offset at = box.Offset();
+        box.Data(kCurWidth, box.Width()).Data(kCurHeight, box.Height()).Data(kCurX, at.x).Data(kCurY, at.y);
+    };
+    return rules;
+}
+
 }  // namespace norvane::tessel::ui::detail

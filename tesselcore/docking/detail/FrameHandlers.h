@@ -4,6 +4,7 @@
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/dom/EventTarget.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
+#include "tesselcore/ui/detail/EdgeResize.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +21,10 @@ void OnTitleButtonPressed(ObjectLocalPtr<dom::Event> event);
 // Mouse down anywhere in the frame, in the capturing phase: the frame root becomes its parent's last
 // child, so that it paints above the other dialogs, before anything inside sees the press.
 void OnBringToFront(ObjectLocalPtr<dom::Event> event);
+
+// How a dialog resizes by its edges: zones 5 px deep, none while minimised; the first move of a
+// maximised dialog ends the maximised state, and the release records the normal geometry.
+EdgeRules DialogEdgeRules();
 
 // Click on the older frame's close glyph: onClose, the focus back to the element saved before a modal
 // frame opened, then the frame out of its parent.

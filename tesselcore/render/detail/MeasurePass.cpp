@@ -266,8 +266,11 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
         const float width = state.measuredWidth;
         const float height = state.measuredHeight;
         const bool marked = state.Has(kMeasureMarks);
+        const bool inFlow = state.Has(NodeState::InFlow);
         Measure(each, inner);
-        measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight;
+        // A child shown or hidden changes its siblings' places even when its own size stays.
+        measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight ||
+                   inFlow != state.Has(NodeState::InFlow);
         link = &each->NextSibling();
     }
     if (measured) {

@@ -204,6 +204,27 @@ TEST_F(FlexLayoutTest, NewOffsetsMoveAnAbsoluteChildWhoseSizeStays)
     EXPECT_THAT(renderer.CallsStarting("BeginDraw"), testing::ElementsAre("BeginDraw 10,5,400,220"));
 }
 
+// Hiding or showing a child whose size stays moves its siblings: the parent is laid out again.
+TEST_F(FlexLayoutTest, AChildHiddenOrShownLaysItsSiblingsOutAgain)
+{
+    StyleWith("#c { width: 100px; height: 100px; flex-direction: column; } #t { height: 24px; flex-shrink: 0; }"
+              " #b { flex-grow: 1; }",
+              "<div id=\"c\"><div id=\"t\"></div><div id=\"b\"></div></div>");
+    EXPECT_EQ(Box(L"b").absoluteY, 24);
+    EXPECT_EQ(Box(L"b").height, 76);
+    renderer.Draw(false);
+
+    Query(ById(L"t")).Hide();
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"b").absoluteY, 0);
+    EXPECT_EQ(Box(L"b").height, 100);
+
+    Query(ById(L"t")).Show();
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"b").absoluteY, 24);
+    EXPECT_EQ(Box(L"b").height, 76);
+}
+
 TEST_F(FlexLayoutTest, OffsetsMoveAbsoluteElementsButNotRelativeOnes)
 {
     StyleWith("#c { width: 300px; height: 50px; padding: 4px; }"

@@ -12,15 +12,15 @@ namespace {
 
 constexpr float kMinimumWidth = 96;
 constexpr float kMinimumHeight = 50;
-// The edge zones' depth, and how close to the window's top and left the pointer counts.
-constexpr float kBand = 4;
+// How close to the window's top and left the pointer counts.
+constexpr float kFloor = 4;
 
 enum class HoverKind { Vertical, Horizontal, Se, Ne };
 
-// One edge zone of the box: where it lies in box coordinates (u across, v down, of a box C x D), its
-// hover class and its "resizable-type".
+// One edge zone of the box: where it lies in box coordinates (u across, v down, of a box C x D, with
+// zones b deep), its hover class and its "resizable-type".
 struct Zone {
-    bool (*holds)(float u, float v, float c, float d);
+    bool (*holds)(float u, float v, float c, float d, float b);
     HoverKind hover;
     const wchar_t* type;
 };
@@ -37,22 +37,22 @@ bool Between(float value, float from, float to)
 
 // In this order, the first that holds wins.
 constexpr std::array<Zone, 8> kZones = {{
-    {[](float u, float v, float c, float) { return Between(u, kBand, c - kBand) && Inside(v, 0, kBand); },
+    {[](float u, float v, float c, float, float b) { return Between(u, b, c - b) && Inside(v, 0, b); },
      HoverKind::Vertical, L"top"},
-    {[](float u, float v, float c, float d) { return Between(u, kBand, c - kBand) && Inside(v, d - kBand, d); },
+    {[](float u, float v, float c, float d, float b) { return Between(u, b, c - b) && Inside(v, d - b, d); },
      HoverKind::Vertical, L"bottom"},
-    {[](float u, float v, float, float d) { return Between(v, kBand, d - kBand) && Inside(u, 0, kBand); },
+    {[](float u, float v, float, float d, float b) { return Between(v, b, d - b) && Inside(u, 0, b); },
      HoverKind::Horizontal, L"left"},
-    {[](float u, float v, float c, float d) { return Between(v, kBand, d - kBand) && Inside(u, c - kBand, c); },
+    {[](float u, float v, float c, float d, float b) { return Between(v, b, d - b) && Inside(u, c - b, c); },
      HoverKind::Horizontal, L"right"},
-    {[](float u, float v, float, float) { return Inside(v, 0, kBand) && Inside(u, 0, kBand); }, HoverKind::Se,
+    {[](float u, float v, float, float, float b) { return Inside(v, 0, b) && Inside(u, 0, b); }, HoverKind::Se,
      L"left-top"},
-    {[](float u, float v, float c, float) { return Inside(v, 0, kBand) && Inside(u, c - kBand, c); }, HoverKind::Ne,
+    {[](float u, float v, float c, float, float b) { return Inside(v, 0, b) && Inside(u, c - b, c); }, HoverKind::Ne,
      L"right-top"},
-    {[](float u, float v, float, float d) { return Inside(v, d - kBand, d) && Inside(u, 0, kBand); }, HoverKind::Ne,
+    {[](float u, float v, float, float d, float b) { return Inside(v, d - b, d) && Inside(u, 0, b); }, HoverKind::Ne,
      L"left-bottom"},
-    {[](float u, float v, float c, float d) { return Inside(v, d - kBand, d) && Inside(u, c - kBand, c); }, HoverKind::Se,
-     L"right-bottom"},
+    {[](float u, float v, float c, float d, float b) { return Inside(v, d - b, d) && Inside(u, c - b, c); },
+     HoverKind::Se, L"right-bottom"},
 }};
 
 const std::wstring& HoverClass(const EdgeNames& names, HoverKind hover)
@@ -85,30 +85,35 @@ EdgeNames EdgeNames::Of(const std::wstring& boxClass)
                      resizer + L"ne"};
 }
 
-void EdgeResize::Bind(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names)
+void EdgeResize::Bind(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names,
+                      const EdgeRules& rules)
 {
     Query(boxes)
-        .MouseMove([boxes, names](ObjectLocalPtr<dom::Event> event) { Hover(boxes, names, event); })
+        .MouseMove([boxes, names, rules](ObjectLocalPtr<dom::Event> event) { Hover(boxes, names, rules, event); })
         .MouseOut([names](ObjectLocalPtr<dom::Event> event) {
             Query(event->GetCurrentTarget()).RemoveClass(names.HoverClasses());
         })
-        .MouseDown([document, boxes, names](ObjectLocalPtr<dom::Event> event) { Start(document, boxes, names, event); });
+        .MouseDown([document, boxes, names, rules](ObjectLocalPtr<dom::Event> event) {
+            Start(document, boxes, names, rules, event);
+        });
 }
 
-void EdgeResize::Hover(const Query& boxes, const EdgeNames& names, const ObjectLocalPtr<dom::Event>& event)
+void EdgeResize::Hover(const Query& boxes, const EdgeNames& names, const EdgeRules& rules,
+                       const ObjectLocalPtr<dom::Event>& event)
 {
     const auto* mouse = dynamic_cast<const dom::MouseEvent*>(event.Get());
-    if (mouse == nullptr || !OnOwnArea(event)) {
+    Query box(event->GetCurrentTarget());
+    if (mouse == nullptr || !OnOwnArea(event) || (rules.asleep && rules.asleep(box))) {
         return;
     }
-    Query box(event->GetCurrentTarget());
     box.RemoveClass(names.HoverClasses());
     const tessel::Offset at = box.Offset();
     const float u = mouse->GetPageX() - at.x;
     const float v = mouse->GetPageY() - at.y;
     const float c = box.Width();
     const float d = box.Height();
-    const auto zone = std::find_if(kZones.begin(), kZones.end(), [&](const Zone& z) { return z.holds(u, v, c, d); });
+    const auto zone =
+        std::find_if(kZones.begin(), kZones.end(), [&](const Zone& z) { return z.holds(u, v, c, d, rules.band); });
     const Query lookup = boxes.Find(ClassSelector(names.box));
     if (zone == kZones.end() || !lookup.HasClass(names.resizable)) {
         return;
@@ -118,10 +123,10 @@ void EdgeResize::Hover(const Query& boxes, const EdgeNames& names, const ObjectL
 }
 
 void EdgeResize::Start(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names,
-                       const ObjectLocalPtr<dom::Event>& event)
+                       const EdgeRules& rules, const ObjectLocalPtr<dom::Event>& event)
 {
     const auto* mouse = dynamic_cast<const dom::MouseEvent*>(event.Get());
-    if (mouse == nullptr || !OnOwnArea(event)) {
+    if (mouse == nullptr || !OnOwnArea(event) || (rules.asleep && rules.asleep(Query(event->GetCurrentTarget())))) {
         return;
     }
     const Query lookup = boxes.Find(ClassSelector(names.box));
@@ -129,22 +134,32 @@ void EdgeResize::Start(const ObjectLocalPtr<dom::Document>& document, const Quer
     const tessel::Offset at = lookup.Offset();
     const Press press{at.x, at.y, lookup.Width(), lookup.Height(), mouse->GetPageX(), mouse->GetPageY(),
                       body.Width(), body.Height()};
-    UI::StartDrag(document,
-                  [boxes, names, press](ObjectLocalPtr<dom::MouseEvent> step) { Step(boxes, names, press, step); });
+    UI::StartDrag(document, [boxes, names, rules, press](ObjectLocalPtr<dom::MouseEvent> step) {
+        Step(boxes, names, rules, press, step);
+    });
+    if (rules.stopPress) {
+        event->StopPropagation();
+    }
 }
 
-void EdgeResize::Step(const Query& boxes, const EdgeNames& names, const Press& press,
+void EdgeResize::Step(const Query& boxes, const EdgeNames& names, const EdgeRules& rules, const Press& press,
                       const ObjectLocalPtr<dom::MouseEvent>& event)
 {
+    Query lookup = boxes.Find(ClassSelector(names.box));
     if (event->GetType() == dom::EventType::MouseUp) {
+        if (rules.onRelease) {
+            rules.onRelease(lookup);
+        }
         return;
+    }
+    if (rules.onMove) {
+        rules.onMove(lookup);
     }
     const float pointerX = event->GetPageX();
     const float pointerY = event->GetPageY();
     // How far the pointer went left and up of where it was pressed.
-    const float gx = press.px0 - std::max(kBand, pointerX);
-    const float gy = press.py0 - std::max(kBand, pointerY);
-    Query lookup = boxes.Find(ClassSelector(names.box));
+    const float gx = press.px0 - std::max(kFloor, pointerX);
+    const float gy = press.py0 - std::max(kFloor, pointerY);
     if (!lookup.HasClass(names.resizable)) {
         return;
     }

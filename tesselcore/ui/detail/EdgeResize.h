@@ -6,6 +6,7 @@
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
+#include <functional>
 #include <string>
 
 namespace norvane::tessel::ui::detail {
@@ -25,6 +26,17 @@ struct EdgeNames {
     std::wstring HoverClasses() const { return vertical + L" " + horizontal + L" " + se + L" " + ne; }
 };
 
+// What a kind of box changes in the resize: the zones' depth, a state in which the box shows no
+// hover and starts no resize, what every move does first, what the release does, and whether the
+// press goes no further than the box.
+struct EdgeRules {
+    float band = 4;
+    std::function<bool(const Query& box)> asleep;
+    std::function<void(Query& box)> onMove;
+    std::function<void(Query& box)> onRelease;
+    bool stopPress = false;
+};
+
 // Resizes a floating box by the band of its own area along its edges: the pointer over a 4 px edge
 // zone of a resizable box gives it that zone's hover class and remembers the zone ("resizable-type");
 // a press on the box's own area then resizes it by the zone last hovered until the release, the top
@@ -34,7 +46,8 @@ class EdgeResize {
 public:
     // Binds on every element of the box class in the selection, the nested ones of a box's content
     // included, which every lookup finds and treats as the box.
-    static void Bind(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names);
+    static void Bind(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names,
+                     const EdgeRules& rules = EdgeRules());
 
 private:
     // What a resize takes at its press.
@@ -44,10 +57,11 @@ private:
         float bodyWidth, bodyHeight;
     };
 
-    static void Hover(const Query& boxes, const EdgeNames& names, const ObjectLocalPtr<dom::Event>& event);
-    static void Start(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names,
+    static void Hover(const Query& boxes, const EdgeNames& names, const EdgeRules& rules,
                       const ObjectLocalPtr<dom::Event>& event);
-    static void Step(const Query& boxes, const EdgeNames& names, const Press& press,
+    static void Start(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names,
+                      const EdgeRules& rules, const ObjectLocalPtr<dom::Event>& event);
+    static void Step(const Query& boxes, const EdgeNames& names, const EdgeRules& rules, const Press& press,
                      const ObjectLocalPtr<dom::MouseEvent>& event);
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tesselcore/docking/MultiWndExtend.h"
+#include "tesselcore/runtime/Script.h"
+
+#include <optional>
+
+namespace norvane::tools::gallery {
+
+// The gallery's docking layout: a horizontal split of two panels in the 1000 x 600 main frame, the
+// left one 500 px wide holding the tabs "A" and "B", the right one "C", each window a plain coloured box. The
+// script owns the layout control, so that it lives as long as the page.
+class MultiWndScript : public tessel::Script {
+protected:
+    void OnLoad() override;
+    void OnUnload() override;
+
+private:
+    std::optional<tessel::ui::MultiWndExtend> layout_;
+};
+
+}  // namespace norvane::tools::gallery
