@@ -3,6 +3,7 @@
 #include "dornloginmodule/CProxyClient.h"
 #include "dornloginmodule/CServiceClient.h"
 #include "dornloginmodule/DornUserConfig.h"
+#include "dornloginmodule/detail/ProxyClientText.h"
 #include "dornloginmodule/detail/SdkLog.h"
 
 #include <registration/regist.h>
@@ -13,8 +14,8 @@
 
 #include <modvane/LuaModuleCtrl.h>
 
-#include <kestu/BsonText.h>
-#include <kestu/Charset.h>
+#include <platform/win32/StringResource.h>
+
 #include <kestu/Configuration.h>
 #include <kestu/Digest.h>
 
@@ -22,6 +23,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Dorn_SDK {
 
@@ -77,6 +79,11 @@ void DornLoginModule::init() {
     // The folder stays UTF-8: every use of it is a file path, and Linux file names are bytes.
     const std::string folder = getConfigDir();
     modvane::LuaModuleCtrl::instance()->init(folder + "/modules.lua", "getModules");
+    // The companion module whose strings sign the login request, when the folder ships it.
+    const std::string companion = folder + "/rmgzzid_FO";
+    if (std::filesystem::is_directory(companion)) {
+        win32::LoadStringModule(L"rmgzzid_FO", companion);
+    }
     m_pUserCfg = new DornUserConfig();
     const auto configuration = boost::make_shared<kestu::Configuration>(folder + "/usercfg.ini", false);
     configuration->load("");
@@ -140,6 +147,12 @@ void DornLoginModule::changeUsePwd(const std::string& user, const std::string& o
 void DornLoginModule::refreshPin() {
     if (CProxyClient* const proxy = m_pProxyClient) {
         proxy->doOnlyConnect();
+    }
+}
+
+void DornLoginModule::logout() {
+    if (CProxyClient* const proxy = m_pProxyClient) {
+        proxy->logout(false);
     }
 }
 
@@ -227,9 +240,8 @@ void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSON
         callback = m_fnGetPinDataCb;
     }
     if (error.objsize() > 5) {
-        std::string text = kestu::bsonToString(error);
-        kestu::safeGbk2Utf8(text);
-        DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Get PinImage fail ,error: %1%", text);
+        DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Get PinImage fail ,error: %1%",
+                      msg::ofError(error));
         slot_onLoginStatus(PROXY_LOGIN_ERROR, "Get PinImage fail");
         if (callback) {
             callback(nullptr, 0);
