@@ -14,6 +14,8 @@
 
 #include <modvane/LuaModuleCtrl.h>
 
+#include <platform/win32/StringResource.h>
+
 #include <kestu/Configuration.h>
 #include <kestu/Digest.h>
 
@@ -21,6 +23,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Dorn_SDK {
 
@@ -76,6 +79,11 @@ void DornLoginModule::init() {
     // The folder stays UTF-8: every use of it is a file path, and Linux file names are bytes.
     const std::string folder = getConfigDir();
     modvane::LuaModuleCtrl::instance()->init(folder + "/modules.lua", "getModules");
+    // The companion module whose strings sign the login request, when the folder ships it.
+    const std::string companion = folder + "/rmgzzid_FO";
+    if (std::filesystem::is_directory(companion)) {
+        win32::LoadStringModule(L"rmgzzid_FO", companion);
+    }
     m_pUserCfg = new DornUserConfig();
     const auto configuration = boost::make_shared<kestu::Configuration>(folder + "/usercfg.ini", false);
     configuration->load("");

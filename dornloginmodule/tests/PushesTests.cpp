@@ -353,11 +353,13 @@ TEST_F(PushTest, AnotherServerAddressWhileLoggedIn) {
     startSession();
     loginOk();
     const std::size_t from = m_reports->size();
+    const boost::shared_ptr<wirro::RPCClient> before = sdk().getServiceClient()->getClient();
     session()->setAddress(second.address());
     EXPECT_FALSE(HandlerAccess::onceLogined(*session())) << "cleared at once";
-    ASSERT_TRUE(wirro::testing::eventually([&] { return !sdk().getServiceClient()->isConnected(); }));
-    ASSERT_TRUE(wirro::testing::eventually(
-        [&] { return sdk().getServiceClient()->getClient()->remoteAddress() == second.address(); }));
+    // Once disconnected, a new RPC client for the address takes the old one's place.
+    ASSERT_TRUE(wirro::testing::eventually([&] { return sdk().getServiceClient()->getClient() != before; }));
+    EXPECT_FALSE(sdk().getServiceClient()->isConnected());
+    EXPECT_EQ(sdk().getServiceClient()->getClient()->remoteAddress(), second.address());
     EXPECT_EQ(m_reports->since(from), Reports()) << "no report";
     EXPECT_EQ(session()->getProxyStatus(), PROXY_LOGIN_SUCCESS);
 

@@ -119,6 +119,15 @@ TEST_F(SessionTest, TheLoginRequestHasItsFieldsInOrder) {
     EXPECT_EQ(fieldNames(loginRequests(0).at(3)), fields);
 }
 
+TEST_F(SessionTest, TheCompanionModuleComesWithTheConfigurationFolder) {
+    m_folder.write("config/rmgzzid_FO/105", "the folder's signature text");
+    m_folder.write("config/rmgzzid_FO/106", signingKeys().privatePem);
+    m_server->setRequireSignature(true);
+    startSession();
+    loginOk();
+    EXPECT_EQ(loginRequests(0).at(0)["oriSign"].String(), "the folder's signature text");
+}
+
 TEST_F(SessionTest, TheSignatureCoversTheFirst2047Characters) {
     const std::string longText(3000, 'x');
     struct Case {
