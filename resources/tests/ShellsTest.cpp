@@ -21,7 +21,7 @@ namespace norvane::tessel::test {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAreArray;
 
 // A shell, the script it names and the size of the dialog that hosts it.
 struct Shell {
@@ -31,10 +31,12 @@ struct Shell {
     int height;
     // The page background that the theme gives it.
     Rgb background;
+    // The custom tags in its body.
+    std::vector<std::wstring> tags;
 };
 
-const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}};
-const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24}};
+const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"}};
+const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24}, {}};
 
 TEST(ShellsTest, BothShellsLoadAsTheyStandAndAskForTheirScripts)
 {
@@ -42,9 +44,16 @@ TEST(ShellsTest, BothShellsLoadAsTheyStandAndAskForTheirScripts)
         SCOPED_TRACE(Utility::ConvertString(shell.url));
         PageHarness harness({shell.width, shell.height});
         const auto factory = std::make_shared<TestObjectFactory>();
+        for (const std::wstring& tag : shell.tags) {
+            factory->AddElement(tag, [&harness](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
+                return Make<JournalCustomElement>(made, harness.harness().journal);
+            });
+        }
         harness.RegisterObjectFactory(factory);
         ASSERT_TRUE(harness.Load(shell.url));
-        EXPECT_THAT(factory->Asked(), ElementsAre(shell.script));
+        std::vector<std::wstring> asked = shell.tags;
+        asked.push_back(shell.script);
+        EXPECT_THAT(factory->Asked(), UnorderedElementsAreArray(asked));
         harness.OnShown(L"link", [](Query links) {
             ASSERT_EQ(links.GetLength(), 1);
             EXPECT_EQ(links.Attr(L"rel"), L"stylesheet");
@@ -196,7 +205,8 @@ TEST(ShellsTest, TheThemeDrawsTheDockDialogAndTheHintBox)
     }
 }
 
-// Each shell drawn by tessel-render at the size of its dialog shows the theme's page background.
+// A shell without the program's elements drawn by tessel-render at the size of its dialog shows the
+// theme's page background; the login shell holds the login form, which only the program's tools make.
 TEST(ShellsTest, TesselRenderDrawsEachShellAtItsDialogsSizeOnTheThemesBackground)
 {
     std::vector<bool> windows = {false};
@@ -204,7 +214,7 @@ TEST(ShellsTest, TesselRenderDrawsEachShellAtItsDialogsSizeOnTheThemesBackground
         windows.push_back(true);
     }
     for (const bool window : windows) {
-        for (const Shell& shell : {kLogin, kMainForm}) {
+        for (const Shell& shell : {kMainForm}) {
             SCOPED_TRACE(Utility::ConvertString(shell.url) + (window ? " in an X window" : " offscreen"));
             TempProgramFolder program;
             const fs::path png = program.Path() / "shell.png";
