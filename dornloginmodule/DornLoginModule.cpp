@@ -3,6 +3,7 @@
 #include "dornloginmodule/CProxyClient.h"
 #include "dornloginmodule/CServiceClient.h"
 #include "dornloginmodule/DornUserConfig.h"
+#include "dornloginmodule/detail/ProxyClientText.h"
 #include "dornloginmodule/detail/SdkLog.h"
 
 #include <registration/regist.h>
@@ -13,8 +14,6 @@
 
 #include <modvane/LuaModuleCtrl.h>
 
-#include <kestu/BsonText.h>
-#include <kestu/Charset.h>
 #include <kestu/Configuration.h>
 #include <kestu/Digest.h>
 
@@ -143,6 +142,12 @@ void DornLoginModule::refreshPin() {
     }
 }
 
+void DornLoginModule::logout() {
+    if (CProxyClient* const proxy = m_pProxyClient) {
+        proxy->logout(false);
+    }
+}
+
 void DornLoginModule::clear() {
     CServiceClient* const service = m_pServiceClient.exchange(nullptr);
     CProxyClient* const proxy = m_pProxyClient.exchange(nullptr);
@@ -227,9 +232,8 @@ void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSON
         callback = m_fnGetPinDataCb;
     }
     if (error.objsize() > 5) {
-        std::string text = kestu::bsonToString(error);
-        kestu::safeGbk2Utf8(text);
-        DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Get PinImage fail ,error: %1%", text);
+        DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Get PinImage fail ,error: %1%",
+                      msg::ofError(error));
         slot_onLoginStatus(PROXY_LOGIN_ERROR, "Get PinImage fail");
         if (callback) {
             callback(nullptr, 0);

@@ -48,6 +48,8 @@ public:
     void changeUsePwd(const std::string& user, const std::string& oldPassword, const std::string& newPassword);
     // A new verification picture for GetPinData.
     void refreshPin();
+    // Logs the session out.
+    void logout();
     // Stops and releases the session objects; the callbacks and the folder stay.
     void clear();
 

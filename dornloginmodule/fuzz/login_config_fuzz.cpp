@@ -2,7 +2,7 @@
 // DornUserConfig and by the RPC engine, then each server entry split as the server switch splits
 // it (":"-separated, the second and third parts an address).
 
-#include "HandlerAccess.h"
+#include "dornloginmodule/testing/HandlerAccess.h"
 
 #include "dornloginmodule/DornUserConfig.h"
 

@@ -4,9 +4,11 @@
 //   0 the "getIdentifyingCode" reply as its result, 1 as its error,
 //   2 the password reply as its result, 3 as its error,
 //   4 a push through notify (the second byte picks its name),
-//   5 the reading of the "getUserInfo" reply, 6 of the "queryGlobalFeaturePermissionInfo" reply.
+//   5 the reading of the "getUserInfo" reply, 6 of the "queryGlobalFeaturePermissionInfo" reply,
+//   7 the login reply of a first login (an odd second byte: as the error document), 8 of a re-login,
+//   9 the session list of a full user, 10 the level-2 right.
 
-#include "HandlerAccess.h"
+#include "dornloginmodule/testing/HandlerAccess.h"
 
 #include "dornloginmodule/CServiceClient.h"
 #include "dornloginmodule/DornLoginModule.h"
@@ -29,7 +31,7 @@ namespace {
 
 using Dorn_SDK::testing::HandlerAccess;
 
-constexpr int readers = 7;
+constexpr int readers = 11;
 
 Dorn_SDK::DornLoginModule& sdk() {
     static Dorn_SDK::DornLoginModule* const made = [] {
@@ -66,6 +68,29 @@ Dorn_SDK::CServiceClient& service() {
         return client;
     }();
     return *made;
+}
+
+// A session of its own, outside the facade: what its replies start finds no service client.
+Dorn_SDK::CProxyClient& session() {
+    static Dorn_SDK::CProxyClient* const made = [] {
+        auto* const proxy = new Dorn_SDK::CProxyClient();
+        proxy->m_sigLoginStatus.connect([](Dorn_SDK::EProxyConnectionStatus status, std::string) {
+            if (status < Dorn_SDK::PROXY_DISCONNECTED || status > Dorn_SDK::PROXY_LEVEL2_REVOKED) {
+                std::abort();
+            }
+        });
+        return proxy;
+    }();
+    return *made;
+}
+
+void loginReply(bool relogin, bool asError, const bson::BSONObj& body) {
+    Dorn_SDK::CProxyClient& proxy = session();
+    proxy.setProxyLoginStatus(Dorn_SDK::PROXY_LOGGING_IN, std::string());
+    const bson::BSONObj empty;
+    HandlerAccess::onLogin(proxy, relogin, "u", asError ? empty : body, asError ? body : empty);
+    // The post-login checks that a result 0 posted run before the next input.
+    HandlerAccess::drainLoop(proxy);
 }
 
 }  // namespace
@@ -110,11 +135,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Dorn_SDK::readUserInfoReply(*body, error, record);
         break;
     }
-    default: {
+    case 6: {
         boost::shared_ptr<rqservice::CGlobalFeaturePermissionInfo> info;
         Dorn_SDK::readGlobalFeaturePermissionReply(*body, info);
         break;
     }
+    case 7:
+    case 8:
+        loginReply(reader == 8, reader == 7 && (data[1] & 1) != 0, *body);
+        break;
+    case 9:
+        HandlerAccess::parseAddressList(session(), *body);
+        break;
+    default:
+        HandlerAccess::parseLevel2Auth(session(), *body);
+        break;
     }
     return 0;
 }

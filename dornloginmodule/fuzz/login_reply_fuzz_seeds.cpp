@@ -35,5 +35,16 @@ int main(int argc, char** argv) {
             {"push-notify", seed(4, BSON("action" << 3), 1)},
             {"user-info", seed(5, BSON("error" << BSON("code" << 0) << "response" << info.toBsonWithBson()))},
             {"global", seed(6, BSON("pInfo" << BSON("m_nLoginLCClient" << 1)))},
+            {"login-granted", seed(7, BSON("result" << 0 << "token" << "t" << "useLevel2" << 1 << "reguser" << "u"
+                                                    << "module_auth" << "mdl_auth;mdl_auth_login_lanchuan_client"
+                                                    << "pwdlength" << 12 << "type" << 2))},
+            {"login-refused", seed(7, BSON("result" << 8))},
+            {"login-reason", seed(7, BSON("result" << 110.5 << "reason" << "\xD1\xE9"))},
+            {"login-full", seed(7, BSON("result" << 2 << "session" << BSON_ARRAY(BSON("ip" << "1.2.3.4" << "port" << 80))))},
+            {"login-error", seed(7, BSON("code" << 200004 << "error" << "x"), 1)},
+            {"relogin", seed(8, BSON("result" << 0 << "token" << "t" << "useLevel2" << 2))},
+            {"relogin-failed", seed(8, BSON("result" << 5 << "reason" << "r"))},
+            {"sessions", seed(9, BSON("session" << BSON_ARRAY(BSON("ip" << "h" << "port" << 1.5 << "datetime" << "d") << 3)))},
+            {"level2", seed(10, BSON("token" << "t" << "useLevel2" << 1 << "level2ExpireDate" << "20991231"))},
         });
 }

@@ -85,6 +85,26 @@ inline HostCallbacks::Call report(int status, const std::string& text) {
     return {status, text, {}};
 }
 
+// The keys of the document, in order.
+inline std::vector<std::string> fieldNames(const bson::BSONObj& document) {
+    std::vector<std::string> names;
+    for (bson::BSONObjIterator fields(document); fields.more();) {
+        names.emplace_back(fields.next().fieldName());
+    }
+    return names;
+}
+
+// The body of the last request the server logged for the function.
+inline bson::BSONObj lastBody(const wirro::sim::DornSimServer& server, const std::string& function) {
+    const std::vector<wirro::sim::LoggedRequest> log = server.requestLog();
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
+        if (entry->function == function) {
+            return bson::BSONObj(entry->body.data()).getOwned();
+        }
+    }
+    return bson::BSONObj();
+}
+
 class SdkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,9 +112,7 @@ protected:
         timing.connectTimeout = 2s;
         timing.requestTimeout = 3s;
         wirro::RPCEngine::instance()->setTiming(timing);
-        wirro::sim::DornSimOptions options;
-        options.usersFile = m_folder.write("users.ini", "[users]\nalice = " + sha1Hex("secret") + "\n");
-        m_server = std::make_unique<wirro::sim::DornSimServer>(options);
+        m_server = std::make_unique<wirro::sim::DornSimServer>(serverOptions());
         // The repeat filter forgets what earlier tests reported at the next status 12.
         sdk().registerLoginMsgCb([](int, std::string) {});
         sdk().slot_onLoginStatus(PROXY_LOGIN_SUCCESS, std::string());
@@ -110,6 +128,13 @@ protected:
     }
 
     static DornLoginModule& sdk() { return *DornLoginModule::getIns(); }
+
+    // The simulated server's options: a users file with "alice", password "secret".
+    virtual wirro::sim::DornSimOptions serverOptions() {
+        wirro::sim::DornSimOptions options;
+        options.usersFile = m_folder.write("users.ini", "[users]\nalice = " + sha1Hex("secret") + "\n");
+        return options;
+    }
 
     // A configuration folder whose usercfg.ini has the lines, "[Global] serverIP=" the server's
     // address first unless they say otherwise.

@@ -19,25 +19,6 @@ using namespace Dorn_SDK::testing;
 using wirro::testing::CallbackLog;
 using wirro::testing::errorCode;
 
-std::vector<std::string> fieldNames(const bson::BSONObj& document) {
-    std::vector<std::string> names;
-    for (bson::BSONObjIterator fields(document); fields.more();) {
-        names.emplace_back(fields.next().fieldName());
-    }
-    return names;
-}
-
-// The body of the last request the server logged for the function.
-bson::BSONObj lastBody(const wirro::sim::DornSimServer& server, const std::string& function) {
-    const std::vector<wirro::sim::LoggedRequest> log = server.requestLog();
-    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
-        if (entry->function == function) {
-            return bson::BSONObj(entry->body.data()).getOwned();
-        }
-    }
-    return bson::BSONObj();
-}
-
 class ServiceClient : public SdkTest {
 protected:
     // A service client of its own, running, at the server's address, connected.

@@ -12,4 +12,8 @@ std::wstring Utf8ToWide(std::string_view utf8);
 // becomes U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 
+// Converts wide text to the ANSI code page (GBK); each character that GBK cannot hold becomes one '?'.
+// The result ends before the first zero byte.
+std::string WideToAnsi(std::wstring_view text);
+
 }  // namespace win32

@@ -49,6 +49,38 @@ TEST(WideToUtf8, EncodesAndReplacesNonScalarUnits)
     }
 }
 
+TEST(WideToAnsi, EncodesGbkAndMarksWhatItCannotHold)
+{
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::string ansi;
+    };
+    const Case cases[] = {
+        {"empty", L"", ""},
+        {"ascii", L"abc 123", "abc 123"},
+        {"chinese", L"\u8FDE\u63A5\u5DF2\u65AD\u5F00", "\xC1\xAC\xBD\xD3\xD2\xD1\xB6\xCF\xBF\xAA"},
+        {"full-width punctuation", L"\uFF01", "\xA3\xA1"},
+        {"latin in gbk", L"\u00E9", "\xA8\xA6"},
+        {"euro sign", L"\u20AC", "\x80"},
+        {"latin outside gbk", L"a\u00E4b", "a?b"},
+        {"emoji", L"x\U0001F600y", "x?y"},
+        {"replacement character", L"\uFFFD", "?"},
+        {"two unknown in a row", L"\u00E4\u00E4", "??"},
+        {"lone surrogate", std::wstring(1, static_cast<wchar_t>(0xD800)), "?"},
+        {"ends at zero", std::wstring(L"ab\0cd", 5), "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win32::WideToAnsi(c.text), c.ansi);
+    }
+}
+
+TEST(WideToAnsi, FollowsUtf8ToWideForBytesThatAreNoUtf8)
+{
+    EXPECT_EQ(win32::WideToAnsi(win32::Utf8ToWide("a\xFF\xE4\xB8" "b\xE4\xB8\xAD")), "a??b\xD6\xD0");
+}
+
 TEST(Utf8ToWide, RoundTripsEveryScalarValueRange)
 {
     std::wstring text;
