@@ -146,27 +146,15 @@ void KeyBoard::OnKey(Query key)
     // An empty selector would name every node: it names no target.
     const Query targets = selector.empty() ? Query() : InputsOf(Query(GetDocument(), selector));
 
-    if (key.HasClass(L"key-shift")) {
-        const bool caps = root.Find(L".key-caps").Eq(0).HasClass(L"active");
+    // Shift and caps lock each toggle; the state is shift 1 plus caps lock 2.
+    if (key.HasClass(L"key-shift") || key.HasClass(L"key-caps")) {
         if (key.HasClass(L"active")) {
             key.RemoveClass(L"active");
-            keyState_ = caps ? 2 : 0;
         } else {
             key.AddClass(L"active");
-            keyState_ = caps ? 3 : 1;
         }
-        ApplyKeyState(keyState_);
-        return;
-    }
-    if (key.HasClass(L"key-caps")) {
-        const bool shift = root.Find(L".key-shift").Eq(0).HasClass(L"active");
-        if (key.HasClass(L"active")) {
-            key.RemoveClass(L"active");
-            keyState_ = shift ? 1 : 0;
-        } else {
-            key.AddClass(L"active");
-            keyState_ = shift ? 3 : 2;
-        }
+        keyState_ = (root.Find(L".key-shift").Eq(0).HasClass(L"active") ? 1 : 0) +
+                    (root.Find(L".key-caps").Eq(0).HasClass(L"active") ? 2 : 0);
         ApplyKeyState(keyState_);
         return;
     }

@@ -20,7 +20,6 @@ namespace norvane::tessel::test {
 
 namespace {
 
-constexpr float kFull = 288;
 constexpr int kConnected = 2;
 constexpr int kLevelOne = 101;
 constexpr int kLevelTwo = 102;
@@ -138,7 +137,7 @@ void LoginElement::OnConnectResult(std::shared_ptr<dataservice::ConnectResponseI
     }
     marketConnected_ = true;
     ShowTip(L"");
-    SetProgress(kFull);
+    SetProgress(kFullProgress);
     CloseWhenBothSucceeded();
 }
 

@@ -36,6 +36,9 @@ protected:
     void OnSizeChanged() override;
 
 private:
+    // The progress bar's full width in px.
+    static constexpr float kFullProgress = 288;
+
     // Start-up.
     void InitControl();
     void BindEvents();

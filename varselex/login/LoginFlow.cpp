@@ -19,10 +19,9 @@ namespace norvane::tessel::test {
 
 namespace {
 
-// The progress bar's widths in px: a login under way, a status, and full.
+// The progress bar's widths in px: a login under way and a status.
 constexpr float kLoginStarted = 50;
 constexpr float kStatusArrived = 128;
-constexpr float kFull = 288;
 constexpr int kProgressPeriod = 100;
 constexpr std::int32_t kPinRetries = 3;
 // The pictures the login backend hands over are at most this long.
@@ -131,7 +130,7 @@ void LoginElement::StartLoginBusy()
 void LoginElement::OnProgressTick()
 {
     const Query bar = GetShadowRoot().Find(L".progress-bar");
-    if (progressValue_ >= kFull) {
+    if (progressValue_ >= kFullProgress) {
         ClearInterval(progressTimerId_);
         progressTimerId_ = -1;
         bar.LastChild().AddClass(L"finish-time");
@@ -222,7 +221,7 @@ void LoginElement::CloseWhenBothSucceeded()
     if (!loginSucceeded_ || !marketConnected_ || closeSent_) {
         return;
     }
-    SetProgress(kFull);
+    SetProgress(kFullProgress);
     closeSent_ = true;
     SendCommand(L"close");
 }
