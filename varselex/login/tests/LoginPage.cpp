@@ -50,6 +50,9 @@ LoginPage::LoginPage(bool pixels) : harness(PageHarness::Settings{682, 452, pixe
 
 LoginPage::~LoginPage()
 {
+    // The form leaves while its program folder is still there: it removes its picture file and
+    // flushes the local storage into that folder.
+    harness.harness().Close();
     BondTable::SetServiceHost(previousBondHost_);
     if (previousInternet_) {
         setenv(kInternet, previousInternet_->c_str(), 1);
