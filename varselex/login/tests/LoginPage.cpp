@@ -1,5 +1,7 @@
 #include "varselex/login/tests/LoginPage.h"
 
+#include "dataservice/service/DataService.h"
+#include "loginbridge/backend/DornLoginBackendFactory.h"
 #include "tesselcore/dom/CssPropertyName.h"
 #include "tesselcore/runtime/Utility.h"
 #include "varselex/bonds/BondTable.h"
@@ -33,10 +35,29 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
+// Serves the fake market backend alone, beside the program's login bridge.
+class FakeMarketFactory : public dataservice::BackendFactory {
+public:
+    explicit FakeMarketFactory(std::shared_ptr<FakeMarketBackend> market) : market_(std::move(market)) {}
+
+    std::shared_ptr<dataservice::MarketBackend> CreateMarketBackend(const std::wstring& uri, const std::wstring&) override
+    {
+        return uri == market_->GetUri() ? market_ : nullptr;
+    }
+
+private:
+    std::shared_ptr<FakeMarketBackend> market_;
+};
+
 }  // namespace
 
-LoginPage::LoginPage(bool pixels) : harness(PageHarness::Settings{682, 452, pixels})
+LoginPage::LoginPage(bool pixels, Backend login) : harness(PageHarness::Settings{682, 452, pixels})
 {
+    if (login == Backend::Real) {
+        dataservice::ShutdownLibrary();
+        dataservice::GetDataService()->RegisterBackendFactory(std::make_shared<dornlogin::DornLoginBackendFactory>());
+        dataservice::GetDataService()->RegisterBackendFactory(std::make_shared<FakeMarketFactory>(backends.market));
+    }
     if (const char* internet = std::getenv(kInternet)) {
         previousInternet_ = internet;
     }

@@ -18,10 +18,13 @@ namespace norvane::tessel::test {
 // "/client/login.html" in the page harness at the dialog's 682 x 452, with the fake login and market
 // backends, a program folder of its own (the current directory meanwhile) and a factory that makes the
 // login form and the soft keyboard. The bond list's service is a closed loopback port, and the machine
-// counts as online (VARSELEX_INTERNET "1") until a test says otherwise.
+// counts as online (VARSELEX_INTERNET "1") until a test says otherwise. With the real login backend the
+// program's login bridge serves "backend.login.dorn" in place of the fake.
 class LoginPage {
 public:
-    explicit LoginPage(bool pixels = false);
+    enum class Backend { Fake, Real };
+
+    explicit LoginPage(bool pixels = false, Backend login = Backend::Fake);
     ~LoginPage();
     LoginPage(const LoginPage&) = delete;
     LoginPage& operator=(const LoginPage&) = delete;
