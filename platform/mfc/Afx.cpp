@@ -17,4 +17,13 @@ int AfxMessageBox(const std::wstring& text, UINT type)
     return GetDialogProvider().MessageBox(owner != nullptr ? owner->m_hWnd : nullptr, text, type);
 }
 
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*)
+{
+    return TRUE;
+}
+
+void AfxEnableControlContainer()
+{
+}
+
 }  // namespace mfc

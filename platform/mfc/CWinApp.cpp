@@ -44,6 +44,10 @@ int CWinApp::Run()
     return ExitInstance();
 }
 
+void CWinApp::SetRegistryKey(const std::wstring&)
+{
+}
+
 CWinApp* AfxGetApp()
 {
     return application;

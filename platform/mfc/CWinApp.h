@@ -2,6 +2,8 @@
 
 #include "platform/mfc/CWnd.h"
 
+#include <string>
+
 namespace mfc {
 
 // The application: one per program. AfxWinMain runs InitInstance; when that gives TRUE the message loop
@@ -18,6 +20,8 @@ public:
     virtual int ExitInstance();
     // The message loop, window objects pre-translating; then ExitInstance.
     virtual int Run();
+    // Where settings would be kept in the registry; there is none, so it keeps nothing.
+    void SetRegistryKey(const std::wstring& key);
 
     CWnd* m_pMainWnd = nullptr;
     DWORD m_dwRestartManagerSupportFlags = 0;

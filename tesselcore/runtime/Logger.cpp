@@ -64,6 +64,19 @@ public:
         wake_.notify_all();
     }
 
+    // Writes what is queued now on the calling thread; the writer's pass and this one take turns, so
+    // lines keep their order.
+    void Flush()
+    {
+        std::lock_guard writing(writing_);
+        std::deque<Entry> batch;
+        {
+            std::lock_guard guard(lock_);
+            batch.swap(queue_);
+        }
+        WriteBatch(batch);
+    }
+
     void Report(const std::wstring& reason) noexcept
     {
         if (reported_.exchange(true)) {
@@ -93,11 +106,9 @@ private:
                 periodChanged_ = false;
                 continue;
             }
-            std::deque<Entry> batch;
-            batch.swap(queue_);
             const bool stopping = stop_;
             guard.unlock();
-            WriteBatch(batch);
+            Flush();
             guard.lock();
             if (stopping && queue_.empty()) {
                 return;
@@ -129,6 +140,8 @@ private:
     }
 
     std::mutex lock_;
+    // Held by whoever writes a batch.
+    std::mutex writing_;
     std::condition_variable wake_;
     std::deque<Entry> queue_;
     bool stop_ = false;
@@ -224,6 +237,11 @@ void Logger::Write(Severity severity, const std::wstring& text, const std::wstri
     default:
         return;
     }
+}
+
+void Logger::Flush()
+{
+    impl_->Flush();
 }
 
 void Logger::Trace(const std::wstring& text, const std::wstring& logName)

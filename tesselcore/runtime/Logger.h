@@ -43,6 +43,9 @@ public:
     void Error(const std::wstring& text, const std::wstring& logName = std::wstring());
     void Fatal(const std::wstring& text, const std::wstring& logName = std::wstring());
 
+    // Writes every line queued so far, and returns once they are written (or dropped as unwritable).
+    void Flush();
+
     // The writer thread's pause between passes, 1000 ms; tests shorten it.
     void SetWritePeriod(std::chrono::milliseconds period);
     // Tells standard error, the first time only, that a line could not be written and was dropped.

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/CDialogEx.h"
 #include "platform/win32/Screen.h"
+#include "varselex/shell/HostCommands.h"
 
 #include <atomic>
 #include <future>
@@ -71,7 +72,7 @@ void MfcLoginWrapper::OnFocusRequest()
     SetFocus();
 }
 
-void MfcLoginWrapper::OnNativeCall(const std::wstring&, const std::wstring& param, const Window::Reply&)
+void MfcLoginWrapper::OnNativeCall(const std::wstring& name, const std::wstring& param, const Window::Reply& reply)
 {
     if (param == L"close" || param == L"close-window") {
         const int result = param == L"close" ? IDOK : IDCANCEL;
@@ -82,6 +83,13 @@ void MfcLoginWrapper::OnNativeCall(const std::wstring&, const std::wstring& para
                 PostMessage(WM_CLOSE);
             }
         });
+    } else if (name == L"Input-CtrlC" || name == L"Input-CtrlX") {
+        host_commands::CopyToClipboard(m_hWnd, param);
+    } else if (name == L"Input-CtrlV") {
+        const std::wstring text = host_commands::PasteFromClipboard(m_hWnd);
+        if (reply) {
+            reply(text);
+        }
     } else if (param == L"drag-invalidation") {
         SetDragging(false);
     } else if (param == L"drag-activity") {

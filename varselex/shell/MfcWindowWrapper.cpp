@@ -1,10 +1,15 @@
 #include "varselex/shell/MfcWindowWrapper.h"
 
 #include "platform/mfc/CDialogEx.h"
+#include "platform/mfc/DialogProvider.h"
 #include "platform/win32/Screen.h"
 #include "tesselcore/runtime/Json.h"
+#include "varselex/shell/HostCommands.h"
 
+#include <cwchar>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace win32;
 
@@ -28,6 +33,18 @@ void Pause(std::chrono::milliseconds span)
     } else {
         std::this_thread::sleep_for(span);
     }
+}
+
+mfc::FileDialogRequest FileDialog(bool save, std::wstring folder, std::wstring fileName, std::wstring extension,
+                                  std::vector<mfc::FileFilter> filters)
+{
+    mfc::FileDialogRequest request;
+    request.save = save;
+    request.folder = std::move(folder);
+    request.fileName = std::move(fileName);
+    request.defaultExtension = std::move(extension);
+    request.filters = std::move(filters);
+    return request;
 }
 
 RECT WorkAreaOf(HWND window)
@@ -190,8 +207,14 @@ void MfcWindowWrapper::SnapToEdge(const std::wstring& edge)
     Frame().MoveWindow(x, 0, width, static_cast<int>(now.bottom - now.top));
 }
 
-void MfcWindowWrapper::OnNativeCall(const std::wstring&, const std::wstring& param, const Window::Reply&)
+void MfcWindowWrapper::OnNativeCall(const std::wstring& name, const std::wstring& param, const Window::Reply& reply)
 {
+    const auto answer = [&reply](const std::optional<std::wstring>& text) {
+        if (text && reply) {
+            reply(*text);
+        }
+    };
+    mfc::DialogProvider& dialogs = mfc::GetDialogProvider();
     if (param == L"close") {
         PostHostTask([this] {
             if (auto* dialog = dynamic_cast<mfc::CDialogEx*>(Owner())) {
@@ -209,11 +232,42 @@ void MfcWindowWrapper::OnNativeCall(const std::wstring&, const std::wstring& par
         SetDragging(false);
     } else if (param == L"drag-activity") {
         SetDragging(true);
+    } else if (name == L"/open-color-dialog") {
+        const std::optional<COLORREF> colour = dialogs.ChooseColor(m_hWnd, RGB(0, 0, 0));
+        if (colour) {
+            wchar_t text[8];
+            std::swprintf(text, 8, L"#%02X%02X%02X", GetRValue(*colour), GetGValue(*colour), GetBValue(*colour));
+            answer(std::wstring(text));
+        }
+    } else if (name == L"/open-file-dialog") {
+        answer(dialogs.PickFolder(m_hWnd, param));
+    } else if (name == L"/open-file-dialog-file") {
+        answer(dialogs.ChooseFile(nullptr, FileDialog(false, param, L"", L"", {})));
+    } else if (name == L"/export-template-dialog") {
+        answer(dialogs.ChooseFile(nullptr, FileDialog(true, L"", param, L"", {})));
+    } else if (name == L"/export-template-dialog-csv") {
+        answer(dialogs.ChooseFile(nullptr, FileDialog(true, L"", param, L"csv", {{L"(*.csv)", L"*.csv"}})));
+    } else if (name == L"/export-template-dialog-txt") {
+        const std::optional<std::wstring> path =
+            dialogs.ChooseFile(Frame().m_hWnd, FileDialog(true, L"", param, L"txt", {{L"文本文件(*.txt)", L"*.txt"}}));
+        answer(path ? path : std::optional<std::wstring>(L"cancel"));
+    } else if (name == L"/open-logger-folder") {
+        host_commands::OpenLoggerFolder();
+    } else if (param == L"open-deposit-center") {
+        host_commands::OpenDepositCenter();
+    } else if (name == L"Input-CtrlC" || name == L"Input-CtrlX") {
+        host_commands::CopyToClipboard(m_hWnd, param);
+    } else if (name == L"Input-CtrlV") {
+        answer(host_commands::PasteFromClipboard(m_hWnd));
     } else if (param == L"set-top" || param == L"set-notop") {
         Frame().SetWindowPos(param == L"set-top" ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER);
     } else if (param == L"press-win-left-key" || param == L"press-win-right-key") {
         SnapToEdge(param == L"press-win-left-key" ? L"Left" : L"Right");
+    } else if (param == L"TradeDateChange") {
+        host_commands::RestartForTradeDate(*this);
+    } else {
+        host_commands::AnswerOverlappedSetting(param, reply);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -21,7 +22,7 @@ Window BoxOn(Display* display)
     return win32::test::FindWindowWhere(display, [display](Window window) { return win32::test::Title(display, window) == "VarselEX"; });
 }
 
-// Closes the message box as a window manager would, once it shows.
+// Closes the message box or dialog as a window manager would, once it shows.
 bool CloseMessageBox(Display* display)
 {
     for (int waited = 0; waited < 500; ++waited) {
@@ -61,6 +62,38 @@ TEST(GtkDialogProvider, ShowsARealMessageBoxWhoseCloseIsItsCancellingAnswer)
     XCloseDisplay(display);
 }
 
+// The colour, folder and file dialogs show as real windows; closing one cancels it.
+TEST(GtkDialogProvider, ShowsTheCommonDialogsWhoseCloseCancelsThem)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    mfc::GtkDialogProvider provider;
+    mfc::FileDialogRequest save;
+    save.save = true;
+    save.fileName = L"行情.csv";
+    save.defaultExtension = L"csv";
+    save.filters = {{L"(*.csv)", L"*.csv"}};
+    const std::function<bool()> dialogs[] = {
+        [&] { return !provider.ChooseColor(nullptr, win32::RGB(255, 128, 0)).has_value(); },
+        [&] { return !provider.PickFolder(nullptr, L"/tmp").has_value(); },
+        [&] { return !provider.ChooseFile(nullptr, mfc::FileDialogRequest()).has_value(); },
+        [&] { return !provider.ChooseFile(nullptr, save).has_value(); },
+    };
+    for (const auto& dialog : dialogs) {
+        std::future<bool> cancelled = std::async(std::launch::async, dialog);
+        EXPECT_TRUE(CloseMessageBox(display));
+        ASSERT_EQ(cancelled.wait_for(10s), std::future_status::ready);
+        EXPECT_TRUE(cancelled.get());
+        for (int waited = 0; waited < 500 && BoxOn(display) != 0; ++waited) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    XCloseDisplay(display);
+}
+
 // Run in a process of its own without a display: GTK starts once per process.
 TEST(GtkDialogProvider, WithoutADisplayTheTextGoesToStandardErrorAndTheFirstButtonAnswers)
 {
@@ -71,6 +104,10 @@ TEST(GtkDialogProvider, WithoutADisplayTheTextGoesToStandardErrorAndTheFirstButt
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(provider.MessageBox(nullptr, L"行情", win32::MB_YESNO), win32::IDYES);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message box: 行情\n");
+    // The common dialogs, which cannot be shown, are cancelled.
+    EXPECT_EQ(provider.ChooseColor(nullptr, win32::RGB(0, 0, 0)), std::nullopt);
+    EXPECT_EQ(provider.PickFolder(nullptr, L"/tmp"), std::nullopt);
+    EXPECT_EQ(provider.ChooseFile(nullptr, mfc::FileDialogRequest()), std::nullopt);
 }
 
 }  // namespace

@@ -211,4 +211,48 @@ TEST(DialogProvider, TheScriptedProviderRecordsTextsAndAnswersFromItsScript)
     unsetenv("VARSELEX_DIALOGS");
 }
 
+// The common dialogs answer in order, each kind from its own script, and a chosen file without an
+// extension gets the default one; a dialog without an answer is cancelled.
+TEST(DialogProvider, TheScriptedProviderAnswersTheCommonDialogs)
+{
+    ScriptedDialogProvider scripted;
+    scripted.AnswerColor(RGB(1, 2, 3));
+    scripted.AnswerPath(L"/picked");
+    scripted.AnswerPath(std::nullopt);
+    struct Case {
+        std::wstring chosen;
+        std::wstring extension;
+        std::wstring path;
+    } const files[] = {
+        {L"/out/name", L"csv", L"/out/name.csv"},
+        {L"/out/name.txt", L"csv", L"/out/name.txt"},
+        {L"/out/dir.v2/name", L"txt", L"/out/dir.v2/name.txt"},
+        {L"/out/name", L"", L"/out/name"},
+    };
+    for (const Case& file : files) {
+        scripted.AnswerPath(file.chosen);
+    }
+    EXPECT_EQ(scripted.ChooseColor(nullptr, RGB(255, 0, 16)), RGB(1, 2, 3));
+    EXPECT_EQ(scripted.ChooseColor(nullptr, RGB(0, 0, 0)), std::nullopt);
+    EXPECT_EQ(scripted.PickFolder(nullptr, L"/start"), L"/picked");
+    EXPECT_EQ(scripted.PickFolder(nullptr, L"/start"), std::nullopt);
+    for (const Case& file : files) {
+        FileDialogRequest request;
+        request.save = true;
+        request.defaultExtension = file.extension;
+        EXPECT_EQ(scripted.ChooseFile(nullptr, request), file.path);
+    }
+    FileDialogRequest open;
+    open.folder = L"/in";
+    open.filters = {{L"文本文件(*.txt)", L"*.txt"}, {L"all", L"*"}};
+    EXPECT_EQ(scripted.ChooseFile(nullptr, open), std::nullopt);
+    const std::vector<std::wstring> dialogs = scripted.Dialogs();
+    ASSERT_EQ(dialogs.size(), 9u);
+    EXPECT_EQ(dialogs[0], L"colour #FF0010");
+    EXPECT_EQ(dialogs[2], L"folder /start");
+    EXPECT_EQ(dialogs[4], L"save  |  | csv");
+    EXPECT_EQ(dialogs[8], L"open /in |  |  | 文本文件(*.txt)=*.txt | all=*");
+    EXPECT_THAT(scripted.Texts(), ::testing::IsEmpty());
+}
+
 }  // namespace

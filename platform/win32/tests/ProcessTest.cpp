@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,6 +29,128 @@ TEST(GetCurrentThreadId, IsTheKernelThreadIdOfTheCaller)
     std::thread([&other] { other = win32::GetCurrentThreadId(); }).join();
     EXPECT_NE(other, 0u);
     EXPECT_NE(other, win32::GetCurrentThreadId());
+}
+
+namespace fs = std::filesystem;
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/win32-process-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Numbered folders are processes; their "exe" links are read as they stand, a missing or unreadable one
+// leaves the process out, anything else in the folder is no process.
+TEST(ListProcesses, ReadsEachNumberedFoldersExecutableLink)
+{
+    ScratchFolder proc;
+    const auto process = [&proc](const std::string& name, const char* executable) {
+        fs::create_directories(proc.Path() / name);
+        if (executable != nullptr) {
+            fs::create_symlink(executable, proc.Path() / name / "exe");
+        }
+    };
+    process("12", "/opt/a/VarselEX");
+    process("345", "/opt/b/VarselEX (deleted)");
+    process("7", nullptr);
+    process("self", "/opt/self/VarselEX");
+    process("12a", "/opt/c/VarselEX");
+    process("0", "/opt/zero/VarselEX");
+    win32::SetProcessFolder(proc.Path());
+    const auto processes = win32::ListProcesses();
+    win32::SetProcessFolder({});
+    ASSERT_TRUE(processes.has_value());
+    std::map<int, std::string> found;
+    for (const win32::ProcessEntry& entry : *processes) {
+        found[entry.pid] = entry.executable.string();
+    }
+    EXPECT_EQ(found, (std::map<int, std::string>{{12, "/opt/a/VarselEX"}, {345, "/opt/b/VarselEX (deleted)"}}));
+
+    win32::SetProcessFolder(proc.Path() / "missing");
+    EXPECT_FALSE(win32::ListProcesses().has_value());
+    win32::SetProcessFolder({});
+}
+
+TEST(ListProcesses, FindsThisProcessInTheSystemsList)
+{
+    const auto processes = win32::ListProcesses();
+    ASSERT_TRUE(processes.has_value());
+    bool self = false;
+    for (const win32::ProcessEntry& entry : *processes) {
+        self = self || (entry.pid == getpid() && entry.executable == fs::read_symlink("/proc/self/exe"));
+    }
+    EXPECT_TRUE(self);
+}
+
+// The arguments reach the program as they are: no shell reads them.
+TEST(CreateProcess, StartsTheProgramWithItsArgumentsAlone)
+{
+    ScratchFolder folder;
+    const fs::path made = folder.Path() / "a; touch b $(touch c)";
+    ASSERT_TRUE(win32::CreateProcess("/usr/bin/touch", {made.string()}));
+    for (int waited = 0; waited < 500 && !fs::exists(made); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(fs::exists(made));
+    EXPECT_FALSE(fs::exists(folder.Path() / "b"));
+    EXPECT_FALSE(fs::exists("c"));
+    EXPECT_FALSE(win32::CreateProcess(folder.Path() / "no-such-program", {}));
+
+    std::vector<std::string> started;
+    win32::SetProcessLauncher([&started](const fs::path& program, const std::vector<std::string>& arguments) {
+        started.push_back(program.string() + " " + arguments.at(0));
+        return false;
+    });
+    EXPECT_FALSE(win32::CreateProcess("/opt/VarselEX", {"-r"}));
+    win32::SetProcessLauncher(nullptr);
+    EXPECT_EQ(started, std::vector<std::string>{"/opt/VarselEX -r"});
+}
+
+TEST(ShellExecuteOpen, HandsTheTargetToTheOpenerInUse)
+{
+    std::vector<std::string> opened;
+    win32::SetShellOpener([&opened](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    EXPECT_TRUE(win32::ShellExecuteOpen("/opt/VarselEX/Resources/log"));
+    EXPECT_TRUE(win32::ShellExecuteOpen("https://example.invalid/a b"));
+    win32::SetShellOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/opt/VarselEX/Resources/log", "https://example.invalid/a b"}));
+}
+
+TEST(IsDebuggerPresent, ReadsTheTracerOfTheStatus)
+{
+    struct Case {
+        const char* status;
+        bool traced;
+    } const cases[] = {
+        {"Name:\tx\nTracerPid:\t0\nUid:\t0\n", false},
+        {"Name:\tx\nTracerPid:\t4242\n", true},
+        {"TracerPid: 17\n", true},
+        {"Name:\tx\n", false},
+        {"", false},
+    };
+    ScratchFolder folder;
+    const fs::path status = folder.Path() / "status";
+    for (const Case& test : cases) {
+        std::ofstream(status) << test.status;
+        win32::SetProcessStatusFile(status);
+        EXPECT_EQ(win32::IsDebuggerPresent(), test.traced) << test.status;
+    }
+    win32::SetProcessStatusFile(folder.Path() / "missing");
+    EXPECT_FALSE(win32::IsDebuggerPresent());
+    win32::SetProcessStatusFile({});
+    EXPECT_FALSE(win32::IsDebuggerPresent());
 }
 
 }  // namespace

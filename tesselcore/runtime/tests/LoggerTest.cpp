@@ -192,6 +192,25 @@ TEST_F(LoggerTest, FatalLinesAreOnDiskWhenFatalReturnsAndNothingIsLostAtShutDown
     EXPECT_EQ(Occurrences(even, "\r\n") + Occurrences(odd, "\r\n"), 300);
 }
 
+// Flush writes what is queued before it returns, in order, while the writer thread would wait an hour;
+// lines queued after it wait for the writer again.
+TEST_F(LoggerTest, FlushWritesTheQueuedLinesBeforeItReturns)
+{
+    logger_->SetWritePeriod(1h);
+    logger_->SetTarget(Logger::Target::File);
+    logger_->Flush();
+    EXPECT_FALSE(fs::exists(LogFile("default")));
+    for (int i = 0; i < 50; ++i) {
+        logger_->Warn(L"line " + std::to_wstring(i));
+    }
+    logger_->Flush();
+    const std::string written = ReadFile(LogFile("default"));
+    EXPECT_EQ(Occurrences(written, "\r\n"), 50);
+    EXPECT_LT(written.find("> line 0\r\n"), written.find("> line 49\r\n"));
+    logger_->Warn(L"after the flush");
+    EXPECT_EQ(ReadFile(LogFile("default")), written);
+}
+
 TEST_F(LoggerTest, TheWriterDropsLinesItCannotWriteAndGoesOn)
 {
     struct Case {

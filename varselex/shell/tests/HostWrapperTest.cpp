@@ -19,19 +19,6 @@ using namespace win32;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// A plain window that owns the hosts of a test, as the dialogs do.
-class OwnerWindow : public mfc::CWnd {
-public:
-    OwnerWindow(int x, int y, int width, int height)
-    {
-        WNDCLASS windowClass;
-        windowClass.className = L"shell-test-owner";
-        RegisterClass(windowClass);
-        Create(L"shell-test-owner", L"owner", WS_POPUP, RECT{x, y, x + width, y + height}, nullptr, 0);
-    }
-    ~OwnerWindow() override { DestroyWindow(); }
-};
-
 class HostTest : public ShellTest {
 protected:
     std::vector<std::string> Inject(HWND window, const InputEvent& event)

@@ -11,6 +11,19 @@ std::string RecordingWindow::Narrow(const std::wstring& text)
     return win32::WideToUtf8(text);
 }
 
+OwnerWindow::OwnerWindow(int x, int y, int width, int height)
+{
+    win32::WNDCLASS windowClass;
+    windowClass.className = L"shell-test-owner";
+    win32::RegisterClass(windowClass);
+    Create(L"shell-test-owner", L"owner", win32::WS_POPUP, win32::RECT{x, y, x + width, y + height}, nullptr, 0);
+}
+
+OwnerWindow::~OwnerWindow()
+{
+    DestroyWindow();
+}
+
 void ShellTest::SetUp()
 {
     win32::UseHeadlessMode(win32::HeadlessScreen{1280, 1024, win32::RECT(), 144});

@@ -98,6 +98,13 @@ private:
     std::shared_ptr<norvane::tessel::test::Journal> journal_;
 };
 
+// A plain window that owns the hosts of a test, as the dialogs do.
+class OwnerWindow : public mfc::CWnd {
+public:
+    OwnerWindow(int x, int y, int width, int height);
+    ~OwnerWindow() override;
+};
+
 // Every host of a test makes a RecordingWindow into one journal, on the headless screen of 1280 x 1024 at
 // 144 DPI.
 class ShellTest : public ::testing::Test {

@@ -1,0 +1,51 @@
+#include "ProcessTestSupport.h"
+
+#include "tesselcore/testsupport/PngImage.h"
+#include "tesselcore/testsupport/TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace shell::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace norvane::tessel::test;
+using ::testing::HasSubstr;
+
+// scripts/run without a display: the peers on the shipped ports, the program on a virtual screen of its
+// own whose login window the screenshot shows, and nothing left running afterwards.
+TEST(RunScript, StartsThePeersAndTheProgramTakesTheScreenshotAndStopsThemAll)
+{
+    TempFolder temp;
+    const fs::path png = temp.Path() / "run.png";
+    RunningCopy run("/usr/bin/env",
+                    {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--screenshot", "5", png.string()},
+                    {}, false);
+    const std::string output = run.Output();
+    EXPECT_EQ(run.Wait(), 0) << output << run.Errors();
+    for (const char* peer : {"marlet-sim-server: SH_L2=7301;SZ_L2=7302", "dornsim-server: 7330",
+                             "bondlist-peer: 18090", "upwell-sim-server: listening on 127.0.0.1:7310",
+                             "ftp-sim-server: listening on 127.0.0.1:7321"}) {
+        EXPECT_THAT(output, HasSubstr(peer));
+    }
+    EXPECT_THAT(output, HasSubstr("demo account: demo, password "));
+    EXPECT_THAT(output, ::testing::ContainsRegex("window 0x[0-9a-f]+ '登录窗口' 682x452\\+299\\+286"));
+    const std::regex pid("\\(process ([0-9]+)\\)");
+    int peers = 0;
+    for (auto found = std::sregex_iterator(output.begin(), output.end(), pid); found != std::sregex_iterator(); ++found) {
+        ++peers;
+        EXPECT_FALSE(fs::exists("/proc/" + (*found)[1].str())) << "peer " << (*found)[1] << " still runs";
+    }
+    EXPECT_EQ(peers, 5);
+    const PngImage screen(png);
+    ASSERT_TRUE(screen.IsRead());
+    EXPECT_EQ(screen.Width(), 1280);
+    ExpectLoginBackground(screen, 299, 286);
+}
+
+}  // namespace
+}  // namespace shell::test
