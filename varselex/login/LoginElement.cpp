@@ -3,6 +3,7 @@
 #include "backendthird/FileEncrypter.h"
 #include "dataservice/service/Config.h"
 #include "dataservice/service/DataService.h"
+#include "platform/win32/Process.h"
 #include "tesselcore/dom/CustomEvent.h"
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/dom/KeyboardEvent.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace norvane::tessel::test {
@@ -302,10 +304,13 @@ void LoginElement::OnSettingButton()
 
 void LoginElement::OnGuideButton()
 {
-    const std::filesystem::path guide = std::filesystem::current_path() / "岚川证券行情查看器使用手册.docx";
-    if (!std::filesystem::exists(guide)) {
+    std::error_code error;
+    const std::filesystem::path guide = std::filesystem::current_path(error) / "岚川证券行情查看器使用手册.docx";
+    if (error || !std::filesystem::exists(guide, error)) {
         ShowTip(L"《岚川证券行情查看器使用手册》文件不存在！");
+        return;
     }
+    win32::ShellExecuteOpen(guide.string());
 }
 
 void LoginElement::OnPageMouseDown(ObjectLocalPtr<dom::Event> event)

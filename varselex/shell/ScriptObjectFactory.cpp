@@ -1,6 +1,8 @@
 #include "varselex/shell/ScriptObjectFactory.h"
 
 #include "tesselcore/dom/HtmlCustomElement.h"
+#include "varselex/login/KeyBoard.h"
+#include "varselex/login/LoginElement.h"
 #include "varselex/shell/LoginScript.h"
 
 #include <vector>
@@ -24,6 +26,8 @@ struct ScriptRow {
 
 // The tags in the order they are compared, one row per element class.
 const std::vector<ElementRow> kElements = {
+    {L"login-element", &LoginElement::CreateInstance},
+    {L"key-board", &KeyBoard::CreateInstance},
 };
 
 const std::vector<ScriptRow> kScripts = {

@@ -2,6 +2,7 @@
 
 #include "dataservice/service/DataService.h"
 #include "platform/win32/KeyState.h"
+#include "platform/win32/Process.h"
 #include "tesselcore/dom/CssPropertyName.h"
 #include "tesselcore/dom/HtmlInputElement.h"
 #include "tesselcore/render/detail/PaintPass.h"
@@ -535,8 +536,21 @@ TEST(LoginFormButtonsTest, CloseSettingsAndGuideButtons)
     ASSERT_TRUE(page.harness.Click(L".login-setting-button"));
     EXPECT_EQ(page.Text(kTip), L"");
 
+    std::vector<std::string> opened;
+    win32::SetShellOpener([&opened](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
     ASSERT_TRUE(page.harness.Click(L".login-guide-button"));
     EXPECT_EQ(page.Text(kTip), L"《岚川证券行情查看器使用手册》文件不存在！");
+    EXPECT_THAT(opened, IsEmpty());
+    const fs::path guide = page.program.Path() / "岚川证券行情查看器使用手册.docx";
+    WriteFile(guide, "PK");
+    page.OnForm([](Query form) { form.Find(kTip).Text(L""); });
+    ASSERT_TRUE(page.harness.Click(L".login-guide-button"));
+    win32::SetShellOpener(win32::ShellOpener());
+    EXPECT_THAT(opened, ElementsAre(guide.string()));
+    EXPECT_EQ(page.Text(kTip), L"");
 }
 
 TEST(LoginFormButtonsTest, TheShowButtonSwitchesThePasswordBetweenDotsAndText)
