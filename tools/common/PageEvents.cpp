@@ -51,7 +51,7 @@ std::string DescribeValue(const dom::HtmlInputElement& input)
 void DescribeInputsBelow(const dom::Node& node, std::string& text)
 {
     if (const auto* input = dynamic_cast<const dom::HtmlInputElement*>(&node)) {
-        text += "input";
+        text += DescribeNode(*input);
         for (const std::wstring& name : input->GetClass()) {
             text += "." + Utility::ConvertString(name);
         }

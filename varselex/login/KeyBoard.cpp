@@ -81,6 +81,13 @@ Query InputsOf(const Query& nodes)
     return Query(inputs);
 }
 
+// Takes the class from one set of nodes and gives it to another.
+void MoveClass(const wchar_t* name, Query from, Query to)
+{
+    from.RemoveClass(name);
+    to.AddClass(name);
+}
+
 }  // namespace
 
 ObjectLocalPtr<dom::HtmlCustomElement> KeyBoard::CreateInstance(const std::wstring& tag)
@@ -205,27 +212,22 @@ void KeyBoard::ApplyKeyState(std::int32_t state)
     }
     const bool upperCase = state == 1 || state == 2;
     const bool shifted = state == 1 || state == 3;
-    Query root = GetShadowRoot();
-    Query upper = root.Find(L".key-big-toggle");
-    Query lower = root.Find(L".key-small-toggle");
+    const Query root = GetShadowRoot();
+    const Query upper = root.Find(L".key-big-toggle");
+    const Query lower = root.Find(L".key-small-toggle");
     if (upperCase) {
-        upper.RemoveClass(L"hidden");
-        lower.AddClass(L"hidden");
+        MoveClass(L"hidden", upper, lower);
     } else {
-        upper.AddClass(L"hidden");
-        lower.RemoveClass(L"hidden");
+        MoveClass(L"hidden", lower, upper);
     }
     for (const wchar_t* container : {L".key-sign", L".key-number", L".key-only"}) {
         const Query unshifted = root.Find(container).Eq(0).Find(L".key-s");
         for (int i = 0; i < unshifted.GetLength(); ++i) {
-            Query key = unshifted.Eq(i);
-            Query after = key.Next();
+            const Query key = unshifted.Eq(i);
             if (shifted) {
-                key.RemoveClass(L"key-active");
-                after.AddClass(L"key-active");
+                MoveClass(L"key-active", key, key.Next());
             } else {
-                key.AddClass(L"key-active");
-                after.RemoveClass(L"key-active");
+                MoveClass(L"key-active", key.Next(), key);
             }
         }
     }

@@ -6,7 +6,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/TestSupport.h"
 
-#include <kestu/Digest.h>
+#include "Sha1Hex.h"
 #include <wirro/sim/DornSimServer.h>
 
 #include <gtest/gtest.h>
@@ -23,20 +23,11 @@ namespace fs = std::filesystem;
 
 constexpr wchar_t kTip[] = L".login-tip-message";
 
-std::string Sha1Hex(const std::string& text)
-{
-    unsigned char digest[20];
-    sha1_checksum(digest, text.data(), text.size());
-    char hex[41];
-    hexlify(hex, digest, sizeof digest);
-    return std::string(hex, 40);
-}
-
 class LoginBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteFile(folder_.Path() / "users.ini", "[users]\nu1 = " + Sha1Hex("Pw-7431x") + "\n");
+        WriteFile(folder_.Path() / "users.ini", "[users]\nu1 = " + kestu::testing::sha1Hex("Pw-7431x") + "\n");
         wirro::sim::DornSimOptions options;
         options.usersFile = (folder_.Path() / "users.ini").string();
         options.pinCode = "4711";

@@ -11,7 +11,7 @@
 #include "tesselcore/testsupport/TestSupport.h"
 #include "varselex/testing/TempProgramFolder.h"
 
-#include <kestu/Digest.h>
+#include "Sha1Hex.h"
 #include <marlet/sim/Server.h>
 #include <wirro/sim/DornSimServer.h>
 
@@ -35,15 +35,6 @@ constexpr char kPassword[] = "Pw-7431x";
 constexpr char kPinCode[] = "4711";
 constexpr char kUser[] = "u1";
 
-std::string Sha1Hex(const std::string& text)
-{
-    unsigned char digest[20];
-    sha1_checksum(digest, text.data(), text.size());
-    char hex[41];
-    hexlify(hex, digest, sizeof digest);
-    return std::string(hex, 40);
-}
-
 // The password as the three encodings it could be written in.
 std::vector<std::string> PasswordForms()
 {
@@ -59,7 +50,7 @@ class LoginEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteFile(folder_.Path() / "users.ini", std::string("[users]\n") + kUser + " = " + Sha1Hex(kPassword) + "\n");
+        WriteFile(folder_.Path() / "users.ini", std::string("[users]\n") + kUser + " = " + kestu::testing::sha1Hex(kPassword) + "\n");
         wirro::sim::DornSimOptions login;
         login.usersFile = (folder_.Path() / "users.ini").string();
         login.pinCode = kPinCode;
