@@ -5,10 +5,6 @@
 
 #include "tools/common/PageCanvas.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -16,45 +12,13 @@
 #include <string>
 #include <thread>
 
+// Finding windows, reading their titles and asking them to close as other programs do, which the tests
+// in a virtual X server share; last, since Xlib's macros would clash with the names above.
+#include "platform/win32/tests/XTestHelpers.h"
+
 namespace {
 
 constexpr auto kWindowWaitLimit = std::chrono::seconds(60);
-
-// The window's UTF-8 title, or its plain one.
-std::string TitleOf(Display* display, Window window)
-{
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &items, &after, &data) == Success &&
-        data != nullptr) {
-        title.assign(reinterpret_cast<const char*>(data), items);
-        XFree(data);
-    } else if (char* plain = nullptr; XFetchName(display, window, &plain) && plain != nullptr) {
-        title = plain;
-        XFree(plain);
-    }
-    return title;
-}
-
-// Sends the window WM_DELETE_WINDOW.
-void RequestClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-}
 
 // The first mapped child of the root window, in stacking order.
 std::optional<Window> MappedTopLevel(Display* display)
@@ -114,7 +78,7 @@ int main(int argc, char** argv)
     }
     XWindowAttributes attributes;
     XGetWindowAttributes(display, *window, &attributes);
-    std::printf("window 0x%lx '%s' %dx%d+%d+%d\n", *window, TitleOf(display, *window).c_str(), attributes.width,
+    std::printf("window 0x%lx '%s' %dx%d+%d+%d\n", *window, win32::test::Title(display, *window).c_str(), attributes.width,
                 attributes.height, attributes.x, attributes.y);
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -123,7 +87,7 @@ int main(int argc, char** argv)
     const bool written = norvane::tools::WriteScreenshot(display, DefaultRootWindow(display), WidthOfScreen(screen),
                                                          HeightOfScreen(screen), argv[2], error);
     if (close) {
-        RequestClose(display, *window);
+        win32::test::RequestClose(display, *window);
     }
     XCloseDisplay(display);
     if (!written) {

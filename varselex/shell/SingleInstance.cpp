@@ -1,6 +1,7 @@
 #include "varselex/shell/SingleInstance.h"
 
 #include "platform/win32/Process.h"
+#include "platform/win32/Text.h"
 
 #include <filesystem>
 
@@ -25,7 +26,7 @@ fs::path RunningFile(const fs::path& link)
 
 InstanceCheck CheckSingleInstance(const std::wstring& tradeDateChange)
 {
-    const fs::path own = RunningFile(fs::path(win32::GetModuleFileName()));
+    const fs::path own = RunningFile(win32::WideToUtf8(win32::GetModuleFileName()));
     const auto processes = win32::ListProcesses();
     if (!processes) {
         return InstanceCheck::NoProcessList;

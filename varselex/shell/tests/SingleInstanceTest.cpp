@@ -108,6 +108,19 @@ TEST_F(SingleInstanceTest, ASecondCopyFromTheSameFolderEndsAndOneFromAnotherFold
     EXPECT_TRUE(Start(program).wentOn);
 }
 
+// Paths keep their UTF-8 bytes: a folder with a Chinese name is found as any other, and its copy writes
+// its timestamp log there.
+TEST_F(SingleInstanceTest, AFolderWithAChineseNameIsComparedByItsBytes)
+{
+    const fs::path folder = temp_.Path() / "行情 查看器";
+    const fs::path program = CopyProgram(folder, "VarselEX");
+    const auto running = Hold(program);
+    const Started second = Start(program);
+    EXPECT_FALSE(second.wentOn);
+    EXPECT_THAT(second.errors, HasSubstr(kRefused));
+    EXPECT_TRUE(fs::exists(folder / "Resources" / "log" / "timestamp.csv"));
+}
+
 // Only exactly "Y" lets a second copy start beside a running one.
 TEST_F(SingleInstanceTest, OnlyATradeDateChangeOfYLetsASecondCopyStart)
 {

@@ -3,6 +3,7 @@
 
 #include "backendthird/FileEncrypter.h"
 #include "dataservice/service/DataService.h"
+#include "dataservice/service/tests/FakeCommClient.h"
 #include "platform/mfc/DialogProvider.h"
 #include "platform/win32/StringResource.h"
 #include "platform/win32/Window.h"
@@ -60,6 +61,26 @@ private:
     std::shared_ptr<tessel::test::Journal> journal_;
 };
 
+// A market-server client that tells when the data service closes it as it shuts down.
+class ClosingClient : public tessel::dataservice::test::FakeCommClient {
+public:
+    ClosingClient(std::vector<tessel::comm::ServerAddress> servers,
+                  std::shared_ptr<tessel::test::Journal> journal)
+        : FakeCommClient(std::move(servers)), journal_(std::move(journal))
+    {
+    }
+    void Close() override
+    {
+        journal_->Write(std::string("clients closed, timestamp log ") +
+                        (TimestampLog::Instance().IsOpen() ? "open" : "closed") + ", libraries " +
+                        (tessel::GetApplication() != nullptr ? "up" : "down"));
+        FakeCommClient::Close();
+    }
+
+private:
+    std::shared_ptr<tessel::test::Journal> journal_;
+};
+
 // A page window that, once its host hands it the native-call handler, sends the host one window
 // command from a thread of its own, as a page's window thread would.
 class CommandingWindow : public RecordingWindow {
@@ -98,11 +119,17 @@ protected:
     {
         ShellTest::SetUp();
         mfc::SetDialogProvider(dialogs_);
+        previousMaker_ = tessel::dataservice::detail::SetCommClientMaker([this](const auto& servers) {
+            auto client = std::make_shared<ClosingClient>(servers, journal_);
+            clients_.push_back(client);
+            return client;
+        });
         HostWindowBase::SetWindowFactory([this](win32::HWND host) -> std::shared_ptr<Window> {
             const std::wstring kind = win32::GetClassName(host);
             journal_->Write("window " + tessel::Utility::ConvertString(kind) + ", market backend " +
                             (DataService::GetInstance()->GetMarketBackend(L"backend.market.dorn", L"") == market_ ? "ready"
-                                                                                                                : "missing"));
+                                                                                                                : "missing") +
+                            ", " + Connects());
             // What the hosts do with their windows is the host tests' concern: only the steps are kept.
             auto window = std::make_shared<CommandingWindow>(
                 std::make_shared<tessel::test::Journal>(), kind == L"MfcLoginWrapper" ? loginCommand_ : L"close", kind == L"MfcLoginWrapper" ? duringLogin_ : nullptr);
@@ -125,6 +152,7 @@ protected:
     }
     void TearDown() override
     {
+        tessel::dataservice::detail::SetCommClientMaker(previousMaker_);
         mfc::SetDialogProvider(nullptr);
         BondInformation::GetInstance()->Clear();
         ShellTest::TearDown();
@@ -138,16 +166,29 @@ protected:
             journal_->Write(std::string("crash handler, libraries ") + (tessel::GetApplication() ? "up" : "down"));
         };
         seams.factories = [this]() -> BackendFactories {
+            // A market-server client for Connect to start.
+            DataService::GetInstance()->SetServerAddress(
+                tessel::dataservice::ServerType::Request, {{L"quotes", "127.0.0.1", "7301", "", ""}});
             const auto logger = tessel::Logger::GetInstance();
             journal_->Write("factories, logger " + std::to_string(static_cast<int>(logger->GetTarget())) + "/" +
                             std::to_string(static_cast<int>(logger->GetSeverity())) + ", storage " +
                             tessel::Utility::ConvertString(DataService::GetInstance()->GetLocalStorageItem(L"Seeded")) +
                             ", plain file " + (fs::exists(folder_.Resources() / "local-storage") ? "left" : "gone") +
                             ", string module " + (win32::GetModuleHandleW(L"rmgzzid_FO") != nullptr ? "loaded" : "none") +
-                            ", sdk log " + (SdkLogExists() ? "made" : "none"));
+                            ", sdk log " + (SdkLogExists() ? "made" : "none") + ", " + Connects());
             return {std::make_shared<tessel::test::FakeBackendFactory>(market_, login_)};
         };
         return seams;
+    }
+
+    // How often the market-server clients were asked to connect.
+    std::string Connects() const
+    {
+        int connects = 0;
+        for (const auto& client : clients_) {
+            connects += client->connects;
+        }
+        return "connects " + std::to_string(connects);
     }
 
     // The login SDK's log file in the program folder.
@@ -174,6 +215,8 @@ protected:
     const std::shared_ptr<StoppingMarket> market_ = std::make_shared<StoppingMarket>(journal_);
     const std::shared_ptr<ClosingLogin> login_ = std::make_shared<ClosingLogin>(journal_);
     std::wstring loginCommand_ = L"close";
+    std::vector<std::shared_ptr<tessel::dataservice::test::FakeCommClient>> clients_;
+    tessel::dataservice::detail::CommClientMaker previousMaker_;
     std::function<void()> duringLogin_;
 };
 
@@ -188,11 +231,12 @@ TEST_F(StartupTest, StartsInOrderRunsBothDialogsAndShutsDownInOrder)
     EXPECT_EQ(Run(Seams()), 0);
     EXPECT_THAT(Take(), ElementsAre("crash handler, libraries down",
                                     "factories, logger 1/0, storage from before, plain file gone, string module loaded, "
-                                    "sdk log made",
-                                    "window MfcLoginWrapper, market backend ready",
-                                    "window MfcWindowWrapper, market backend ready",
+                                    "sdk log made, connects 0",
+                                    "window MfcLoginWrapper, market backend ready, connects 1",
+                                    "window MfcWindowWrapper, market backend ready, connects 1",
                                     "market Stop, bonds cleared",
-                                    "login Close, timestamp log open, libraries up"));
+                                    "login Close, timestamp log open, libraries up",
+                                    "clients closed, timestamp log closed, libraries up"));
     EXPECT_FALSE(TimestampLog::Instance().IsOpen());
     EXPECT_EQ(tessel::GetApplication(), nullptr);
     EXPECT_NE(DataService::GetInstance(), before);
@@ -207,8 +251,8 @@ TEST_F(StartupTest, ALoginThatIsNotOkSkipsTheMainDialog)
     loginCommand_ = L"close-window";
     EXPECT_EQ(Run(Seams()), 0);
     EXPECT_THAT(Take(), ElementsAre(::testing::StartsWith("crash handler"), ::testing::StartsWith("factories"),
-                                    "window MfcLoginWrapper, market backend ready", "market Stop, bonds cleared",
-                                    "login Close, timestamp log open, libraries up"));
+                                    "window MfcLoginWrapper, market backend ready, connects 1", "market Stop, bonds cleared",
+                                    "login Close, timestamp log open, libraries up", ::testing::StartsWith("clients closed")));
     EXPECT_EQ(ReadAll(timestampFile_), "");
 }
 
