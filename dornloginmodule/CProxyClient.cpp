@@ -87,16 +87,6 @@ SessionTiming CProxyClient::timing() {
     return sessionTiming;
 }
 
-void CProxyClient::init() {
-    CServiceClient* const service = getServiceClient();
-    if (!service) {
-        return;
-    }
-    for (const char* push : {"kickOut", "notifyAlluser", "pushStopUseLevel2"}) {
-        service->addPushFunction(push, PushHandler());
-    }
-}
-
 void CProxyClient::login(const LoginInfo& info) {
     m_reconnectTimer.cancel();
     {
@@ -294,23 +284,6 @@ void CProxyClient::setOnceLogined() {
 
 void CProxyClient::showReloginSuccessMsg() {
     DORN_LOG_WARN(this, "Dorn_SDK::CProxyClient::showReloginSuccessMsg", "proxy connection connect success");
-}
-
-void CProxyClient::doOnlyConnect() {
-    m_loginMode = 0;
-    if (CServiceClient* const service = getServiceClient()) {
-        service->doConnect(boost::bind(&CProxyClient::onConnected, this, false, std::string(), std::string(), _1, _2, _3));
-    }
-}
-
-void CProxyClient::doOnlyConnectForPinCode() {
-    static constexpr char function[] = "Dorn_SDK::CProxyClient::doOnlyConnectForPinCode";
-    if (CServiceClient* const service = getServiceClient()) {
-        service->doDisconnect(ReplyCallback());
-    }
-    DORN_LOG_INFO(this, function, msg::statusLine, 1, msg::disconnected);
-    doOnlyConnect();
-    DORN_LOG_INFO(this, function, msg::statusLine, 0, "连接不登录");
 }
 
 void CProxyClient::requestProxy(const char* function, const bson::BSONObj& param, const ReplyCallback& reply) {

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,8 @@ namespace Dorn_SDK {
 namespace testing {
 struct HandlerAccess;
 }
+
+class CServiceClient;
 
 // One open session of the user that a refused login lists.
 struct AddressItem {
@@ -62,7 +65,8 @@ public:
     static void setTiming(const SessionTiming& timing);
     static SessionTiming timing();
 
-    // Registers the handlers of the server's pushes with the service client.
+    // Registers the handlers of the server's pushes "kickOut", "notifyAlluser" and
+    // "pushStopUseLevel2" with the service client.
     void init();
 
     // Starts a login with the user, the password (its SHA-1 hex) and the broker id; the pin comes
@@ -97,6 +101,29 @@ public:
     void doOnlyConnect();
     // Drops the connection and connects again without logging in.
     void doOnlyConnectForPinCode();
+    // The short login "loginoffline" (connecting first at status 1): 4 "初始化中", then 6 "登录成功"
+    // or 15 with the error. The user goes out lower-cased and is stored as given.
+    void loginOffline(std::string user, std::string pass, int n);
+
+    // Asks the proxy service to put a login out; the reply is dropped.
+    void kickout(std::string user, std::string pass, std::string ip, int port);
+    // Asks for the station messages from the session loop; the reply is dropped.
+    void getStationMessage();
+    // Reports 14 while a login is under way and the list could not be had.
+    void slot_getSubUserList(std::map<std::string, bool> users, bool ok, std::string error);
+    void slot_loadLocalConfig(std::string text);
+    bool uploading() const;
+
+    // The proxy settings of section "proxy" of the file; the password is kept there protected for
+    // the user, and a clear-text one of an older file is taken as it stands.
+    void loadProxyInfo(const std::string& path);
+    // Writes them, keeping the file's other keys; without protection the password is left empty.
+    void saveProxyInfo(const std::string& path);
+    // Moves the RPC client to the address (ip:port), after a disconnect when connected; the next
+    // login connects there as a first login.
+    void setAddress(std::string address);
+    // The account file of the user name below the user folder.
+    std::string getUserFile(const std::string& name);
 
     // The registered user name (the user of the current login).
     std::string getRegUserName() const;
@@ -147,6 +174,22 @@ protected:
     bool hasAccessForLogin();
     bool hasPermission(std::string name) const;
 
+    // The server's pushes.
+    void onKickOut(const bson::BSONObj& push);
+    void onNotifyAlluser(const bson::BSONObj& push);
+    void onPushStopUseLevel2(const bson::BSONObj& push);
+    void onKickedUser(const bson::BSONObj& result, const bson::BSONObj& error);
+    void onDeleteInfo(const bson::BSONObj& result, const bson::BSONObj& error);
+    void onUploadInfo(const bson::BSONObj& result, const bson::BSONObj& error);
+    void onUploadAccountsInfo(const bson::BSONObj& result, const bson::BSONObj& error, const bool& flag);
+
+    void onOfflineConnected(std::string user, std::string pass, int n, const bson::BSONObj& result,
+                            const bson::BSONObj& error, const bool& flag);
+    void onLoginOffline(std::string user, std::string pass, int n, const bson::BSONObj& result,
+                        const bson::BSONObj& error);
+    // The disconnect of setAddress is done.
+    void onChangeServer(const bson::BSONObj& result, const bson::BSONObj& error, bool flag, std::string address);
+
     void onLogout(const bson::BSONObj& result, const bson::BSONObj& error, bool relogin);
     void onDisconnected(const bson::BSONObj& result, const bson::BSONObj& error, bool relogin);
     void onLogoutTimer(const boost::system::error_code& error);
@@ -158,6 +201,7 @@ private:
     void report(const char* function, EProxyConnectionStatus status, const std::string& text);
     // m_sigLoginStatus alone.
     void signal(EProxyConnectionStatus status, const std::string& text);
+    void registerPushes(CServiceClient& service);
     void armRetry();
     // Moves the RPC client to the next server of the list after a failed or lost connection.
     void switchServer();
@@ -180,6 +224,8 @@ private:
     std::mutex m_statusMutex;
     std::atomic<int> m_status{PROXY_DISCONNECTED};
     std::string m_userDir;
+    std::atomic<bool> m_uploading{false};
+    std::atomic<bool> m_uploadingAccounts{false};
     // Guards the texts and the proxy record.
     mutable std::mutex m_textMutex;
     LoginInfo m_loginInfo;

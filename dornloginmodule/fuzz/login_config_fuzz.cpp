@@ -1,6 +1,9 @@
 // What the SDK makes of a usercfg.ini: the bytes as the file in a folder of their own, read by
 // DornUserConfig and by the RPC engine, then each server entry split as the server switch splits
-// it (":"-separated, the second and third parts an address).
+// it (":"-separated, the second and third parts an address); then the same bytes as a proxy
+// settings file read by the session, its password unprotected under a fixed key.
+
+#include "ProxySettingsKey.h"
 
 #include "dornloginmodule/testing/HandlerAccess.h"
 
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = [] {
         std::filesystem::create_directories(folder);
         Dorn_SDK::testing::HandlerAccess::setConfigDir(*Dorn_SDK::DornLoginModule::getIns(), folder);
+        Dorn_SDK::fuzz::useFixedProtectKey(folder + "/key");
         return std::atexit(removeFolder) == 0;
     }();
     static_cast<void>(ready);
@@ -65,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         wirro::parseAddress(client.serverAddress);
+    }
+
+    static Dorn_SDK::CProxyClient* const session = new Dorn_SDK::CProxyClient();
+    session->loadProxyInfo(path);
+    const wirro::ProxyInfo proxy = Dorn_SDK::testing::HandlerAccess::proxyInfo(*session);
+    if (proxy.ip.find('\n') != std::string::npos || proxy.password.size() > size) {
+        std::abort();
     }
     return 0;
 }

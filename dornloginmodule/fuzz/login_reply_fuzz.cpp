@@ -3,10 +3,11 @@
 // frame leaves a body); the first byte picks the reader:
 //   0 the "getIdentifyingCode" reply as its result, 1 as its error,
 //   2 the password reply as its result, 3 as its error,
-//   4 a push through notify (the second byte picks its name),
+//   4 a push through notify to the session's handlers (the second byte picks its name),
 //   5 the reading of the "getUserInfo" reply, 6 of the "queryGlobalFeaturePermissionInfo" reply,
 //   7 the login reply of a first login (an odd second byte: as the error document), 8 of a re-login,
-//   9 the session list of a full user, 10 the level-2 right.
+//   9 the session list of a full user, 10 the level-2 right,
+//   11 the "loginoffline" reply (an odd second byte: as the error document), 12 the "kickUser" reply.
 
 #include "dornloginmodule/testing/HandlerAccess.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 using Dorn_SDK::testing::HandlerAccess;
 
-constexpr int readers = 11;
+constexpr int readers = 13;
 
 Dorn_SDK::DornLoginModule& sdk() {
     static Dorn_SDK::DornLoginModule* const made = [] {
@@ -57,19 +58,6 @@ Dorn_SDK::DornLoginModule& sdk() {
     return *made;
 }
 
-Dorn_SDK::CServiceClient& service() {
-    static Dorn_SDK::CServiceClient* const made = [] {
-        auto* const client = new Dorn_SDK::CServiceClient();
-        client->start();
-        for (const char* push : {"kickOut", "notifyAlluser", "pushStopUseLevel2"}) {
-            client->addPushFunction(push, Dorn_SDK::PushHandler());
-        }
-        client->setNotificationFunc([](std::string, bson::BSONObj document) { kestu::bsonToString(document); });
-        return client;
-    }();
-    return *made;
-}
-
 // A session of its own, outside the facade: what its replies start finds no service client.
 Dorn_SDK::CProxyClient& session() {
     static Dorn_SDK::CProxyClient* const made = [] {
@@ -80,6 +68,17 @@ Dorn_SDK::CProxyClient& session() {
             }
         });
         return proxy;
+    }();
+    return *made;
+}
+
+Dorn_SDK::CServiceClient& service() {
+    static Dorn_SDK::CServiceClient* const made = [] {
+        auto* const client = new Dorn_SDK::CServiceClient();
+        client->start();
+        HandlerAccess::registerPushes(session(), *client);
+        client->setNotificationFunc([](std::string, bson::BSONObj document) { kestu::bsonToString(document); });
+        return client;
     }();
     return *made;
 }
@@ -147,8 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9:
         HandlerAccess::parseAddressList(session(), *body);
         break;
-    default:
+    case 10:
         HandlerAccess::parseLevel2Auth(session(), *body);
+        break;
+    case 11: {
+        const bool asError = (data[1] & 1) != 0;
+        session().setProxyLoginStatus(Dorn_SDK::PROXY_LOGGING_IN, std::string());
+        HandlerAccess::onLoginOffline(session(), asError ? bson::BSONObj() : *body, asError ? *body : bson::BSONObj());
+        break;
+    }
+    default:
+        HandlerAccess::onKickedUser(session(), *body, bson::BSONObj());
         break;
     }
     return 0;

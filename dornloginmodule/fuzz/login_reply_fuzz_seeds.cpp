@@ -45,6 +45,11 @@ int main(int argc, char** argv) {
             {"relogin", seed(8, BSON("result" << 0 << "token" << "t" << "useLevel2" << 2))},
             {"relogin-failed", seed(8, BSON("result" << 5 << "reason" << "r"))},
             {"sessions", seed(9, BSON("session" << BSON_ARRAY(BSON("ip" << "h" << "port" << 1.5 << "datetime" << "d") << 3)))},
+            {"push-level2", seed(4, BSON("reason" << "r"), 2)},
+            {"push-deleted", seed(4, BSON("action" << 0.0), 1)},
+            {"offline", seed(11, BSON("result" << 0))},
+            {"offline-error", seed(11, BSON("code" << 1 << "error" << "\xD3\xC3"), 1)},
+            {"kick-user", seed(12, BSON("result" << 0))},
             {"level2", seed(10, BSON("token" << "t" << "useLevel2" << 1 << "level2ExpireDate" << "20991231"))},
         });
 }

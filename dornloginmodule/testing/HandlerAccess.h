@@ -46,6 +46,22 @@ struct HandlerAccess {
         done.get_future().wait();
     }
 
+    static void registerPushes(CProxyClient& session, CServiceClient& service) { session.registerPushes(service); }
+    static void onLoginOffline(CProxyClient& session, const bson::BSONObj& reply, const bson::BSONObj& error) {
+        session.onLoginOffline("User", "pass", 0, reply, error);
+    }
+    static void onKickedUser(CProxyClient& session, const bson::BSONObj& reply, const bson::BSONObj& error) {
+        session.onKickedUser(reply, error);
+    }
+    static wirro::ProxyInfo proxyInfo(const CProxyClient& session) {
+        const std::lock_guard<std::mutex> lock(session.m_textMutex);
+        return *session.m_proxyInfo;
+    }
+    static void setProxyInfo(CProxyClient& session, const wirro::ProxyInfo& proxy) {
+        const std::lock_guard<std::mutex> lock(session.m_textMutex);
+        *session.m_proxyInfo = proxy;
+    }
+
     static int pwdLength(const CProxyClient& session) { return session.m_pwdLength; }
     static int effectiveDay(const CProxyClient& session) { return session.m_effectiveDay; }
     static int userType(const CProxyClient& session) { return session.m_userType; }

@@ -78,6 +78,22 @@ inline const wirro::testing::KeyPair& signingKeys() {
     return keys;
 }
 
+// The reports of the first, then those of the second.
+inline std::vector<HostCallbacks::Call> joined(std::vector<HostCallbacks::Call> first,
+                                               const std::vector<HostCallbacks::Call>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The market client's calls as texts.
+inline std::vector<std::string> callTexts() {
+    std::vector<std::string> texts;
+    for (const tolm::sim::Call& call : tolm::sim::calls()) {
+        texts.push_back(call.text());
+    }
+    return texts;
+}
+
 inline const std::vector<HostCallbacks::Call> logoutReports(const std::string& user) {
     return {report(PROXY_LOGGING_OUT, user + "登出中"), report(PROXY_LOGGING_OUT, user + " 登出成功"),
             report(PROXY_DISCONNECTED, "连接已断开")};

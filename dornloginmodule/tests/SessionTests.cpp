@@ -16,19 +16,6 @@ using Reports = std::vector<HostCallbacks::Call>;
 const Reports goodLogin = {report(PROXY_CONNECTING, "连接中"), report(PROXY_CONNECTED, "已建立连接"),
                            report(PROXY_LOGGING_IN, "登录中"), report(PROXY_LOGIN_SUCCESS, "u 登录成功,L2")};
 
-Reports joined(Reports first, const Reports& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-std::vector<std::string> callTexts() {
-    std::vector<std::string> texts;
-    for (const tolm::sim::Call& call : tolm::sim::calls()) {
-        texts.push_back(call.text());
-    }
-    return texts;
-}
-
 TEST_F(SessionTest, AGoodLoginReachesTwelveWithTheLevelTwoRight) {
     EXPECT_EQ(startSession().getProxyStatus(), PROXY_DISCONNECTED) << "a new session reports nothing";
     EXPECT_TRUE(m_reports->all().empty());

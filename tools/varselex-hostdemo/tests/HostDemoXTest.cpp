@@ -6,13 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -26,8 +19,6 @@
 
 #include <X11/extensions/XTest.h>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,94 +28,9 @@ using norvane::tessel::test::ProgramOutcome;
 using norvane::tessel::test::ReadFile;
 using norvane::tessel::test::Rgb;
 using norvane::tessel::test::RunProgram;
+using norvane::tessel::test::RunningProgram;
 using norvane::tessel::test::TempFolder;
 using norvane::tessel::test::WaitFor;
-
-// A program started with its standard output on a pipe, read line by line while it runs; killed if
-// it still runs at the end.
-class RunningProgram {
-public:
-    RunningProgram(const std::vector<std::string>& words, const std::filesystem::path& errors)
-    {
-        int pipe[2];
-        EXPECT_EQ(::pipe(pipe), 0);
-        std::vector<std::string> copy = words;
-        std::vector<char*> argv;
-        for (std::string& word : copy) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipe[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipe[1]);
-        output_ = pipe[0];
-    }
-    ~RunningProgram()
-    {
-        if (pid_ != 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(output_);
-    }
-
-    // Reads until a line starts with the prefix; that line, or none when the program ended or the time
-    // is up first.
-    std::optional<std::string> WaitForLine(const std::string& prefix, std::chrono::milliseconds limit = 20s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            for (std::size_t at; (at = pending_.find('\n')) != std::string::npos;) {
-                std::string line = pending_.substr(0, at);
-                pending_.erase(0, at + 1);
-                lines_.push_back(line);
-                if (line.starts_with(prefix)) {
-                    return line;
-                }
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd watched{output_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
-                return std::nullopt;
-            }
-            char buffer[4096];
-            const ssize_t got = read(output_, buffer, sizeof buffer);
-            if (got <= 0) {
-                return std::nullopt;
-            }
-            pending_.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    // Every line read so far.
-    const std::vector<std::string>& Lines() const { return lines_; }
-    // The exit code once it ended by itself within the limit; -1 otherwise.
-    int Wait(std::chrono::milliseconds limit = 10s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = 0;
-    int output_ = -1;
-    std::string pending_;
-    std::vector<std::string> lines_;
-};
 
 struct Geometry {
     int x = 0;
