@@ -65,7 +65,8 @@ void logSdkLine(const log4cxx::LevelPtr& level, const std::string& prefix, const
 
 }  // namespace detail
 
-// Sets up "RQStdFile" for a program whose Resources folder lies in homeFolder: from
+// Sets up "RQStdFile" for a program whose Resources folder lies in homeFolder, for the SDK's logger and
+// the RPC library's: from
 // Resources/config/log4cxx.properties when that file exists, else as a UTF-8 file of INFO lines
 // and above, Resources/log/RQStdFile_<yyyymmdd>.log beside the framework's logs, one per day.
 inline void ConfigureSdkLog(const std::string& homeFolder) {
@@ -91,11 +92,13 @@ inline void ConfigureSdkLog(const std::string& homeFolder) {
     appender->setAppend(true);
     appender->setRollingPolicy(policy);
     appender->activateOptions(pool);
-    const log4cxx::LoggerPtr& logger = detail::sdkLogger();
-    logger->removeAppender(std::string("RQStdFile"));
-    logger->addAppender(appender);
-    logger->setLevel(log4cxx::Level::getInfo());
-    logger->setAdditivity(false);
+    // The RPC library's client lines ("wirro") go to the same file as the SDK's own.
+    for (const log4cxx::LoggerPtr& logger : {detail::sdkLogger(), log4cxx::Logger::getLogger(std::string("wirro"))}) {
+        logger->removeAppender(std::string("RQStdFile"));
+        logger->addAppender(appender);
+        logger->setLevel(log4cxx::Level::getInfo());
+        logger->setAdditivity(false);
+    }
 }
 
 }  // namespace Dorn_SDK

@@ -39,6 +39,29 @@ void Listen(const ObjectLocalPtr<dom::Node>& node, const std::shared_ptr<std::fu
     }
 }
 
+// An input's value: in double quotes, or only the length of a password's, which is a secret.
+std::string DescribeValue(const dom::HtmlInputElement& input)
+{
+    if (input.GetInputType() == dom::HtmlInputElementType::Password) {
+        return " value hidden (" + std::to_string(input.GetValue().size()) + " characters)\n";
+    }
+    return " value \"" + Utility::ConvertString(input.GetValue()) + "\"\n";
+}
+
+void DescribeInputsBelow(const dom::Node& node, std::string& text)
+{
+    if (const auto* input = dynamic_cast<const dom::HtmlInputElement*>(&node)) {
+        text += DescribeNode(*input);
+        for (const std::wstring& name : input->GetClass()) {
+            text += "." + Utility::ConvertString(name);
+        }
+        text += DescribeValue(*input);
+    }
+    for (ObjectLocalPtr<dom::Node> child = node.GetFirstChild(); child; child = child->GetNextSibling()) {
+        DescribeInputsBelow(*child, text);
+    }
+}
+
 }  // namespace
 
 std::string DescribeNode(const dom::Node& node)
@@ -63,11 +86,19 @@ std::string DescribeActiveElement(const dom::Document& document)
     if (input == nullptr) {
         return DescribeNode(*active) + "\n";
     }
-    // A password is a secret: only its length is shown.
-    if (input->GetInputType() == dom::HtmlInputElementType::Password) {
-        return DescribeNode(*active) + " value hidden (" + std::to_string(input->GetValue().size()) + " characters)\n";
-    }
-    return DescribeNode(*active) + " value \"" + Utility::ConvertString(input->GetValue()) + "\"\n";
+    return DescribeNode(*active) + DescribeValue(*input);
+}
+
+std::string DescribeInputs(const dom::Document& document)
+{
+    std::string text;
+    DescribeInputsBelow(document, text);
+    return text.empty() ? "none\n" : text;
+}
+
+std::string DescribeNativeCall(const std::wstring& name, const std::wstring& param)
+{
+    return "\"" + Utility::ConvertString(name) + "\" \"" + Utility::ConvertString(param) + "\"\n";
 }
 
 void RecordEvents(const ObjectLocalPtr<dom::Node>& node, std::function<void(const std::string&)> write)

@@ -20,4 +20,12 @@ std::string DescribeNode(const tessel::dom::Node& node);
 // double quotes (only the length of a password's). Window thread only.
 std::string DescribeActiveElement(const tessel::dom::Document& document);
 
+// Every input of the document, custom element content included, in document order, one line each:
+// "input" (with "#id" when it has one) with ".CLASS" for each of its classes in ascending order, and its
+// value as DescribeActiveElement shows it. Window thread only.
+std::string DescribeInputs(const tessel::dom::Document& document);
+
+// A native call of the page as a line: its name and its parameter, each in double quotes.
+std::string DescribeNativeCall(const std::wstring& name, const std::wstring& param);
+
 }  // namespace norvane::tools

@@ -1,11 +1,14 @@
 #include "tools/common/PageInput.h"
 
+#include "tesselcore/dom/CharacterData.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tools/common/PageToolSupport.h"
 
 #include <charconv>
+#include <cstring>
+#include <utility>
 #include <thread>
 
 namespace norvane::tools {
@@ -60,6 +63,12 @@ std::optional<InputItem> ReadItem(const std::string& item, std::string& error)
     if (item.starts_with("text:")) {
         return InputItem{InputItem::Kind::Text, Utility::ConvertString(item.substr(5))};
     }
+    for (const auto& [prefix, kind] : {std::pair{"wait-text:", InputItem::Kind::WaitText},
+                                       std::pair{"wait-call:", InputItem::Kind::WaitCall}}) {
+        if (item.starts_with(prefix) && item.size() > std::strlen(prefix)) {
+            return InputItem{kind, Utility::ConvertString(item.substr(std::strlen(prefix)))};
+        }
+    }
     if (item.starts_with("wait:")) {
         const std::optional<std::vector<int>> span = ReadWholeNumbers(item.substr(5), 1);
         if (!span || span->front() < 0) {
@@ -93,7 +102,7 @@ std::optional<InputItem> ReadItem(const std::string& item, std::string& error)
         return std::nullopt;
     }
     error = "an input item is key:CODE, text:STRING, move:X:Y, down:X:Y, up:X:Y, click:X:Y, click:SELECTOR, "
-            "context:X:Y, wheel:X:Y:DY or wait:MS, not '" +
+            "context:X:Y, wheel:X:Y:DY, wait:MS, wait-text:TEXT or wait-call:PARAM, not '" +
             item + "'";
     return std::nullopt;
 }
@@ -113,6 +122,33 @@ ObjectLocalPtr<dom::Node> FindElement(const ObjectLocalPtr<dom::Node>& node, con
     return nullptr;
 }
 
+// Whether a text node below node, custom element content included, reads the text.
+bool HoldsText(const ObjectLocalPtr<dom::Node>& node, const std::wstring& text)
+{
+    if (node->GetNodeType() == dom::NodeType::Text && static_cast<const dom::CharacterData&>(*node).GetData() == text) {
+        return true;
+    }
+    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (HoldsText(child, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Polls the condition until it holds or kInputWaitLimit has passed; its last answer.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + kInputWaitLimit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // Waits until the window has run what is queued and drawn the frame after it: the second job runs in a
 // later pass than the first, after the first pass's frame.
 bool Settle(tessel::Window& window)
@@ -124,7 +160,7 @@ bool Settle(tessel::Window& window)
 
 const char* const kInputItemsHelp =
     "comma-separated key:CODE, text:STRING, move:X:Y, down:X:Y, up:X:Y, click:X:Y, click:SELECTOR,\n"
-    "  context:X:Y, wheel:X:Y:DY and wait:MS";
+    "  context:X:Y, wheel:X:Y:DY, wait:MS, wait-text:TEXT (at most 10 s) and wait-call:PARAM (at most 10 s)";
 
 std::optional<std::vector<InputItem>> ReadInput(const std::string& script, std::string& error)
 {
@@ -153,6 +189,13 @@ std::optional<tessel::Rect> FindElementBox(const ObjectLocalPtr<dom::Document>& 
 
 bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
                const std::function<ObjectLocalPtr<dom::Document>()>& document, std::string& error)
+{
+    return FeedInput(window, items, document, NativeCallSeen(), error);
+}
+
+bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
+               const std::function<ObjectLocalPtr<dom::Document>()>& document, const NativeCallSeen& called,
+               std::string& error)
 {
     Pointer pointer(window);
     for (const InputItem& item : items) {
@@ -200,6 +243,33 @@ bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
             break;
         case InputItem::Kind::Wait:
             std::this_thread::sleep_for(std::chrono::milliseconds(item.milliseconds));
+            break;
+        case InputItem::Kind::WaitText: {
+            bool answered = true;
+            const bool seen = WaitUntil([&] {
+                bool holds = false;
+                answered = RunOnWindow(window, [&] {
+                    const ObjectLocalPtr<dom::Document> shown = document();
+                    holds = shown && HoldsText(shown, item.text);
+                });
+                return holds || !answered;
+            });
+            if (!seen || !answered) {
+                error = answered ? "no text of the page reads '" + Utility::ConvertString(item.text) + "' after 10 s"
+                                 : "the window did not answer in time";
+                return false;
+            }
+            break;
+        }
+        case InputItem::Kind::WaitCall:
+            if (!called) {
+                error = "this tool does not record native calls";
+                return false;
+            }
+            if (!WaitUntil([&] { return called(item.text); })) {
+                error = "the page made no native call '" + Utility::ConvertString(item.text) + "' within 10 s";
+                return false;
+            }
             break;
         }
         if (!Settle(window)) {

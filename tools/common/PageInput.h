@@ -6,6 +6,7 @@
 #include "tesselcore/runtime/Size.h"
 #include "tesselcore/runtime/Window.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ struct InputItem {
         Wheel,
         // Real time passes, for timers.
         Wait,
+        // Real time passes until a text node of the document reads the text, or the page has made a
+        // native call with the text as its parameter; at most kInputWaitLimit.
+        WaitText,
+        WaitCall,
     };
 
     Kind kind = Kind::Key;
@@ -46,7 +51,8 @@ struct InputItem {
 };
 
 // The items of a comma-separated script of "key:CODE", "text:STRING", "move:X:Y", "down:X:Y", "up:X:Y",
-// "click:X:Y", "click:SELECTOR", "context:X:Y", "wheel:X:Y:DY" and "wait:MS", with whole numbers; none,
+// "click:X:Y", "click:SELECTOR", "context:X:Y", "wheel:X:Y:DY", "wait:MS", "wait-text:TEXT" and
+// "wait-call:PARAM", with whole numbers; none,
 // with the reason in error, for an item that is none of them. A click whose rest is not two whole
 // numbers is a click on a selector.
 std::optional<std::vector<InputItem>> ReadInput(const std::string& script, std::string& error);
@@ -82,11 +88,21 @@ private:
     std::optional<tessel::Offset> at_;
 };
 
+// The longest a wait-text or wait-call item waits.
+inline constexpr auto kInputWaitLimit = std::chrono::seconds(10);
+
+// Whether the page has made a native call with the parameter; called on any thread.
+using NativeCallSeen = std::function<bool(const std::wstring& param)>;
+
 // Gives the items to the window one by one, each once the window has run the one before and drawn the
 // frame after it, the pointer used as a Pointer; document gives the shown document on the
 // window thread. False, with the reason in error, when a selector finds nothing or the window does not
-// answer in time.
+// answer in time. A wait item that is not met in time fails in the same way; wait-call items ask
+// called, and fail at once without it.
 bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
                const std::function<tessel::ObjectLocalPtr<tessel::dom::Document>()>& document, std::string& error);
+bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
+               const std::function<tessel::ObjectLocalPtr<tessel::dom::Document>()>& document,
+               const NativeCallSeen& called, std::string& error);
 
 }  // namespace norvane::tools

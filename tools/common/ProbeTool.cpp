@@ -11,10 +11,12 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
+#include "tesselcore/testsupport/NativeCallRecorder.h"
 #include "tesselcore/testsupport/SilentRenderer.h"
 #include "tools/common/PageEvents.h"
 #include "tools/common/PageToolSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -71,7 +73,7 @@ std::optional<ProbeArguments> ReadProbeArguments(int argc, char** argv, const st
                 return std::nullopt;
             }
             arguments.input = std::move(*input);
-        } else if (flags.contains(argument)) {
+        } else if (argument == "--shadow" || flags.contains(argument)) {
             arguments.flags.insert(argument);
         } else if (argument.starts_with("-") || !arguments.url.empty()) {
             error = "unexpected argument '" + argument + "'";
@@ -99,6 +101,10 @@ int ProbePage(const char* tool, const ProbeArguments& arguments)
         return made;
     };
     const std::shared_ptr<Window> window = Window::CreateInstance(host.get(), std::move(options));
+    const auto calls = std::make_shared<test::NativeCallRecorder>();
+    window->SetNativeCallHandler([calls](const std::wstring& name, const std::wstring& param, const Window::Reply& reply) {
+        calls->Handle(name, param, reply);
+    });
     window->SetSize(800, 600);
     window->Load(arguments.url);
 
@@ -114,17 +120,26 @@ int ProbePage(const char* tool, const ProbeArguments& arguments)
     std::string failure;
     bool fed = true;
     if (answered && loaded) {
-        fed = FeedInput(*window, arguments.input, [&renderer] { return renderer->GetDocument(); }, failure);
+        const auto called = [calls](const std::wstring& param) {
+            const std::vector<test::NativeCallRecorder::Call> made = calls->Calls();
+            return std::any_of(made.begin(), made.end(), [&param](const auto& call) { return call.param == param; });
+        };
+        fed = FeedInput(*window, arguments.input, [&renderer] { return renderer->GetDocument(); }, called, failure);
     }
     if (answered && loaded && fed) {
         answered = RunOnWindow(*window, [&] {
             const ObjectLocalPtr<dom::Document> document = renderer->GetDocument();
-            report = "== document\n" + Narrow(Query(document).Html(false, false)) + "== style sheets\n" +
+            report = "== document\n" + Narrow(Query(document).Html(arguments.flags.contains("--shadow"), false)) +
+                     "== style sheets\n" +
                      DescribeSheets(*document) + "== events\n";
             for (const std::string& line : *events) {
                 report += line + "\n";
             }
-            report += "== active element\n" + DescribeActiveElement(*document);
+            report += "== active element\n" + DescribeActiveElement(*document) + "== native calls\n";
+            for (const test::NativeCallRecorder::Call& call : calls->Calls()) {
+                report += DescribeNativeCall(call.name, call.param);
+            }
+            report += "== inputs\n" + DescribeInputs(*document);
         });
     }
     window->Close();

@@ -5,6 +5,7 @@
 #include "dataservice/service/DataService.h"
 #include "dornloginmodule/detail/SdkLog.h"
 #include "hearthkit/hearthkit.h"
+#include "loginbridge/backend/DornLoginBackendFactory.h"
 #include "marketbackend/DornMarketBackendFactory.h"
 #include "platform/win32/StringResource.h"
 #include "tesselcore/runtime/Application.h"
@@ -60,6 +61,7 @@ void LoadLocalStorage(DataService& service)
 BackendFactories ProgramBackendFactories()
 {
     return {
+        std::make_shared<tessel::dornlogin::DornLoginBackendFactory>(),
         std::make_shared<tessel::marketDORN::DornMarketBackendFactory>(),
         std::make_shared<tessel::thirdbackend::ThirdBackendFactory>(),
     };

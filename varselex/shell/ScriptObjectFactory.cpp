@@ -4,6 +4,8 @@
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
 #include "varselex/bars/QuickMacro.h"
+#include "varselex/login/KeyBoard.h"
+#include "varselex/login/LoginElement.h"
 #include "varselex/shell/LoginScript.h"
 
 #include <vector>
@@ -30,6 +32,8 @@ const std::vector<ElementRow> kElements = {
     {L"drop-down", &DropDown::CreateInstance},
     {L"drop-down-input", &DropDownInput::CreateInstance},
     {L"quick-macro", &QuickMacro::CreateInstance},
+    {L"login-element", &LoginElement::CreateInstance},
+    {L"key-board", &KeyBoard::CreateInstance},
 };
 
 const std::vector<ScriptRow> kScripts = {

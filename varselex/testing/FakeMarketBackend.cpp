@@ -96,10 +96,30 @@ std::set<FakeMarketBackend::Subscription> FakeMarketBackend::Subscriptions() con
 
 void FakeMarketBackend::FireConnect(int status, int market, int value, const std::string& message)
 {
-    std::vector<ConnectEventHandler> handlers;
     {
         const std::lock_guard lock(mutex_);
         connected_ = connected_ || status == 2;
+    }
+    RaiseConnect([&] {
+        auto event = std::make_shared<dataservice::ConnectResponseInfo>();
+        event->status = status;
+        event->market = market;
+        event->value = value;
+        CopyText(event->message, message);
+        return event;
+    });
+}
+
+void FakeMarketBackend::FireEmptyConnect()
+{
+    RaiseConnect([] { return std::shared_ptr<dataservice::ConnectResponseInfo>(); });
+}
+
+void FakeMarketBackend::RaiseConnect(const std::function<std::shared_ptr<dataservice::ConnectResponseInfo>()>& make)
+{
+    std::vector<ConnectEventHandler> handlers;
+    {
+        const std::lock_guard lock(mutex_);
         if (connectCallback_) {
             handlers.push_back(connectCallback_);
         }
@@ -109,11 +129,7 @@ void FakeMarketBackend::FireConnect(int status, int market, int value, const std
     }
     thread_.Run([&] {
         for (const ConnectEventHandler& handler : handlers) {
-            auto event = std::make_shared<dataservice::ConnectResponseInfo>();
-            event->status = status;
-            event->market = market;
-            event->value = value;
-            CopyText(event->message, message);
+            std::shared_ptr<dataservice::ConnectResponseInfo> event = make();
             handler(event);
         }
     });

@@ -4,6 +4,7 @@
 #include "varselex/testing/CallLog.h"
 #include "varselex/testing/HandlerThread.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,8 @@ public:
     // Raises a connect event on the handler thread: to the callback of Connect and to every connect
     // handler, in name order. Status 2 marks the backend connected. Returns once the handlers ran.
     void FireConnect(int status, int market = 0, int value = 0, const std::string& message = std::string());
+    // Raises a connect event without its data (a null record) in the same way.
+    void FireEmptyConnect();
     // Hands the record to the handler registered under the key for its kind of record, on the handler
     // thread; false when none is registered. Returns once the handler ran.
     template <typename Record>
@@ -117,6 +120,8 @@ private:
     template <typename Record>
     using Handlers = std::map<dataservice::UI_Key, RecordEventHandler<Record>>;
 
+    // Calls the Connect callback and every connect handler on the handler thread, each with a record of make.
+    void RaiseConnect(const std::function<std::shared_ptr<dataservice::ConnectResponseInfo>()>& make);
     template <typename Record>
     void Keep(const char* operation, const dataservice::UI_Key& key, RecordEventHandler<Record> handler);
     // The token that the vendor client would be handed: the first server's.

@@ -134,8 +134,12 @@ std::string RunningCopy::Errors()
 
 void ExpectLoginBackground(const norvane::tessel::test::PngImage& screen, int left, int top)
 {
-    for (const auto& [x, y] : {std::pair{2, 2}, {341, 226}, {679, 2}, {2, 449}, {679, 449}}) {
+    // The login form's right panel has the page's background; its left panel is the form's own.
+    for (const auto& [x, y] : {std::pair{341, 226}, {679, 2}, {341, 449}, {679, 449}}) {
         EXPECT_TRUE(norvane::tessel::test::Near(screen.At(left + x, top + y), 0x1B, 0x26, 0x31, 2)) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{2, 2}, {2, 449}}) {
+        EXPECT_TRUE(norvane::tessel::test::Near(screen.At(left + x, top + y), 0x15, 0x3A, 0x5E, 2)) << x << "," << y;
     }
 }
 

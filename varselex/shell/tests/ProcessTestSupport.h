@@ -40,7 +40,7 @@ private:
     int code_ = -1;
 };
 
-// The screen shows the login page's background at the corners and the centre of the login window whose
+// The screen shows the login page's colours at the corners and the centre of the login window whose
 // top left corner is at (left, top).
 void ExpectLoginBackground(const norvane::tessel::test::PngImage& screen, int left, int top);
 

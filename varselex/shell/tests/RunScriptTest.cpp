@@ -17,13 +17,18 @@ using namespace norvane::tessel::test;
 using ::testing::HasSubstr;
 
 // scripts/run without a display: the peers on the shipped ports, the program on a virtual screen of its
-// own whose login window the screenshot shows, and nothing left running afterwards.
+// own whose login window the screenshot shows, and nothing left running afterwards. The program runs
+// from a copy of its install folder, so that what it writes (the bond list, the local storage) stays
+// out of the build's Resources, which the other tests read.
 TEST(RunScript, StartsThePeersAndTheProgramTakesTheScreenshotAndStopsThemAll)
 {
     TempFolder temp;
     const fs::path png = temp.Path() / "run.png";
+    const fs::path program = temp.Path() / "program";
+    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
     RunningCopy run("/usr/bin/env",
-                    {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--screenshot", "5", png.string()},
+                    {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
+                     "--screenshot", "5", png.string()},
                     {}, false);
     const std::string output = run.Output();
     EXPECT_EQ(run.Wait(), 0) << output << run.Errors();

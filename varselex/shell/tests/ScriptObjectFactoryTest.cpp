@@ -1,14 +1,18 @@
 #include "tesselcore/dom/HtmlCustomElement.h"
+#include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
 #include "varselex/bars/QuickMacro.h"
+#include "varselex/login/KeyBoard.h"
+#include "varselex/login/LoginElement.h"
 #include "varselex/shell/LoginScript.h"
 #include "varselex/shell/ScriptObjectFactory.h"
 #include "varselex/testing/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -37,7 +41,8 @@ TEST(ScriptObjectFactory, MakesTheScriptsOfExactlyTheirNames)
 TEST(ScriptObjectFactory, MakesNoElementOfATagItDoesNotList)
 {
     ScriptObjectFactory factory;
-    for (const wchar_t* tag : {L"login-route", L"x-unknown", L"", L"client/login"}) {
+    for (const wchar_t* tag : {L"login-route", L"x-unknown", L"", L"client/login", L"Login-element", L"login-element ",
+                               L"KEY-BOARD", L"keyboard", L"key-board-x"}) {
         EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
     }
 }
@@ -69,6 +74,22 @@ TEST(ScriptObjectFactory, MakesTheFormControlsOfTheirTags)
     for (const wchar_t* tag : {L"Drop-Down", L"drop-down ", L"DROP-DOWN-INPUT", L"Quick-Macro", L"quick-macro.html"}) {
         EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
     }
+}
+
+// The login form's template holds the soft keyboard, which the loader makes through the factory.
+TEST(ScriptObjectFactory, MakesTheLoginPagesElementsOfTheirTags)
+{
+    const TempProgramFolder program;
+    const auto registered = std::make_shared<ScriptObjectFactory>();
+    ResourceLoader::GetInstance()->RegisterObjectFactory(registered);
+    ScriptObjectFactory& factory = *registered;
+    const ObjectLocalPtr<dom::HtmlCustomElement> form = factory.CreateCustomElement(L"login-element");
+    EXPECT_NE(dynamic_cast<LoginElement*>(form.Get()), nullptr);
+    const ObjectLocalPtr<dom::HtmlCustomElement> keyboard = factory.CreateCustomElement(L"key-board");
+    EXPECT_NE(dynamic_cast<KeyBoard*>(keyboard.Get()), nullptr);
+    ASSERT_TRUE(form && keyboard);
+    EXPECT_EQ(form->GetNodeName(), L"login-element");
+    EXPECT_EQ(keyboard->GetNodeName(), L"key-board");
 }
 
 }  // namespace

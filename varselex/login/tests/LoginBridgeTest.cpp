@@ -1,0 +1,116 @@
+// The login form over the program's own login bridge and login SDK, talking to the simulated login
+// server of the test on loopback; the market backend stays the fake.
+#include "varselex/login/tests/LoginPage.h"
+
+#include "dataservice/service/DataService.h"
+#include "tesselcore/runtime/Utility.h"
+#include "tesselcore/testsupport/TestSupport.h"
+
+#include "Sha1Hex.h"
+#include <wirro/sim/DornSimServer.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace norvane::tessel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kTip[] = L".login-tip-message";
+
+class LoginBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteFile(folder_.Path() / "users.ini", "[users]\nu1 = " + kestu::testing::sha1Hex("Pw-7431x") + "\n");
+        wirro::sim::DornSimOptions options;
+        options.usersFile = (folder_.Path() / "users.ini").string();
+        options.pinCode = "4711";
+        server_ = std::make_unique<wirro::sim::DornSimServer>(options);
+        page_ = std::make_unique<LoginPage>(false, LoginPage::Backend::Real);
+        WriteFile(page_->program.File("/config/usercfg.ini"), "[Global]\nserverIP=" + server_->address() + "\n");
+    }
+
+    void TearDown() override
+    {
+        if (const auto login = dataservice::GetDataService()->GetLoginBackend(L"backend.login.dorn", L"")) {
+            login->Close();
+        }
+        page_.reset();
+    }
+
+    // Runs the page until the condition holds; false after 20 s.
+    bool RunUntil(const std::function<bool()>& condition)
+    {
+        return WaitFor([&] {
+            page_->harness.RunUntilIdle();
+            return condition();
+        }, std::chrono::seconds(20));
+    }
+
+    void ClearFields()
+    {
+        page_->OnForm([](Query form) {
+            for (const wchar_t* field : {L".login-account-content-center-input", L".login-password-content-center-input",
+                                         L".login-captcha-frame-left-input"}) {
+                form.Find(field).Val(L"");
+            }
+        });
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<wirro::sim::DornSimServer> server_;
+    std::unique_ptr<LoginPage> page_;
+};
+
+TEST_F(LoginBridgeTest, TheServersAnswersReachTheFormDecodedAndTheRightCodeLogsIn)
+{
+    LoginPage& page = *page_;
+    ASSERT_TRUE(page.Load());
+    // The session's logouts as they come, so that each next login waits, as a user does, until the
+    // session that the refusal ended is closed: a login during the logout is not taken. The SDK tells
+    // each user's logout once.
+    const auto logouts = std::make_shared<std::atomic<int>>(0);
+    dataservice::GetDataService()->GetLoginBackend(L"backend.login.dorn", L"")->SetLoginMsgEventHandler(
+        L"test", [logouts](int status, std::string text) {
+            *logouts += status == 13 && Utility::ConvertStringWidthEncoding(text, L"GBK").ends_with(L" 登出成功") ? 1 : 0;
+        });
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(page.program.File("/cache/pin1")); })) << "no picture";
+    EXPECT_EQ(page.Text(kTip), L"");
+
+    // Each refusal comes as the server's text, decoded from GBK; a new picture may follow and say so.
+    struct Attempt {
+        const wchar_t* account;
+        const wchar_t* code;
+        const wchar_t* answer;
+    };
+    const Attempt refused[] = {{L"u1", L"abcd", L"验证码错误"}, {L"u9", L"4711", L"您输入的用户名或密码有误"}};
+    for (const Attempt& attempt : refused) {
+        SCOPED_TRACE(Utility::ConvertString(attempt.answer));
+        const int before = *logouts;
+        ClearFields();
+        page.Login(attempt.account, L"Pw-7431x", attempt.code);
+        const std::string line = Utility::ConvertString(std::wstring(L"[霁舟登录认证回调]") + attempt.answer);
+        EXPECT_TRUE(RunUntil([&] { return !page.log.Find(line).empty(); }));
+        EXPECT_TRUE(RunUntil([&] { return page.Attr(L".login-button", L"logining") == L"false"; }));
+        EXPECT_EQ(page.CloseCalls(), 0);
+        EXPECT_TRUE(RunUntil([&] { return *logouts > before; }));
+    }
+
+    ClearFields();
+    page.backends.market->FireConnect(2);
+    page.Login(L"u1", L"Pw-7431x", L"4711");
+    EXPECT_TRUE(RunUntil([&] { return page.CloseCalls() == 1; }));
+    EXPECT_EQ(dataservice::GetDataService()->GetSessionStorageItem(L"login-account"), L"u1");
+    for (const std::string& line : page.log.Lines()) {
+        EXPECT_EQ(line.find("Pw-7431x"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
+}  // namespace norvane::tessel::test

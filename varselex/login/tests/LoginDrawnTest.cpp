@@ -1,0 +1,165 @@
+#include "varselex/login/tests/LoginPage.h"
+
+#include "tesselcore/runtime/Rect.h"
+#include "tesselcore/runtime/Utility.h"
+#include "tesselcore/testsupport/PngImage.h"
+#include "tesselcore/testsupport/TestSupport.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace norvane::tessel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The colours of login-element.css and of the placeholder picture.
+const Rgb kFormBackground{0x1B, 0x26, 0x31};
+const Rgb kPlaceholder{0xF2, 0xF4, 0xF7};
+const Rgb kFill{0x3D, 0xDC, 0x84};
+const Rgb kTrack{0x2E, 0x41, 0x56};
+const Rgb kKeyboardFrame{0x22, 0x30, 0x3E};
+const Rgb kKey{0x34, 0x49, 0x5E};
+// The two halves of the test's picture.
+const Rgb kLeftHalf{0xE0, 0x30, 0x30};
+const Rgb kRightHalf{0x30, 0x50, 0xE0};
+
+// Where the drawings go: a folder beside the test program, so that they can be looked at afterwards.
+fs::path DrawingFolder()
+{
+    const fs::path folder = fs::path(Utility::ConvertString(Utility::GetBaseUrl())) / "login-drawn";
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A 90 x 32 PNG whose left half is one colour and right half another.
+std::string TwoColourPng(const fs::path& file)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 90, 32);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, kLeftHalf.r / 255.0, kLeftHalf.g / 255.0, kLeftHalf.b / 255.0);
+    cairo_rectangle(cr, 0, 0, 45, 32);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, kRightHalf.r / 255.0, kRightHalf.g / 255.0, kRightHalf.b / 255.0);
+    cairo_rectangle(cr, 45, 0, 45, 32);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, file.c_str());
+    cairo_surface_destroy(surface);
+    return ReadFile(file);
+}
+
+// The page's last frame, written beside the test under the name and read back.
+class Frame {
+public:
+    Frame(LoginPage& page, const std::string& name) : file_(DrawingFolder() / (name + ".png"))
+    {
+        EXPECT_TRUE(page.harness.WritePng(file_));
+        image_.emplace(file_);
+        EXPECT_TRUE(image_->IsRead());
+    }
+
+    Rgb At(float x, float y) const { return image_->At(static_cast<int>(x), static_cast<int>(y)); }
+    // The pixels of a box that are not the colour.
+    int Differing(const Rect& box, Rgb colour) const
+    {
+        return image_->DifferingIn(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+                                   static_cast<int>(box.bottom), colour);
+    }
+
+private:
+    fs::path file_;
+    std::optional<PngImage> image_;
+};
+
+bool Near(Rgb c, Rgb expected)
+{
+    return test::Near(c, expected.r, expected.g, expected.b);
+}
+
+std::string Text(Rgb c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+TEST(LoginDrawnTest, TheVerificationPictureReplacesThePlaceholderInItsBox)
+{
+    LoginPage page(true);
+    ASSERT_TRUE(page.Load());
+    const std::optional<Rect> box = page.harness.BoxOf(L".login-captcha-frame-right-picture-resources");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetWidth(), 90);
+    EXPECT_EQ(box->GetHeight(), 32);
+    const float middle = (box->top + box->bottom) / 2;
+    {
+        const Frame frame(page, "login-placeholder");
+        EXPECT_EQ(frame.Differing(*box, kPlaceholder), 0);
+    }
+    const std::string picture = TwoColourPng(page.program.Path() / "two-colours.png");
+    ASSERT_LT(picture.size(), 1024u);
+    page.backends.login->FirePinData(picture);
+    page.harness.RunUntilIdle();
+    const Frame frame(page, "login-picture");
+    EXPECT_TRUE(Near(frame.At(box->left + 20, middle), kLeftHalf)) << Text(frame.At(box->left + 20, middle));
+    EXPECT_TRUE(Near(frame.At(box->right - 20, middle), kRightHalf)) << Text(frame.At(box->right - 20, middle));
+}
+
+TEST(LoginDrawnTest, TheTipLabelShowsTextOnceTheButtonIsPressedWithEmptyFields)
+{
+    LoginPage page(true);
+    ASSERT_TRUE(page.Load());
+    const std::optional<Rect> tip = page.harness.BoxOf(L".login-tip-message");
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(Frame(page, "login-idle").Differing(*tip, kFormBackground), 0);
+    ASSERT_TRUE(page.harness.Click(L".login-button"));
+    EXPECT_GT(Frame(page, "login-empty-fields").Differing(*tip, kFormBackground), 20);
+}
+
+TEST(LoginDrawnTest, TheProgressBarFillsFiftyThenAHundredAndTwentyEightPixels)
+{
+    LoginPage page(true);
+    ASSERT_TRUE(page.Load());
+    page.Login(L"user01", L"Pw-7431x", L"abcd");
+    const std::optional<Rect> bar = page.harness.BoxOf(L".progress-value-fo");
+    ASSERT_TRUE(bar);
+    const float y = (bar->top + bar->bottom) / 2;
+    {
+        const Frame frame(page, "login-progress-50");
+        EXPECT_TRUE(Near(frame.At(bar->left + 45, y), kFill)) << Text(frame.At(bar->left + 45, y));
+        EXPECT_TRUE(Near(frame.At(bar->left + 55, y), kTrack)) << Text(frame.At(bar->left + 55, y));
+    }
+    page.backends.login->FireLoginMsg(15, L"登录失败");
+    page.harness.RunUntilIdle();
+    const Frame frame(page, "login-progress-128");
+    EXPECT_TRUE(Near(frame.At(bar->left + 123, y), kFill)) << Text(frame.At(bar->left + 123, y));
+    EXPECT_TRUE(Near(frame.At(bar->left + 133, y), kTrack)) << Text(frame.At(bar->left + 133, y));
+}
+
+TEST(LoginDrawnTest, TheSoftKeyboardCoversTheFormAtItsPlaceWhileShown)
+{
+    LoginPage page(true);
+    ASSERT_TRUE(page.Load());
+    const Rect place(328, 28, 680, 240);
+    const Frame hidden(page, "login-keyboard-hidden");
+    EXPECT_TRUE(Near(hidden.At(334, 34), kFormBackground)) << Text(hidden.At(334, 34));
+    ASSERT_TRUE(page.harness.Click(L".login-password-content-keyboard"));
+    const std::optional<Rect> key = page.harness.BoxOf(L".key-item");
+    ASSERT_TRUE(key);
+    EXPECT_GE(key->left, place.left);
+    EXPECT_GE(key->top, place.top);
+    const Frame shown(page, "login-keyboard-shown");
+    EXPECT_TRUE(Near(shown.At(334, 34), kKeyboardFrame)) << Text(shown.At(334, 34));
+    EXPECT_TRUE(Near(shown.At(key->left + 3, key->bottom - 3), kKey)) << Text(shown.At(key->left + 3, key->bottom - 3));
+    EXPECT_GT(shown.Differing(*key, kKey), 0);
+    ASSERT_TRUE(page.harness.Click(L".key-close"));
+    const Frame closed(page, "login-keyboard-closed");
+    EXPECT_TRUE(Near(closed.At(334, 34), kFormBackground)) << Text(closed.At(334, 34));
+}
+
+}  // namespace
+}  // namespace norvane::tessel::test
