@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,14 @@ TEST_F(PageToolsTest, RenderDrawsBothShellsWithTheirPageBackgrounds)
         for (const auto& [x, y] : shell.points) {
             EXPECT_TRUE(Near(image.At(x, y), expected.r, expected.g, expected.b, 2)) << x << "," << y;
         }
-        EXPECT_THAT(ReadAll(TodaysLog(program_)), ::testing::Not(HasSubstr("NotFoundError")));
+        // Every resource the shell names is found; only the bond list is missing, since no bond-list peer
+        // runs here to download it from.
+        std::istringstream log(ReadAll(TodaysLog(program_)));
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("'/config/BondsInfo'") == std::string::npos) {
+                EXPECT_THAT(line, ::testing::Not(HasSubstr("NotFoundError")));
+            }
+        }
     }
 }
 
