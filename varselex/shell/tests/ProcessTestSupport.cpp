@@ -132,14 +132,46 @@ std::string RunningCopy::Errors()
     return text.str();
 }
 
+namespace {
+
+constexpr std::pair<int, int> kPagePoints[] = {{341, 226}, {679, 2}, {341, 449}, {679, 449}};
+constexpr std::pair<int, int> kFormPoints[] = {{2, 2}, {2, 449}};
+
+bool PageAt(const norvane::tessel::test::PngImage& screen, int x, int y)
+{
+    return norvane::tessel::test::Near(screen.At(x, y), 0x1B, 0x26, 0x31, 2);
+}
+
+bool FormAt(const norvane::tessel::test::PngImage& screen, int x, int y)
+{
+    return norvane::tessel::test::Near(screen.At(x, y), 0x15, 0x3A, 0x5E, 2);
+}
+
+}  // namespace
+
+// The login form's right panel has the page's background; its left panel is the form's own.
+bool LoginBackgroundShown(const norvane::tessel::test::PngImage& screen, int left, int top)
+{
+    for (const auto& [x, y] : kPagePoints) {
+        if (!PageAt(screen, left + x, top + y)) {
+            return false;
+        }
+    }
+    for (const auto& [x, y] : kFormPoints) {
+        if (!FormAt(screen, left + x, top + y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ExpectLoginBackground(const norvane::tessel::test::PngImage& screen, int left, int top)
 {
-    // The login form's right panel has the page's background; its left panel is the form's own.
-    for (const auto& [x, y] : {std::pair{341, 226}, {679, 2}, {341, 449}, {679, 449}}) {
-        EXPECT_TRUE(norvane::tessel::test::Near(screen.At(left + x, top + y), 0x1B, 0x26, 0x31, 2)) << x << "," << y;
+    for (const auto& [x, y] : kPagePoints) {
+        EXPECT_TRUE(PageAt(screen, left + x, top + y)) << x << "," << y;
     }
-    for (const auto& [x, y] : {std::pair{2, 2}, {2, 449}}) {
-        EXPECT_TRUE(norvane::tessel::test::Near(screen.At(left + x, top + y), 0x15, 0x3A, 0x5E, 2)) << x << "," << y;
+    for (const auto& [x, y] : kFormPoints) {
+        EXPECT_TRUE(FormAt(screen, left + x, top + y)) << x << "," << y;
     }
 }
 

@@ -42,6 +42,7 @@ private:
 
 // The screen shows the login page's colours at the corners and the centre of the login window whose
 // top left corner is at (left, top).
+bool LoginBackgroundShown(const norvane::tessel::test::PngImage& screen, int left, int top);
 void ExpectLoginBackground(const norvane::tessel::test::PngImage& screen, int left, int top);
 
 // The program copied into a folder of its own as "name", beside an empty Resources.

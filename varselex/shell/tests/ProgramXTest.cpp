@@ -10,6 +10,7 @@
 #include "platform/win32/tests/XTestHelpers.h"
 
 #include <cstdlib>
+#include <memory>
 #include <regex>
 
 namespace shell::test {
@@ -52,9 +53,16 @@ TEST(ProgramOnADisplay, ShowsTheLoginWindowRefusesASecondCopyAndEndsOnClose)
     EXPECT_EQ(top, (1024 - 452) / 2);
     const Window login = std::stoul(window[1], nullptr, 16);
 
-    const PngImage screen(png);
-    ASSERT_TRUE(screen.IsRead());
-    ExpectLoginBackground(screen, left, top);
+    // A loaded machine can take longer than the first wait to draw the page: look again for a while.
+    auto screen = std::make_unique<PngImage>(png);
+    for (int attempt = 0; attempt < 20 && screen->IsRead() && !LoginBackgroundShown(*screen, left, top); ++attempt) {
+        RunningCopy again(X_SCREENSHOT, {"1", png.string()}, {}, false);
+        again.ReadLine();
+        EXPECT_EQ(again.Wait(), 0) << again.Errors();
+        screen = std::make_unique<PngImage>(png);
+    }
+    ASSERT_TRUE(screen->IsRead());
+    ExpectLoginBackground(*screen, left, top);
 
     RunningCopy second(folder / "VarselEX", {}, {}, false);
     EXPECT_EQ(second.Wait(), 0);
