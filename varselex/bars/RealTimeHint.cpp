@@ -96,7 +96,7 @@ void RealTimeHint::Show(const ObjectLocalPtr<dom::Document>& document, const std
     if (type == 0 || !document) {
         return;
     }
-    const Query body(document, L"body");
+    Query body(document, L"body");
     const Rect area = body.OffsetRect();
     const float x = area.right - kWidth - kMargin;
     const float y0 = area.bottom - kHeight - kMargin;
@@ -121,7 +121,7 @@ void RealTimeHint::Show(const ObjectLocalPtr<dom::Document>& document, const std
     box.MouseLeave([document](ObjectLocalPtr<dom::Event> event) { OnMouseLeave(document, event); });
 
     box.OffsetRect(Rect(x + kSlide, y0, x + kSlide + kWidth, y0 + kHeight));
-    Query(body).Append(box);
+    body.Append(box);
 
     const std::shared_ptr<Window> window = document->GetDefaultView();
     if (!window) {

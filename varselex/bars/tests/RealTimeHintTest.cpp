@@ -39,7 +39,7 @@ protected:
     // Whether the window has any timer left.
     bool TimersLeft() { return TestHooks::GetEarliestTimer(page.window()).has_value(); }
 
-    // The inline background alpha of the box of the title; -1 when it has none.
+    // The background alpha of the box of the title, inline or from the theme; -1 without the box.
     float Alpha(const std::wstring& title)
     {
         float alpha = -1;
@@ -50,11 +50,11 @@ protected:
         return alpha;
     }
 
-    // Moves the pointer onto the middle of the box of the title.
+    // Moves the pointer onto the box of the title, near its left edge, which shows while it slides in.
     void Hover(const std::wstring& title)
     {
         const Rect box = page.Placed(title);
-        page.MouseMove((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        page.MouseMove(box.left + 20, (box.top + box.bottom) / 2);
     }
     void PointerAway() { page.MouseMove(100, 100); }
 
@@ -107,7 +107,7 @@ TEST_F(RealTimeHintTest, ABoxShownDuringAnotherSlideLiftsItAtOnceWhileItsSlideGo
     page.Advance(milliseconds(20));
     EXPECT_NEAR(page.Placed(L"older").left, 777, 0.01);
     EXPECT_EQ(page.Placed(L"older").top, 479);
-    page.Advance(milliseconds(100));
+    page.Advance(milliseconds(180));
     EXPECT_EQ(page.Placed(L"older"), Rect(625, 479, 995, 567));
     EXPECT_EQ(page.Placed(L"newer"), kNewest);
 }
@@ -117,10 +117,10 @@ TEST_F(RealTimeHintTest, ABoxHoldsFiveSecondsThenFadesItsBackgroundAndRemovesIts
 {
     page.Show(L"a");
     page.Advance(milliseconds(200));
-    EXPECT_EQ(Alpha(L"a"), -1) << "no inline background before the fade";
+    EXPECT_EQ(Alpha(L"a"), 1) << "the theme's opaque background before the fade";
     page.Advance(milliseconds(5000));
     EXPECT_EQ(page.Placed(L"a"), kNewest);
-    EXPECT_EQ(Alpha(L"a"), -1) << "the fade begins with its first tick";
+    EXPECT_EQ(Alpha(L"a"), 1) << "the fade begins with its first tick";
     // The box is held to read its last alpha once it is gone.
     Query held;
     page.Act([&](const ObjectLocalPtr<dom::Document>& document) { held = HintPage::BoxOf(document, L"a"); });
@@ -147,10 +147,10 @@ TEST_F(RealTimeHintTest, HoveringHoldsTheBoxAndLeavingStartsAFreshWait)
     Hover(L"a");
     page.Advance(milliseconds(10000));
     EXPECT_EQ(page.Placed(L"a"), kNewest);
-    EXPECT_EQ(Alpha(L"a"), -1);
+    EXPECT_EQ(Alpha(L"a"), 1);
     PointerAway();
     page.Advance(milliseconds(4999));
-    EXPECT_EQ(Alpha(L"a"), -1) << "a full wait from the leave";
+    EXPECT_EQ(Alpha(L"a"), 1) << "a full wait from the leave";
     page.Advance(milliseconds(21));
     EXPECT_NEAR(Alpha(L"a"), 0.9, 1e-5);
     page.Advance(milliseconds(180));
@@ -167,7 +167,7 @@ TEST_F(RealTimeHintTest, EnteringAndLeavingDuringTheSlideLeavesOneFadeAndNoTimer
     Hover(L"a");
     PointerAway();
     page.Advance(milliseconds(140 + 5000));
-    EXPECT_EQ(Alpha(L"a"), -1);
+    EXPECT_EQ(Alpha(L"a"), 1);
     page.Advance(milliseconds(100));
     EXPECT_NEAR(Alpha(L"a"), 0.5, 1e-5) << "one fade, not two";
     page.Advance(milliseconds(100));
@@ -182,15 +182,19 @@ TEST_F(RealTimeHintTest, ASecondLeaveReplacesThePendingWait)
     page.Advance(milliseconds(1000));
     const auto leave = [&] {
         page.Act([&](const ObjectLocalPtr<dom::Document>& document) {
+            const ObjectLocalPtr<dom::Node> box = HintPage::BoxOf(document, L"a").Get(0);
             const ObjectLocalPtr<dom::Event> event(new dom::MouseEvent(dom::EventType::MouseLeave, false, false));
-            HintPage::BoxOf(document, L"a").Get(0)->DispatchEvent(event);
+            event->SetTarget(box);
+            event->SetCurrentTarget(box);
+            event->SetEventPhase(dom::EventPhase::AtTarget);
+            box->DispatchEvent(event);
         });
     };
     leave();
     page.Advance(milliseconds(1000));
     leave();
     page.Advance(milliseconds(4999));
-    EXPECT_EQ(Alpha(L"a"), -1) << "the first wait was cleared";
+    EXPECT_EQ(Alpha(L"a"), 1) << "the first wait was cleared";
     page.Advance(milliseconds(121));
     EXPECT_NEAR(Alpha(L"a"), 0.4, 1e-5);
     page.Advance(milliseconds(200));
@@ -223,7 +227,7 @@ TEST_F(RealTimeHintTest, TheCheckBoxTicksAndUnticksAndBroadcastsTheChoiceWhileTh
     EXPECT_EQ(page.Placed(L"a"), kNewest);
     PointerAway();
     page.Advance(milliseconds(5200));
-    EXPECT_EQ(page.Count(), 0) << "its timers went on";
+    EXPECT_EQ(page.Count(), 0) << "it fades as any box";
 }
 
 TEST_F(RealTimeHintTest, TheTypeChoosesTheIconAndTheClasses)
