@@ -62,8 +62,8 @@ private:
 };
 
 // Pressed on the title and moved over the first panel: the four outer indicators fill their
-// rectangles with the theme's look inside their 1 px borders, and the cross shows over the panel,
-// which is (1, 1, 497, 699) within the containers' borders. Without the press none of them shows.
+// rectangles with the theme's look inside their 1 px borders, and the cross shows over the middle of
+// the panel, at (234, 335). Without the press none of them shows.
 TEST_F(GalleryDockTest, TheIndicatorsShowWhileTheTitleIsDraggedOverThePanel)
 {
     const PngImage dragged = Render(std::string(kPress) + ",move:200:300,move:150:500", "dragged.png");
@@ -109,7 +109,8 @@ TEST_F(GalleryDockTest, ReleasedThereTheWindowDocksAsATabOfThePanel)
     EXPECT_EQ(before.At(346, 223), kTitle);
     EXPECT_NE(docked.At(346, 223), kTitle) << "the dialog's title";
     EXPECT_EQ(docked.DifferingIn(520, 220, 690, 490, kWindowB, 0), 0) << "the second window where the dialog was";
-    EXPECT_GT(docked.DifferingIn(100, 2, 190, 24, docked.At(195, 4), 40), 0) << "the second tab's title";
+    // The second tab spans 98 to 196; its title "C" is written left of its close glyph.
+    EXPECT_GT(docked.DifferingIn(100, 2, 150, 24, docked.At(195, 4), 40), 0) << "the second tab's title";
 
     const std::string dump = Probe(drop);
     EXPECT_EQ(dump.find("tessel-ui-dialog-extend-frame"), std::string::npos) << dump;
@@ -119,8 +120,10 @@ TEST_F(GalleryDockTest, ReleasedThereTheWindowDocksAsATabOfThePanel)
     ASSERT_NE(first, std::string::npos) << dump;
     ASSERT_NE(joined, std::string::npos) << dump;
     EXPECT_TRUE(first < joined && joined < second) << dump;
-    EXPECT_EQ(dump.find("tessel-ui-multiwnd-extend-panel-content", first), dump.find("tessel-ui-multiwnd-extend-panel-content", joined))
-        << "no panel between the first window and the joined one";
+    // The first panel content after either window is the second panel's: both share the first one.
+    EXPECT_EQ(dump.find("tessel-ui-multiwnd-extend-panel-content", first),
+              dump.find("tessel-ui-multiwnd-extend-panel-content", joined))
+        << dump;
 }
 
 // Hovered and pressed 3 px inside the right edge, halfway down, and released 100 px further right:
@@ -134,7 +137,7 @@ TEST_F(GalleryDockTest, TheRightEdgeFollowsThePointer)
     const int border = RightmostOf(before, 350, 600, 999, kDialogBorder);
     ASSERT_GT(border, 600);
     EXPECT_EQ(RightmostOf(resized, 350, 600, 999, kDialogBorder), border + 97);
-    EXPECT_NE(Probe(resize).find("data-cur-width=\"497\""), std::string::npos);
+    EXPECT_NE(Probe(resize).find("data-cur-width=\"497.000000\""), std::string::npos);
 }
 
 }  // namespace
