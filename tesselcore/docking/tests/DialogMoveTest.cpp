@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ TEST(DialogMoveTest, DraggingAMaximisedDialogEndsTheStateAndKeepsItsSize)
     ASSERT_TRUE(page.DialogData(L"#d", L"is-max").IsNull());
     ASSERT_EQ(page.DialogRect(L"#d"), Rect(0, 0, 1000, 700));
     const Spot press = page.TitleSpot(L"#d");
+    page.Drag(press, {});
+    EXPECT_FLOAT_EQ(page.DialogData(L"#d", L"cur-width").GetFloat(), 400) << "a maximised release records nothing";
     page.Drag(press, {Plus(press, 50, 40)}, false);
     EXPECT_FALSE(page.DataOf(std::wstring(), L".max-btn", L"is-max").GetBool());
     EXPECT_EQ(page.TextOf(L".max-btn"), "\xee\x9c\xad");
@@ -121,15 +124,18 @@ TEST(DialogMoveTest, AMinimisedDialogFreesItsSlotOnceAndShowsNoIndicator)
     EXPECT_FLOAT_EQ(page.DialogData(L"#d", L"cur-width").GetFloat(), 400) << "the bar's geometry is not recorded";
 }
 
-// A modal dialog moves and is pulled back, without indicators and without stopping its moves; the
-// moves of a dialog that may dock reach no element.
+// A modal dialog moves and is pulled back, without indicators, without stopping its moves and without
+// docking; the moves of a dialog that may dock reach no element, and its release over a zone tells the
+// layout even when the dialog holds no panel.
 TEST(DialogMoveTest, AModalDialogOnlyMovesAndItsMovesGoOn)
 {
     for (const bool modal : {true, false}) {
         DragPage page;
         ASSERT_TRUE(page.LoadLayout());
         page.MakeAt(L"d", 300, 200, modal);
-        page.Act([&page](const DocumentHandle& document) { Query(document, L"body").MouseMove(page.Note("move")); });
+        page.Act([&page](const DocumentHandle& document) {
+            Query(document, L"body").MouseMove(page.Note("move")).Custom(L"/agency-message", page.Note("agency"));
+        });
         const Spot press = page.TitleSpot(L"#d");
         page.MouseMove(press.first, press.second);
         page.Heard();
@@ -141,6 +147,13 @@ TEST(DialogMoveTest, AModalDialogOnlyMovesAndItsMovesGoOn)
         page.MouseUp(press.first - 750, press.second + 10);
         EXPECT_EQ(TopLeft(page.DialogRect(L"#d")), Spot(-350, 210)) << modal;
         EXPECT_EQ(page.Count(L".tessel-ui-dialog-extend-frame"), 1) << modal;
+
+        // The first panel's middle indicator lies at the centre of (0, 0, 498, 700).
+        const Spot again = page.TitleSpot(L"#d");
+        page.Drag(again, {{249, 350}});
+        page.MouseMove(0, 0);
+        const std::vector<std::string> heard = page.Heard();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "agency"), modal ? 0 : 1) << modal;
     }
 }
 
