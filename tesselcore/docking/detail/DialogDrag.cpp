@@ -119,11 +119,12 @@ void DialogDrag::Start(const ObjectLocalPtr<dom::Document>& document, const Obje
     const DialogDrag drag(document, press);
     drag.HideIndicators();
     // Each listener has a copy of its own, and with it its own first event.
+    const auto listener = [&drag] {
+        return [copy = drag](ObjectLocalPtr<dom::Event> event) mutable { copy.OnEvent(event); };
+    };
     Query(document)
-        .Bind(dom::EventType::MouseMove, [copy = drag](ObjectLocalPtr<dom::Event> event) mutable { copy.OnEvent(event); },
-              true, drag.name_)
-        .Bind(dom::EventType::MouseUp, [copy = drag](ObjectLocalPtr<dom::Event> event) mutable { copy.OnEvent(event); },
-              true, drag.name_);
+        .Bind(dom::EventType::MouseMove, listener(), true, drag.name_)
+        .Bind(dom::EventType::MouseUp, listener(), true, drag.name_);
     press->StopPropagation();
 }
 

@@ -241,7 +241,8 @@ std::vector<std::wstring> TabsBeside(DragPage& page, const std::wstring& window)
 }
 
 constexpr const wchar_t* kNarrowFirst =
-    L"{\"layout\":\"horizontal\",\"items\":[{\"layout\":\"window\",\"size\":150,\"items\":[{\"id\":\"a\",\"name\":\"A\"}]},"
+    L"{\"layout\":\"horizontal\",\"items\":["
+    L"{\"layout\":\"window\",\"size\":150,\"items\":[{\"id\":\"a\",\"name\":\"A\"}]},"
     L"{\"layout\":\"window\",\"items\":[{\"id\":\"b\",\"name\":\"B\"}]}]}";
 
 // Over the first panel's middle the zone is accepted, over its left side (a 150 px panel cannot be

@@ -65,7 +65,8 @@ TEST(DialogMoveTest, ThePressFocusesTheDialogsBorder)
         page.RunUntilIdle();
         bool focused = false;
         page.Act([&](const DocumentHandle& document) {
-            focused = Query(document->GetActiveElement()) == page.BoxAround(pressed).Children(L".tessel-ui-dialog-extend-border");
+            const Query border = page.BoxAround(pressed).Children(L".tessel-ui-dialog-extend-border");
+            focused = Query(document->GetActiveElement()) == border;
         });
         EXPECT_TRUE(focused) << Utility::ConvertString(pressed);
     }
@@ -260,10 +261,11 @@ TEST(DialogMoveTest, APressAndReleaseOnATitleButtonStillEndsTheDragFirst)
         Query(document, L".close-btn").Click([journal = page.harness().journal](ObjectLocalPtr<dom::Event> event) {
             const Query pressed(event->GetCurrentTarget());
             const Query box = pressed.Closest(L".tessel-ui-dialog-extend");
-            journal->Write(
-                "click: top " + std::to_string(box.Css(cssom::CssPropertyName::Top).GetCssLength().value) + ", cur-y " +
-                std::to_string(box.Data(L"cur-y").GetFloat()) + ", slot " + (box.Data(L"is-min-index").IsNull() ? "freed" : "kept") +
-                (pressed.HasClass(L"tessel-ui-dialog-extend-title-button-img-click") ? ", pressed" : ", released"));
+            journal->Write("click: top " + std::to_string(box.Css(cssom::CssPropertyName::Top).GetCssLength().value) +
+                           ", cur-y " + std::to_string(box.Data(L"cur-y").GetFloat()) + ", slot " +
+                           (box.Data(L"is-min-index").IsNull() ? "freed" : "kept") +
+                           (pressed.HasClass(L"tessel-ui-dialog-extend-title-button-img-click") ? ", pressed"
+                                                                                                   : ", released"));
         });
     });
     page.Heard();
