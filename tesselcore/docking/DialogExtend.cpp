@@ -1,5 +1,6 @@
 #include "tesselcore/docking/DialogExtend.h"
 
+#include "tesselcore/docking/detail/DialogDrag.h"
 #include "tesselcore/docking/detail/DialogFrame.h"
 #include "tesselcore/docking/detail/FrameHandlers.h"
 #include "tesselcore/docking/detail/StateToggles.h"
@@ -145,6 +146,7 @@ DialogExtend& DialogExtend::Build(const ObjectLocalPtr<dom::Document>& document,
     frame.Find(detail::kContentSelector).Append(GetTarget());
     impl_->SetBuiltSize();
     frame.MouseDown(detail::OnBringToFront, true);
+    frame.Find(detail::kTitleSelector).MouseDown(detail::DialogDrag::StartHandler(document));
     detail::EdgeResize::Bind(document, frame.Find(detail::kBoxSelector), detail::EdgeNames::Of(L"tessel-ui-dialog-extend"),
                              detail::DialogEdgeRules());
     return *this;

@@ -2,6 +2,7 @@
 
 #include "tesselcore/docking/DialogExtend.h"
 #include "tesselcore/dom/Query.h"
+#include "tools/ui-gallery/MultiWndScript.h"
 
 namespace norvane::tools::gallery {
 
@@ -25,6 +26,14 @@ constexpr PlacedDialog kDialogs[] = {
     {L"#content-a", L"A", 20, 60},
     {L"#content-b", L"B", 500, 60},
 };
+
+constexpr const wchar_t* kDockLayout =
+    L"{\"layout\":\"horizontal\",\"items\":["
+    L"{\"layout\":\"window\",\"items\":[{\"id\":\"a\",\"name\":\"A\"}]},"
+    L"{\"layout\":\"window\",\"items\":[{\"id\":\"b\",\"name\":\"B\"}]}]}";
+constexpr const wchar_t* kPoppedOut = L"{\"width\":400,\"height\":300,\"items\":[{\"id\":\"c\",\"name\":\"C\"}]}";
+constexpr float kPoppedOutX = 300;
+constexpr float kPoppedOutY = 200;
 
 }  // namespace
 
@@ -55,4 +64,16 @@ void DialogExtendScript::OnLoad()
     }
 }
 
+void DialogExtendDockScript::OnLoad()
+{
+    ObjectLocalPtr<dom::Document> document = GetDocument();
+    layout_.emplace(Query(document, L"#layout")).Build(document, &MakeGalleryWindow, kDockLayout);
+    layout_->AddWindow(kPoppedOut);
+    Query(document, L"#window-c").Closest(L".tessel-ui-dialog-extend").Offset(tessel::Offset(kPoppedOutX, kPoppedOutY));
+}
+
+void DialogExtendDockScript::OnUnload()
+{
+    layout_.reset();
+}
 }  // namespace norvane::tools::gallery

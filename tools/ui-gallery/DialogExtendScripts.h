@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tesselcore/docking/MultiWndExtend.h"
 #include "tesselcore/runtime/Script.h"
+
+#include <optional>
 
 namespace norvane::tools::gallery {
 
@@ -17,6 +20,18 @@ protected:
 class DialogExtendScript : public tessel::Script {
 protected:
     void OnLoad() override;
+};
+
+// The gallery's docking page: a layout of the panels "A" and "B" side by side in the 1000 x 700 main
+// frame, and the window "C" popped out of it into a resizable 400 x 300 dialog at (300, 200), to be
+// dragged back in or resized. The script owns the layout control, so that it lives as long as the page.
+class DialogExtendDockScript : public tessel::Script {
+protected:
+    void OnLoad() override;
+    void OnUnload() override;
+
+private:
+    std::optional<tessel::ui::MultiWndExtend> layout_;
 };
 
 }  // namespace norvane::tools::gallery

@@ -16,18 +16,17 @@ constexpr const wchar_t* kLayout =
     L"{\"layout\":\"window\",\"size\":500,\"items\":[{\"id\":\"a\",\"name\":\"A\"},{\"id\":\"b\",\"name\":\"B\"}]},"
     L"{\"layout\":\"window\",\"items\":[{\"id\":\"c\",\"name\":\"C\"}]}]}";
 
-// A box of the window's own colour, which the page's sheet gives by its id.
-Query MakeWindow(const std::wstring& id, const std::wstring&)
+}  // namespace
+
+Query MakeGalleryWindow(const std::wstring& id, const std::wstring&)
 {
     return Query(L"<div id=\"window-" + id + L"\" class=\"gallery-window\"></div>");
 }
 
-}  // namespace
-
 void MultiWndScript::OnLoad()
 {
     ObjectLocalPtr<tessel::dom::Document> document = GetDocument();
-    layout_.emplace(Query(document, L"#layout")).Build(document, &MakeWindow, kLayout);
+    layout_.emplace(Query(document, L"#layout")).Build(document, &MakeGalleryWindow, kLayout);
 }
 
 void MultiWndScript::OnUnload()

@@ -112,6 +112,17 @@ Cross CrossOf(const Rect& zone)
     return {zone.left + zone.GetWidth() / 2 - kIndicator / 2, zone.top + zone.GetHeight() / 2 - kIndicator / 2};
 }
 
+CrossRects CrossRectsOf(const Rect& box)
+{
+    const Cross c = CrossOf(box);
+    const float farSide = kIndicator + kGap;
+    return {{c.n, c.k, c.n + kIndicator, c.k + kIndicator},
+            {c.n - kSideIndicator - kGap, c.k, c.n - kGap, c.k + kIndicator},
+            {c.n + farSide, c.k, c.n + farSide + kSideIndicator, c.k + kIndicator},
+            {c.n, c.k - kSideIndicator - kGap, c.n + kIndicator, c.k - kGap},
+            {c.n, c.k + farSide, c.n + kIndicator, c.k + farSide + kSideIndicator}};
+}
+
 int PanelZoneAt(const Rect& zone, float x, float y)
 {
     const Cross c = CrossOf(zone);

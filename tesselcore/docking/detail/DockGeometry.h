@@ -34,6 +34,11 @@ struct Cross {
     float k;
 };
 Cross CrossOf(const Rect& zone);
+// The five indicators of the cross drawn over a panel's box: middle, left, right, top, bottom.
+struct CrossRects {
+    Rect middle, left, right, top, bottom;
+};
+CrossRects CrossRectsOf(const Rect& box);
 // The panel zone (5 left, 3 right, 2 top, 4 bottom, 6 middle, tested in that order) whose indicator
 // holds the point, or 0.
 int PanelZoneAt(const Rect& zone, float x, float y);

@@ -114,15 +114,12 @@ void TabDrag::PlacePanelIndicators(float x, float y) const
         if (!geometry::Inside(box, x, y) || (lone && ContentOf(panel) == ContentOf(ownPanel))) {
             continue;
         }
-        const geometry::Cross cross = geometry::CrossOf(box);
-        const float side = MultiWndExtendUtility::iIndicatorHeight;
-        const float square = MultiWndExtendUtility::iIndicatorWidht;
-        const float gap = MultiWndExtendUtility::iMargin;
-        Place(Part(kMiddle), {cross.n, cross.k, cross.n + square, cross.k + square});
-        Place(Part(kLeft), {cross.n - side - gap, cross.k, cross.n - gap, cross.k + square});
-        Place(Part(kRight), {cross.n + square + gap, cross.k, cross.n + square + gap + side, cross.k + square});
-        Place(Part(kTop), {cross.n, cross.k - side - gap, cross.n + square, cross.k - gap});
-        Place(Part(kBottom), {cross.n, cross.k + square + gap, cross.n + square, cross.k + square + gap + side});
+        const geometry::CrossRects cross = geometry::CrossRectsOf(box);
+        Place(Part(kMiddle), cross.middle);
+        Place(Part(kLeft), cross.left);
+        Place(Part(kRight), cross.right);
+        Place(Part(kTop), cross.top);
+        Place(Part(kBottom), cross.bottom);
     }
 }
 

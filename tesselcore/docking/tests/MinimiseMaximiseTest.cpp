@@ -161,8 +161,9 @@ TEST_F(MinimiseMaximiseTest, ARestoredDialogFreesItsSlotForTheNextAndAFullListGr
 TEST_F(MinimiseMaximiseTest, RestoringGivesBackTheRecordedGeometryTheContentAndTheGlyph)
 {
     OpenRow({L"a", L"b"});
-    Record(L"b", 300, 250, 320, 180);
+    // Recorded while minimised: the release of a press on a title button records the normal geometry.
     Minimise(L"b");
+    Record(L"b", 300, 250, 320, 180);
     Minimise(L"b");
     EXPECT_EQ(page.BoxRect(L"b"), Rect(300, 250, 620, 430));
     EXPECT_FALSE(ContentHidden(L"b"));
@@ -172,7 +173,7 @@ TEST_F(MinimiseMaximiseTest, RestoringGivesBackTheRecordedGeometryTheContentAndT
     EXPECT_EQ(MinList(), "0|");
 }
 
-// Reached without a press, which would record the geometry once the title drag is bound.
+// Reached without a press, whose release would record the geometry.
 TEST_F(MinimiseMaximiseTest, GeometryNeverRecordedRestoresToZero)
 {
     page.Make(L"a", [](ui::DialogExtend& dialog, const DocumentHandle& document) {
