@@ -209,7 +209,7 @@ void LoginElement::OnAccountListButton()
         return;
     }
     FillAccountList();
-    const Query frame = accountListButton_.Parent();
+    Query frame = accountListButton_.Parent();
     tessel::Offset at = frame.Offset();
     at.y += frame.Height() + kListGap;
     ui::Popup(accountList_.Clone(true, true, true))

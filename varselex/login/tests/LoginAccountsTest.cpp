@@ -6,7 +6,6 @@
 #include "dataservice/service/DataService.h"
 #include "dataservice/service/LocalStorageFormat.h"
 #include "platform/win32/Protect.h"
-#include "tesselcore/dom/HtmlInputElement.h"
 #include "tesselcore/runtime/Utility.h"
 
 #include <gmock/gmock.h>
@@ -445,12 +444,12 @@ TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
     struct Case {
         const wchar_t* code;
         bool keepsPassword;
-        // The caret afterwards, or -1.
-        int caret;
+        // The account after an "x" typed behind the key, when the key moves the caret.
+        const wchar_t* typed;
     };
     const Case cases[] = {
-        {L"65", false, -1}, {L"8", false, -1}, {L"46", false, -1}, {L"9", false, -1}, {L"16", false, -1},
-        {L"13", true, -1},  {L"35", true, 6},  {L"36", true, 0},
+        {L"65", false, nullptr}, {L"8", false, nullptr},  {L"46", false, nullptr},     {L"9", false, nullptr},
+        {L"16", false, nullptr}, {L"13", true, nullptr},  {L"35", true, L"user01x"}, {L"36", true, L"xuser01"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(Utility::ConvertString(each.code));
@@ -465,12 +464,9 @@ TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
         page.harness.KeyDown(each.code);
         EXPECT_EQ(page.Val(kPassword), each.keepsPassword ? kPasswordA : L"");
         EXPECT_EQ(page.IsFocus(kPassword), std::wstring(each.code) == L"13");
-        if (each.caret >= 0) {
-            int caret = -1;
-            page.OnForm([&](Query form) {
-                caret = dynamic_cast<dom::HtmlInputElement&>(*form.Find(kAccount).Get(0)).Caret();
-            });
-            EXPECT_EQ(caret, each.caret);
+        if (each.typed != nullptr) {
+            page.harness.Type(L"x");
+            EXPECT_EQ(page.Val(kAccount), each.typed);
         }
     }
 }
