@@ -25,7 +25,11 @@ TEST_F(LoginEndToEndTest, ARememberedLoginFillsTheFormOfTheNextRun)
         EXPECT_THAT(inputs, HasSubstr("input.login-account-content-center-input.login-field-input value \"u1\"\n"));
         EXPECT_THAT(inputs, HasSubstr("input.login-field-input.login-password-content-center-input value hidden (8 characters)\n"));
         EXPECT_THAT(Section(run.output, "document"), HasSubstr("password-remember-active"));
-        EXPECT_THAT(Section(run.output, "active element"), HasSubstr("input.login-captcha-frame-left-input"));
+        // The report names the active element by its tag and value: the code field is the page's one
+        // empty input.
+        EXPECT_EQ(Section(run.output, "active element"), "input value \"\"\n");
+        EXPECT_EQ(CountOf(inputs, " value \"\"\n"), 1) << inputs;
+        EXPECT_THAT(inputs, HasSubstr("input.login-captcha-frame-left-input value \"\"\n"));
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(ConfigHome() / "varselex" / "protect.key"));
     ExpectPasswordNowhereInTheProgramFolder();

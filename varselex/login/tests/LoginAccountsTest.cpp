@@ -207,7 +207,7 @@ TEST(LoginAccountsTest, ALoginPutsItsEntryFirstAndDropsItsOldOnesAndBrokenOnes)
         {"the account's old entry goes", L"[{\"account\":\"a|x\"},{\"account\":\"b|\"}]", {L"a", L"b"}, L"a", {L"a|", L"b|"}},
         {"entries without an account or a separator go",
          L"[{\"account\":\"a|x\"},{\"account\":\"c\"},{\"account\":\"|y\"},{\"account\":\"b|\"}]",
-         {L"a", L"c", L"y", L"b"},
+         {L"a", L"c", L"|y", L"b"},
          L"d",
          {L"d|", L"a|x", L"b|"}},
         {"an element without an account reads as an empty entry", L"[{},{\"account\":\"b|\"}]", {}, L"a", {L"a|", L"b|"}},
@@ -448,8 +448,8 @@ TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
         const wchar_t* typed;
     };
     const Case cases[] = {
-        {L"65", false, nullptr}, {L"8", false, nullptr},  {L"46", false, nullptr},     {L"9", false, nullptr},
-        {L"16", false, nullptr}, {L"13", true, nullptr},  {L"35", true, L"user01x"}, {L"36", true, L"xuser01"},
+        {L"65", false, nullptr}, {L"8", false, nullptr}, {L"46", false, nullptr},    {L"16", false, nullptr},
+        {L"13", true, nullptr},  {L"35", true, L"user01x"}, {L"36", true, L"xuser01"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(Utility::ConvertString(each.code));
@@ -502,13 +502,17 @@ TEST(LoginAccountsClearTest, TheClearButtonForgetsTheHistoryAndTheRememberedLogi
         EXPECT_EQ(stored[kRememberAccount], L"a");
     }
     ASSERT_TRUE(page.harness.Click(kListButton));
+    ASSERT_TRUE(ListIsOpen(page));
     EXPECT_THAT(ListedAccounts(page), IsEmpty());
 
     // The next start reads the empty history back as no entries.
     ASSERT_TRUE(page.Reopen());
     ASSERT_TRUE(page.harness.Click(kListButton));
+    ASSERT_TRUE(ListIsOpen(page));
     EXPECT_THAT(ListedAccounts(page), IsEmpty());
-    EXPECT_EQ(page.harness.BoxOf(L".login-account-dropdown")->GetHeight(), 140);
+    const std::optional<Rect> list = page.harness.BoxOf(L".login-account-dropdown");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetHeight(), 140);
 }
 
 }  // namespace

@@ -102,6 +102,9 @@ bool LoginPage::Reopen()
         const FileEncrypter guard("local-storage");
         service->Init();
     }
+    // The window keeps what the pointer was over in the page that went: a press where the pointer
+    // stands would go there, so the pointer comes in afresh.
+    harness.MouseMove(0, 0);
     return Load();
 }
 
