@@ -1,4 +1,5 @@
 #include "varselex/login/LoginElement.h"
+#include "varselex/login/FieldKeys.h"
 
 #include "backendthird/FileEncrypter.h"
 #include "dataservice/service/Config.h"
@@ -40,7 +41,20 @@ const std::vector<std::wstring> kSettingButtonClasses = {L"add-sub-button-active
 const std::vector<std::wstring> kNoDragAreas = {L".login-element-frame-right-bottom", L".nullify", L".login-close-icon",
                                                 L".login-account-dropdown", L"key-board", L".setting-dialog"};
 
-// The caret keys of a field: End and Home.
+// Whether the node lies inside the selector's element, itself included, across shadow roots.
+bool IsInside(const Query& node, const std::wstring& selector)
+{
+    return static_cast<bool>(node.ClosestEx(selector));
+}
+
+}  // namespace
+
+std::wstring KeyCode(const ObjectLocalPtr<dom::Event>& event)
+{
+    const auto* key = dynamic_cast<const dom::KeyboardEvent*>(event.Get());
+    return key != nullptr ? key->GetCode() : std::wstring();
+}
+
 void MoveCaret(Query field, const std::wstring& code)
 {
     if (code == L"35") {
@@ -50,20 +64,6 @@ void MoveCaret(Query field, const std::wstring& code)
         field.Select(0, 0);
     }
 }
-
-std::wstring KeyCode(const ObjectLocalPtr<dom::Event>& event)
-{
-    const auto* key = dynamic_cast<const dom::KeyboardEvent*>(event.Get());
-    return key != nullptr ? key->GetCode() : std::wstring();
-}
-
-// Whether the node lies inside the selector's element, itself included, across shadow roots.
-bool IsInside(const Query& node, const std::wstring& selector)
-{
-    return static_cast<bool>(node.ClosestEx(selector));
-}
-
-}  // namespace
 
 ObjectLocalPtr<dom::HtmlCustomElement> LoginElement::CreateInstance(const std::wstring& tag)
 {

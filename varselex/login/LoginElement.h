@@ -90,6 +90,15 @@ private:
     void CloseAccountList();
     void RememberAccount();
 
+    // The history of accounts that logged in, most recent first, and the account list built from it.
+    void AddHisAccount(const std::wstring& entry);
+    void SaveHisAccount();
+    void ReadHisAccount();
+    void FillAccountList();
+    void OnAccountListButton();
+    void OnAccountListClick(const ObjectLocalPtr<dom::Event>& event);
+    void OnAccountFieldKey(const std::wstring& code);
+
     // The native call of a host command: an empty name, the command as the parameter.
     void SendCommand(const std::wstring& command);
     void ShowTip(const std::wstring& text);

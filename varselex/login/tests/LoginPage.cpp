@@ -1,7 +1,9 @@
 #include "varselex/login/tests/LoginPage.h"
 
+#include "backendthird/FileEncrypter.h"
 #include "dataservice/service/DataService.h"
 #include "loginbridge/backend/DornLoginBackendFactory.h"
+#include "platform/win32/Protect.h"
 #include "tesselcore/dom/CssPropertyName.h"
 #include "tesselcore/runtime/Utility.h"
 #include "varselex/bonds/BondTable.h"
@@ -58,6 +60,7 @@ LoginPage::LoginPage(bool pixels, Backend login) : harness(PageHarness::Settings
         dataservice::GetDataService()->RegisterBackendFactory(std::make_shared<dornlogin::DornLoginBackendFactory>());
         dataservice::GetDataService()->RegisterBackendFactory(std::make_shared<FakeMarketFactory>(backends.market));
     }
+    win32::SetProtectKeyPath(KeyFile().string());
     if (const char* internet = std::getenv(kInternet)) {
         previousInternet_ = internet;
     }
@@ -75,6 +78,7 @@ LoginPage::~LoginPage()
     // flushes the local storage into that folder.
     harness.harness().Close();
     BondTable::SetServiceHost(previousBondHost_);
+    win32::SetProtectKeyPath(std::string());
     if (previousInternet_) {
         setenv(kInternet, previousInternet_->c_str(), 1);
     } else {
@@ -85,6 +89,23 @@ LoginPage::~LoginPage()
 bool LoginPage::Load()
 {
     return harness.Load(L"/client/login.html");
+}
+
+bool LoginPage::Reopen()
+{
+    harness.OnShown(L"login-element", [](Query form) { form.Remove(); });
+    harness.RunUntilIdle();
+    dataservice::ShutdownLibrary();
+    const std::shared_ptr<dataservice::DataService> service = dataservice::GetDataService();
+    service->RegisterBackendFactory(backends.factory);
+    {
+        const FileEncrypter guard("local-storage");
+        service->Init();
+    }
+    // The window keeps what the pointer was over in the page that went: a press where the pointer
+    // stands would go there, so the pointer comes in afresh.
+    harness.MouseMove(0, 0);
+    return Load();
 }
 
 void LoginPage::SetOnline(bool online)

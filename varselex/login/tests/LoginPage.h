@@ -8,6 +8,7 @@
 #include "varselex/testing/TempProgramFolder.h"
 #include "varselex/testing/TestObjectFactory.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,8 @@ namespace norvane::tessel::test {
 // backends, a program folder of its own (the current directory meanwhile) and a factory that makes the
 // login form and the soft keyboard. The bond list's service is a closed loopback port, and the machine
 // counts as online (VARSELEX_INTERNET "1") until a test says otherwise. With the real login backend the
-// program's login bridge serves "backend.login.dorn" in place of the fake.
+// program's login bridge serves "backend.login.dorn" in place of the fake. The user's protection key
+// lies in a folder of the page's own.
 class LoginPage {
 public:
     enum class Backend { Fake, Real };
@@ -31,6 +33,12 @@ public:
 
     // Loads the page; false, failing the test, when it is not shown.
     bool Load();
+    // As the program ends and starts again: the page goes (its form flushes the local storage), the
+    // data service starts afresh with the fake backends and reads the stored file, and the page is
+    // loaded again.
+    bool Reopen();
+    // Where the user's protection key is.
+    std::filesystem::path KeyFile() const { return keyFolder.Path() / "protect.key"; }
 
     // Runs fn on the window thread with the form: a Query of the login element that reaches its shadow
     // content.
@@ -54,6 +62,7 @@ public:
 
     static void SetOnline(bool online);
 
+    TempFolder keyFolder;
     FakeBackends backends;
     LogCapture log;
     PageHarness harness;
