@@ -277,11 +277,11 @@ void LoginRouteTable::BindSpeedTestButton(Side& side, const std::wstring& select
 
 void LoginRouteTable::UpdateRow(Side& side, int row, Query& rowElement)
 {
-    const Query cells = rowElement.Children();
-    cells.MouseEnter([cells](ObjectLocalPtr<dom::Event>) mutable { cells.AddClass(L"table-row-hover"); }, false,
-                     kHoverListener);
-    cells.MouseLeave([cells](ObjectLocalPtr<dom::Event>) mutable { cells.RemoveClass(L"table-row-hover"); }, false,
-                     kHoverListener);
+    Query cells = rowElement.Children();
+    rowElement.MouseEnter([cells](ObjectLocalPtr<dom::Event>) mutable { cells.AddClass(L"table-row-hover"); }, false,
+                          kHoverListener);
+    rowElement.MouseLeave([cells](ObjectLocalPtr<dom::Event>) mutable { cells.RemoveClass(L"table-row-hover"); }, false,
+                          kHoverListener);
 
     const std::shared_ptr<Json> stored =
         Json::Parse(dataservice::GetDataService()->GetLocalStorageItem(side.storageKey));

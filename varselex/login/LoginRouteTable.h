@@ -51,6 +51,11 @@ protected:
 private:
     // The state of one site's table; the two tables are twins.
     struct Side {
+        Side(const char* site, const wchar_t* storageKey, const wchar_t* listKey, const wchar_t* nameSelector)
+            : site(site), storageKey(storageKey), listKey(listKey), nameSelector(nameSelector)
+        {
+        }
+
         const char* site;
         const wchar_t* storageKey;
         const wchar_t* listKey;

@@ -161,6 +161,8 @@ TEST(RouteTableTest, FailureCodesShowAsTimeOutAndOtherSpeedsUnchanged)
         other = 1 - other;
         EXPECT_EQ(page.RowTexts(kSh, 0), L"沪一|" + listener + L"|" + test.shown) << test.speed;
     }
+    // Every paint binds the row's hover listeners again, in place of the ones before.
+    EXPECT_THAT(page.log.Find("too many listener"), IsEmpty());
 }
 
 TEST(RouteTableTest, TheChosenRowIsTheServerInUseByteForByte)

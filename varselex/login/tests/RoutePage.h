@@ -12,8 +12,19 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
+
+namespace norvane::tessel {
+
+// Rects in test messages as "(left, top, right, bottom)".
+inline void PrintTo(const Rect& box, std::ostream* out)
+{
+    *out << "(" << box.left << ", " << box.top << ", " << box.right << ", " << box.bottom << ")";
+}
+
+}  // namespace norvane::tessel
 
 namespace norvane::tessel::test {
 
