@@ -380,7 +380,8 @@ TEST(RouteTableTest, ASizeChangeRepaintsOnlyTheShanghaiTable)
     Store(L"ServerListInfoSH", ShanghaiList(page.servers, "12.34ms", "沪新"));
     Store(L"ServerListInfoSZ", R"({"serverlistSZ":[)" + StoredServer("SZ_L2", page.servers.listener.Port(), "深新", "12.34ms") + "]}");
     page.harness.OnShown(L"login-route-table", [](Query host) { host.Height(260); });
-    page.harness.RunUntilIdle();
+    // A step of the pointer outside the table lays the page out again.
+    page.harness.MouseMove(660, 440);
     EXPECT_EQ(page.RowTexts(kSh, 0).substr(0, 3), L"沪新|");
     EXPECT_EQ(page.RowTexts(kSz, 0).substr(0, 3), L"深一|");
 }

@@ -297,15 +297,30 @@ TEST(LoginSettingsTest, PressesInsideTheBoxesKeepTheHostFromDraggingTheWindow)
     ASSERT_TRUE(page.Load());
     ASSERT_TRUE(page.Open());
     ASSERT_TRUE(page.harness.Click(kSave));
-    for (const wchar_t* box : {L".setting-confirm-dialog-hint", L".message-box-title-text"}) {
+    // The form's own handler speaks first; the boxes' handlers have the last word on each press and release.
+    const NativeCallRecorder::Call noDrag{L"", L"drag-invalidation"};
+    const struct {
+        const char* what;
+        std::function<Rect()> box;
+    } places[] = {
+        {"the confirmation's title", [&] { return page.OffsetRect(L".message-box-title-text"); }},
+        {"the confirmation's hint", [&] { return page.OffsetRect(L".setting-confirm-dialog-hint"); }},
+        {"a row of the route table", [&] { return page.RouteRowBox(L".route-table", 0); }},
+        {"the settings box's title", [&] { return page.OffsetRect(L".setting-dialog-title-text"); }},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        const Rect at = place.box();
+        ASSERT_GT(at.GetWidth(), 0);
         page.harness.nativeCalls().Take();
-        const Rect at = page.OffsetRect(box);
         page.harness.MouseDown(at.left + 4, at.top + 4);
+        const std::vector<NativeCallRecorder::Call> down = page.harness.nativeCalls().Take();
+        ASSERT_FALSE(down.empty());
+        EXPECT_EQ(down.back(), noDrag);
         page.harness.MouseUp(at.left + 4, at.top + 4);
-        const std::vector<NativeCallRecorder::Call> calls = page.harness.nativeCalls().Take();
-        EXPECT_FALSE(calls.empty());
-        for (const NativeCallRecorder::Call& call : calls) {
-            EXPECT_EQ(call, (NativeCallRecorder::Call{L"", L"drag-invalidation"})) << Utility::ConvertString(box);
+        EXPECT_THAT(page.harness.nativeCalls().Take(), ElementsAre(noDrag));
+        if (page.InMessageBox(kConfirm) && std::string(place.what) == "the confirmation's hint") {
+            ASSERT_TRUE(page.harness.Click(L"#cancel-button"));
         }
     }
 }

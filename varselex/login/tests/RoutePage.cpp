@@ -119,9 +119,11 @@ RouteTablePage::~RouteTablePage()
 
 bool RouteTablePage::Load()
 {
+    WriteFile(program.Resources() / "route-table-page.css",
+              "body { margin: 0; }\n.route { position: absolute; left: 0px; top: 0px; width: 640px; height: 230px; }\n");
     WriteFile(program.Resources() / "route-table-page.html",
-              "<html><head><style>.route { position: absolute; left: 0px; top: 0px; width: 640px; height: 230px; }"
-              "</style></head><body><login-route-table class=\"route\"></login-route-table></body></html>");
+              "<html><head><link rel=\"stylesheet\" href=\"/route-table-page.css\"/></head>"
+              "<body><login-route-table class=\"route\"></login-route-table></body></html>");
     return harness.Load(L"/route-table-page.html");
 }
 
