@@ -9,8 +9,8 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/WindowThreadContext.h"
 #include "varselex/bonds/BondTable.h"
+#include "varselex/login/WholeNumber.h"
 
-#include <charconv>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -23,18 +23,6 @@ namespace {
 constexpr int kConnected = 2;
 constexpr int kLevelOne = 101;
 constexpr int kLevelTwo = 102;
-
-// A whole number written as text, within 32 bits; none for anything else.
-std::optional<std::int32_t> WholeNumber(const std::string& text)
-{
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // The quote servers of the configuration's first site, in order. Every entry carries the token of
 // the first server object; an object without a usable port is left out with an error line.

@@ -1,7 +1,6 @@
 #include "varselex/login/LoginElement.h"
 #include "varselex/login/FieldKeys.h"
 
-#include "backendthird/FileEncrypter.h"
 #include "dataservice/service/Config.h"
 #include "dataservice/service/DataService.h"
 #include "platform/win32/Process.h"
@@ -12,9 +11,9 @@
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/WindowThreadContext.h"
+#include "varselex/login/LocalStorageFlush.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -354,12 +353,7 @@ std::shared_ptr<dataservice::LoginBackend> LoginElement::GetLoginBackend() const
 
 void LoginElement::FlushLocalStorage()
 {
-    try {
-        const FileEncrypter guard("local-storage");
-        dataservice::GetDataService()->FlushLocalStorage();
-    } catch (const std::exception& failure) {
-        TESSEL_LOG(Error) << L"local-storage: " << std::string(failure.what());
-    }
+    FlushLocalStorageInClear();
 }
 
 }  // namespace norvane::tessel::test

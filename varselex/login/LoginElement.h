@@ -85,6 +85,18 @@ private:
     void LoadServerSetting();
     void BindSettingEvents();
     void OpenSettingDialog();
+    void SaveServerSetting();
+    void OnSettingDialogMouseDown(ObjectLocalPtr<dom::Event> event);
+    void OnQuoteSiteFieldClick();
+    void OnQuoteSiteItemClick(Query item);
+    void ShowQuoteSiteClosed();
+    void OnReconnectionBoxClick();
+    // The add (+1) and sub (-1) buttons, each acting only inside its range of seconds.
+    void StepReconnectSeconds(int step);
+    void OnServerSettingButton(Query button);
+    void OnConfirmButton();
+    void CloseConfirmDialog();
+    void CloseSettingDialog();
     void RestoreAccounts();
     void BindAccountEvents();
     void CloseAccountList();

@@ -6,6 +6,7 @@
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/login/KeyBoard.h"
 #include "varselex/login/LoginElement.h"
+#include "varselex/login/LoginRouteTable.h"
 #include "varselex/shell/LoginScript.h"
 
 #include <vector>
@@ -33,6 +34,7 @@ const std::vector<ElementRow> kElements = {
     {L"drop-down-input", &DropDownInput::CreateInstance},
     {L"quick-macro", &QuickMacro::CreateInstance},
     {L"login-element", &LoginElement::CreateInstance},
+    {L"login-route-table", &LoginRouteTable::CreateInstance},
     {L"key-board", &KeyBoard::CreateInstance},
 };
 

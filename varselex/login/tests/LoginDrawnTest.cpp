@@ -1,3 +1,4 @@
+#include "varselex/login/tests/DrawnFrame.h"
 #include "varselex/login/tests/LoginPage.h"
 
 #include "tesselcore/runtime/Rect.h"
@@ -29,14 +30,6 @@ const Rgb kKey{0x34, 0x49, 0x5E};
 const Rgb kLeftHalf{0xE0, 0x30, 0x30};
 const Rgb kRightHalf{0x30, 0x50, 0xE0};
 
-// Where the drawings go: a folder beside the test program, so that they can be looked at afterwards.
-fs::path DrawingFolder()
-{
-    const fs::path folder = fs::path(Utility::ConvertString(Utility::GetBaseUrl())) / "login-drawn";
-    fs::create_directories(folder);
-    return folder;
-}
-
 // A 90 x 32 PNG whose left half is one colour and right half another.
 std::string TwoColourPng(const fs::path& file)
 {
@@ -54,39 +47,6 @@ std::string TwoColourPng(const fs::path& file)
     return ReadFile(file);
 }
 
-// The page's last frame, written beside the test under the name and read back.
-class Frame {
-public:
-    Frame(LoginPage& page, const std::string& name) : file_(DrawingFolder() / (name + ".png"))
-    {
-        EXPECT_TRUE(page.harness.WritePng(file_));
-        image_.emplace(file_);
-        EXPECT_TRUE(image_->IsRead());
-    }
-
-    Rgb At(float x, float y) const { return image_->At(static_cast<int>(x), static_cast<int>(y)); }
-    // The pixels of a box that are not the colour.
-    int Differing(const Rect& box, Rgb colour) const
-    {
-        return image_->DifferingIn(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
-                                   static_cast<int>(box.bottom), colour);
-    }
-
-private:
-    fs::path file_;
-    std::optional<PngImage> image_;
-};
-
-bool Near(Rgb c, Rgb expected)
-{
-    return test::Near(c, expected.r, expected.g, expected.b);
-}
-
-std::string Text(Rgb c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
 TEST(LoginDrawnTest, TheVerificationPictureReplacesThePlaceholderInItsBox)
 {
     LoginPage page(true);
@@ -97,16 +57,16 @@ TEST(LoginDrawnTest, TheVerificationPictureReplacesThePlaceholderInItsBox)
     EXPECT_EQ(box->GetHeight(), 32);
     const float middle = (box->top + box->bottom) / 2;
     {
-        const Frame frame(page, "login-placeholder");
+        const DrawnFrame frame(page.harness, "login-placeholder");
         EXPECT_EQ(frame.Differing(*box, kPlaceholder), 0);
     }
     const std::string picture = TwoColourPng(page.program.Path() / "two-colours.png");
     ASSERT_LT(picture.size(), 1024u);
     page.backends.login->FirePinData(picture);
     page.harness.RunUntilIdle();
-    const Frame frame(page, "login-picture");
-    EXPECT_TRUE(Near(frame.At(box->left + 20, middle), kLeftHalf)) << Text(frame.At(box->left + 20, middle));
-    EXPECT_TRUE(Near(frame.At(box->right - 20, middle), kRightHalf)) << Text(frame.At(box->right - 20, middle));
+    const DrawnFrame frame(page.harness, "login-picture");
+    EXPECT_TRUE(NearRgb(frame.At(box->left + 20, middle), kLeftHalf)) << RgbText(frame.At(box->left + 20, middle));
+    EXPECT_TRUE(NearRgb(frame.At(box->right - 20, middle), kRightHalf)) << RgbText(frame.At(box->right - 20, middle));
 }
 
 TEST(LoginDrawnTest, TheTipLabelShowsTextOnceTheButtonIsPressedWithEmptyFields)
@@ -115,9 +75,9 @@ TEST(LoginDrawnTest, TheTipLabelShowsTextOnceTheButtonIsPressedWithEmptyFields)
     ASSERT_TRUE(page.Load());
     const std::optional<Rect> tip = page.harness.BoxOf(L".login-tip-message");
     ASSERT_TRUE(tip);
-    EXPECT_EQ(Frame(page, "login-idle").Differing(*tip, kFormBackground), 0);
+    EXPECT_EQ(DrawnFrame(page.harness, "login-idle").Differing(*tip, kFormBackground), 0);
     ASSERT_TRUE(page.harness.Click(L".login-button"));
-    EXPECT_GT(Frame(page, "login-empty-fields").Differing(*tip, kFormBackground), 20);
+    EXPECT_GT(DrawnFrame(page.harness, "login-empty-fields").Differing(*tip, kFormBackground), 20);
 }
 
 TEST(LoginDrawnTest, TheProgressBarFillsFiftyThenAHundredAndTwentyEightPixels)
@@ -129,15 +89,15 @@ TEST(LoginDrawnTest, TheProgressBarFillsFiftyThenAHundredAndTwentyEightPixels)
     ASSERT_TRUE(bar);
     const float y = (bar->top + bar->bottom) / 2;
     {
-        const Frame frame(page, "login-progress-50");
-        EXPECT_TRUE(Near(frame.At(bar->left + 45, y), kFill)) << Text(frame.At(bar->left + 45, y));
-        EXPECT_TRUE(Near(frame.At(bar->left + 55, y), kTrack)) << Text(frame.At(bar->left + 55, y));
+        const DrawnFrame frame(page.harness, "login-progress-50");
+        EXPECT_TRUE(NearRgb(frame.At(bar->left + 45, y), kFill)) << RgbText(frame.At(bar->left + 45, y));
+        EXPECT_TRUE(NearRgb(frame.At(bar->left + 55, y), kTrack)) << RgbText(frame.At(bar->left + 55, y));
     }
     page.backends.login->FireLoginMsg(15, L"登录失败");
     page.harness.RunUntilIdle();
-    const Frame frame(page, "login-progress-128");
-    EXPECT_TRUE(Near(frame.At(bar->left + 123, y), kFill)) << Text(frame.At(bar->left + 123, y));
-    EXPECT_TRUE(Near(frame.At(bar->left + 133, y), kTrack)) << Text(frame.At(bar->left + 133, y));
+    const DrawnFrame frame(page.harness, "login-progress-128");
+    EXPECT_TRUE(NearRgb(frame.At(bar->left + 123, y), kFill)) << RgbText(frame.At(bar->left + 123, y));
+    EXPECT_TRUE(NearRgb(frame.At(bar->left + 133, y), kTrack)) << RgbText(frame.At(bar->left + 133, y));
 }
 
 TEST(LoginDrawnTest, TheSoftKeyboardCoversTheFormAtItsPlaceWhileShown)
@@ -145,20 +105,20 @@ TEST(LoginDrawnTest, TheSoftKeyboardCoversTheFormAtItsPlaceWhileShown)
     LoginPage page(true);
     ASSERT_TRUE(page.Load());
     const Rect place(328, 28, 680, 240);
-    const Frame hidden(page, "login-keyboard-hidden");
-    EXPECT_TRUE(Near(hidden.At(334, 34), kFormBackground)) << Text(hidden.At(334, 34));
+    const DrawnFrame hidden(page.harness, "login-keyboard-hidden");
+    EXPECT_TRUE(NearRgb(hidden.At(334, 34), kFormBackground)) << RgbText(hidden.At(334, 34));
     ASSERT_TRUE(page.harness.Click(L".login-password-content-keyboard"));
     const std::optional<Rect> key = page.harness.BoxOf(L".key-item");
     ASSERT_TRUE(key);
     EXPECT_GE(key->left, place.left);
     EXPECT_GE(key->top, place.top);
-    const Frame shown(page, "login-keyboard-shown");
-    EXPECT_TRUE(Near(shown.At(334, 34), kKeyboardFrame)) << Text(shown.At(334, 34));
-    EXPECT_TRUE(Near(shown.At(key->left + 3, key->bottom - 3), kKey)) << Text(shown.At(key->left + 3, key->bottom - 3));
+    const DrawnFrame shown(page.harness, "login-keyboard-shown");
+    EXPECT_TRUE(NearRgb(shown.At(334, 34), kKeyboardFrame)) << RgbText(shown.At(334, 34));
+    EXPECT_TRUE(NearRgb(shown.At(key->left + 3, key->bottom - 3), kKey)) << RgbText(shown.At(key->left + 3, key->bottom - 3));
     EXPECT_GT(shown.Differing(*key, kKey), 0);
     ASSERT_TRUE(page.harness.Click(L".key-close"));
-    const Frame closed(page, "login-keyboard-closed");
-    EXPECT_TRUE(Near(closed.At(334, 34), kFormBackground)) << Text(closed.At(334, 34));
+    const DrawnFrame closed(page.harness, "login-keyboard-closed");
+    EXPECT_TRUE(NearRgb(closed.At(334, 34), kFormBackground)) << RgbText(closed.At(334, 34));
 }
 
 }  // namespace

@@ -535,6 +535,8 @@ TEST(LoginFormButtonsTest, CloseSettingsAndGuideButtons)
     page.harness.RunUntilIdle();
     ASSERT_TRUE(page.harness.Click(L".login-setting-button"));
     EXPECT_EQ(page.Text(kTip), L"");
+    // The settings box is open, and modal: it closes before the form answers again.
+    ASSERT_TRUE(page.harness.Click(L".setting-dialog-close-icon"));
 
     std::vector<std::string> opened;
     win32::SetShellOpener([&opened](const std::string& target) {

@@ -9,6 +9,7 @@
 #include "varselex/bonds/BondTable.h"
 #include "varselex/login/KeyBoard.h"
 #include "varselex/login/LoginElement.h"
+#include "varselex/login/LoginRouteTable.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -69,6 +70,7 @@ LoginPage::LoginPage(bool pixels, Backend login) : harness(PageHarness::Settings
     BondTable::SetServiceHost("127.0.0.1:" + std::to_string(ClosedPort()));
     factory->AddElement(L"login-element", &LoginElement::CreateInstance);
     factory->AddElement(L"key-board", &KeyBoard::CreateInstance);
+    factory->AddElement(L"login-route-table", &LoginRouteTable::CreateInstance);
     harness.RegisterObjectFactory(factory);
 }
 

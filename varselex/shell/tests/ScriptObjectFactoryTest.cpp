@@ -6,6 +6,7 @@
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/login/KeyBoard.h"
 #include "varselex/login/LoginElement.h"
+#include "varselex/login/LoginRouteTable.h"
 #include "varselex/shell/LoginScript.h"
 #include "varselex/shell/ScriptObjectFactory.h"
 #include "varselex/testing/TempProgramFolder.h"
@@ -90,6 +91,16 @@ TEST(ScriptObjectFactory, MakesTheLoginPagesElementsOfTheirTags)
     ASSERT_TRUE(form && keyboard);
     EXPECT_EQ(form->GetNodeName(), L"login-element");
     EXPECT_EQ(keyboard->GetNodeName(), L"key-board");
+    // The route table of the settings box, of its own files.
+    const ObjectLocalPtr<dom::HtmlCustomElement> routes = factory.CreateCustomElement(L"login-route-table");
+    ASSERT_NE(dynamic_cast<LoginRouteTable*>(routes.Get()), nullptr);
+    EXPECT_EQ(routes->GetNodeName(), L"login-route-table");
+    EXPECT_EQ(routes->GetStyleString(), Utility::LoadTextFile(L"/tessel/ui/common.css") +
+                                            Utility::LoadTextFile(L"/client/custom-element/login-route-table.css"));
+    EXPECT_EQ(routes->GetTemplateString(), Utility::LoadTextFile(L"/client/custom-element/login-route-table.html"));
+    for (const wchar_t* tag : {L"Login-Route-Table", L"login-route-table ", L"route-table"}) {
+        EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
+    }
 }
 
 }  // namespace
