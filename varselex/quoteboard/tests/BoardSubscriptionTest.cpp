@@ -131,8 +131,11 @@ TEST(QuoteBoardSubscriptions, AChangeSetWithTheKeyHandlesTheKeyOnly)
 {
     QuoteBoardPage page;
     ASSERT_TRUE(page.Load());
+    page.SetAttr(0, L"focus-symbol", L"false");
     page.SetAttr(0, L"focus-symbol", L"true");
     ASSERT_TRUE(page.HasClass(L"#selected-symbol", L"selected-symbol-selected"));
+    EXPECT_TRUE(page.HasClass(L".market-quotation-panel-frame", L"market-quotation-panel-frame-border"));
+    EXPECT_EQ(page.Attr(0, L"is-focus"), L"true");
     page.backends.market->FireConnect(2);
     page.SetAttrs(0, {{L"param-market", L"SH"}, {L"param-key", L"600000SH"}, {L"focus-symbol", L"false"}});
     EXPECT_TRUE(page.HasClass(L"#selected-symbol", L"selected-symbol-selected"));
