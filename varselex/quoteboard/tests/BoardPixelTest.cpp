@@ -148,5 +148,26 @@ TEST_F(BoardPixelTest, TheQueueButtonShowsBothOrderQueuesBelowTheBook)
     }
 }
 
+TEST_F(BoardPixelTest, WithoutTheStepTradePaneTheBookFillsANarrowBoard)
+{
+    QuoteBoardPage::Store(L"DisplayTransactionByTransaction", L"0");
+    ASSERT_TRUE(page.Load());
+    page.Show(0, L"SH", L"600000");
+    ASSERT_TRUE(page.Fire(0, 3, MakeSnapshot()));
+    const std::unique_ptr<PngImage> image = Frame("narrow");
+    const Rect frame = CellRect(L".market-quotation-panel-frame", {});
+    EXPECT_EQ(frame.right - frame.left, 282);
+    EXPECT_EQ(image->At(static_cast<int>(frame.right) + 5, 300), (Rgb{0x10, 0x10, 0x10}));
+    const Rect change = CellRect(kSellBlock, {0, 3});
+    EXPECT_LT(change.right, frame.right);
+    EXPECT_GT(Near(*image, change, kRise), 5);
+    // The button row that brings the pane back lies at the bottom of the book, with its text.
+    const Rect button = CellRect(L".market-quotation-panel-content-left-head-button", {});
+    EXPECT_GT(button.bottom - button.top, 10);
+    EXPECT_GT(image->DifferingIn(static_cast<int>(button.left), static_cast<int>(button.top), static_cast<int>(button.right),
+                                 static_cast<int>(button.bottom), Rgb{0x14, 0x1C, 0x24}, 30),
+              10);
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test
