@@ -9,10 +9,13 @@
 
 #include <marlet/sim/Control.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace norvane::tools {
@@ -32,7 +35,8 @@ constexpr auto kSettleLimit = std::chrono::seconds(10);
 constexpr std::array<std::pair<Timer, const wchar_t*>, 3> kTimers{
     {{Timer::Shanghai, L"SH"}, {Timer::Shenzhen, L"SZ"}, {Timer::StepTrade, L"STEP_TRADE"}}};
 
-// The quote servers of the first site of the program's configuration, in order.
+// The quote servers of the first site of the program's configuration, in order, each with the first
+// one's token, as the login form hands them to the backend.
 std::vector<QuoteServerInfo> ConfiguredServers()
 {
     std::shared_ptr<Json> config;
@@ -47,6 +51,9 @@ std::vector<QuoteServerInfo> ConfiguredServers()
         QuoteServerInfo server;
         server.ip = Utility::ConvertString(entry->GetString(L"/ip", L""));
         server.port = static_cast<std::int32_t>(entry->GetInt(L"/port", 0));
+        server.username = Utility::ConvertString(entry->GetString(L"/username", L""));
+        server.password = Utility::ConvertString(entry->GetString(L"/password", L""));
+        server.token = Utility::ConvertString(list->Get(0)->GetString(L"/token", L""));
         servers.push_back(server);
     }
     if (servers.empty()) {
@@ -141,8 +148,8 @@ bool SimulatedFeed::Step(int ticks, std::string& error)
 bool SimulatedFeed::Settle(std::string& error)
 {
     DornMarketBackend& backend = *impl_->backend;
-    if (!backend.WaitForIoThread(kSettleLimit) || !tolm::sim::drain(kSettleLimit) || !impl_->expiries->WaitForTimers(backend) ||
-        !backend.WaitForIoThread(kSettleLimit)) {
+    if (!backend.WaitForIoThread(kSettleLimit) || !tolm::sim::drain(kSettleLimit) ||
+        !impl_->expiries->WaitForTimers(backend) || !backend.WaitForIoThread(kSettleLimit)) {
         error = "the simulated feed did not deliver its records in time";
         return false;
     }

@@ -30,11 +30,13 @@
 #include "dataservice/service/DataService.h"
 #include "tesselcore/dom/Element.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,7 +50,8 @@ bool SetAttributes(tools::RenderedPage& page, const std::vector<tools::Attribute
     for (const tools::AttributeItem& attribute : attributes) {
         bool found = false;
         if (!tools::RunOnWindow(page.window, [&] {
-                const tessel::ObjectLocalPtr<tessel::dom::Node> node = tools::FindElement(page.document(), attribute.selector);
+                const auto document = page.document();
+                const auto node = document ? tools::FindElement(document, attribute.selector) : nullptr;
                 if (auto* element = dynamic_cast<tessel::dom::Element*>(node.Get())) {
                     element->SetAttribute(attribute.name, attribute.value);
                     found = true;

@@ -117,11 +117,13 @@ std::vector<std::wstring> ShownVolumes(const tessel::ObjectLocalPtr<tessel::dom:
     for (int board = 0; board < kBoards && document; ++board) {
         const auto host = tools::FindElement(document, L"#board-" + std::to_wstring(board));
         const auto line = host ? tools::FindElement(host, kVolumeLine) : nullptr;
-        // The fourth child of the line holds the volume.
-        tessel::ObjectLocalPtr<tessel::dom::Node> cell = line ? line->GetFirstChild() : nullptr;
-        for (int skipped = 0; cell && skipped < 3;) {
-            cell = cell->GetNextSibling();
-            skipped += cell && cell->GetNodeType() == tessel::dom::NodeType::Element ? 1 : 0;
+        // The fourth element of the line holds the volume.
+        tessel::ObjectLocalPtr<tessel::dom::Node> cell;
+        int elements = 0;
+        for (auto child = line ? line->GetFirstChild() : nullptr; child && !cell; child = child->GetNextSibling()) {
+            if (child->GetNodeType() == tessel::dom::NodeType::Element && elements++ == 3) {
+                cell = child;
+            }
         }
         std::wstring text;
         for (auto child = cell ? cell->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
