@@ -39,7 +39,8 @@ struct Shell {
 };
 
 const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"}};
-const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24}, {L"quick-macro"}};
+const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24},
+                      {L"market-quotation-board", L"quick-macro"}};
 
 // A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
 // load.
@@ -47,10 +48,12 @@ std::shared_ptr<TestObjectFactory> ShellTags()
 {
     const auto factory = std::make_shared<TestObjectFactory>();
     factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
-    // The login form needs a login backend; the shells' own tests only need it made.
-    factory->AddElement(L"login-element", [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
-        return Make<JournalCustomElement>(made, std::make_shared<Journal>());
-    });
+    // The login form and the quote board need backends; the shells' own tests only need them made.
+    for (const wchar_t* tag : {L"login-element", L"market-quotation-board"}) {
+        factory->AddElement(tag, [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
+            return Make<JournalCustomElement>(made, std::make_shared<Journal>());
+        });
+    }
     return factory;
 }
 
@@ -92,6 +95,10 @@ TEST(ShellsTest, TheMainFrameLiesUnderTheBodyAtTheWindowOriginAndHoldsTheQuotati
         ASSERT_EQ(frame.GetLength(), 1);
         EXPECT_EQ(frame.Parent().Get(0)->GetNodeName(), L"body");
         EXPECT_EQ(frame.Find(L".quotation-list").GetLength(), 1);
+        // The template board that the main form's script clones for every board it adds.
+        const Query boards = frame.Find(L".quotation-list").Children(L"market-quotation-board");
+        ASSERT_EQ(boards.GetLength(), 1);
+        EXPECT_TRUE(boards.HasClass(L"market-quotation-board"));
     });
     EXPECT_EQ(harness.BoxOf(L".main-frame"), Rect(0, 0, 1280, 720));
     EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));

@@ -1,11 +1,13 @@
 #include "varselex/shell/ScriptObjectFactory.h"
 
 #include "tesselcore/dom/HtmlCustomElement.h"
+#include "tesselcore/runtime/Utility.h"
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/login/KeyBoard.h"
 #include "varselex/login/LoginElement.h"
+#include "varselex/quoteboard/MarketQuotationBoardElement.h"
 #include "varselex/shell/LoginScript.h"
 
 #include <vector>
@@ -27,8 +29,17 @@ struct ScriptRow {
     ScriptMaker make;
 };
 
+// The board takes its own sheet alone, without the shared one.
+ObjectLocalPtr<dom::HtmlCustomElement> MakeQuotationBoard(const std::wstring& tag)
+{
+    return ObjectLocalPtr<MarketQuotationBoardElement>(new MarketQuotationBoardElement(
+        tag, Utility::LoadTextFile(L"/client/custom-element/market-quotation-board.css"),
+        Utility::LoadTextFile(L"/client/custom-element/market-quotation-board.html")));
+}
+
 // The tags in the order they are compared, one row per element class.
 const std::vector<ElementRow> kElements = {
+    {L"market-quotation-board", &MakeQuotationBoard},
     {L"drop-down", &DropDown::CreateInstance},
     {L"drop-down-input", &DropDownInput::CreateInstance},
     {L"quick-macro", &QuickMacro::CreateInstance},

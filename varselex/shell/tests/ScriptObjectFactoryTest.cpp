@@ -6,6 +6,7 @@
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/login/KeyBoard.h"
 #include "varselex/login/LoginElement.h"
+#include "varselex/quoteboard/MarketQuotationBoardElement.h"
 #include "varselex/shell/LoginScript.h"
 #include "varselex/shell/ScriptObjectFactory.h"
 #include "varselex/testing/TempProgramFolder.h"
@@ -72,6 +73,21 @@ TEST(ScriptObjectFactory, MakesTheFormControlsOfTheirTags)
         EXPECT_EQ((*element)->GetTemplateString(), Utility::LoadTextFile(std::wstring(files) + L".html"));
     }
     for (const wchar_t* tag : {L"Drop-Down", L"drop-down ", L"DROP-DOWN-INPUT", L"Quick-Macro", L"quick-macro.html"}) {
+        EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
+    }
+}
+
+// The quote board takes its own sheet alone, without the shared one.
+TEST(ScriptObjectFactory, MakesTheQuoteBoardFromItsOwnSheetAndTemplate)
+{
+    const TempProgramFolder program;
+    ScriptObjectFactory factory;
+    const ObjectLocalPtr<dom::HtmlCustomElement> board = factory.CreateCustomElement(L"market-quotation-board");
+    ASSERT_NE(dynamic_cast<MarketQuotationBoardElement*>(board.Get()), nullptr);
+    EXPECT_EQ(board->GetNodeName(), L"market-quotation-board");
+    EXPECT_EQ(board->GetStyleString(), Utility::LoadTextFile(L"/client/custom-element/market-quotation-board.css"));
+    EXPECT_EQ(board->GetTemplateString(), Utility::LoadTextFile(L"/client/custom-element/market-quotation-board.html"));
+    for (const wchar_t* tag : {L"Market-Quotation-Board", L"market-quotation-board ", L"market-quotation"}) {
         EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
     }
 }
