@@ -12,8 +12,8 @@
 // page loads. --feed sim connects the program's market backend, before the page loads, to the simulated
 // exchange run inside the process on the quote servers of the folder's config.json, with both markets at
 // level 2. Its clock stands still at a fixed instant and moves by --ticks ticks (0 unless given) once the
-// input has run; the tool waits until what they sent has reached the page, so runs of the same seed draw
-// the same pixels. --attr sets attributes on the first element each selector finds, shadow content
+// input has run; the tool waits until what the attributes subscribed has reached the page before the
+// input, and what the ticks sent before the capture, so runs of the same seed draw the same pixels. --attr sets attributes on the first element each selector finds, shadow content
 // included, after the load and before the input, in the order given. --dump prints the document with
 // its shadow content after the capture. --live, with --window, runs the exchange in real time and keeps
 // the window open that many seconds after the PNG, then writes a second PNG with "-2" before the
@@ -72,10 +72,11 @@ bool SetAttributes(tools::RenderedPage& page, const std::vector<tools::Attribute
     return true;
 }
 
-bool WaitForFeed(tools::RenderedPage& page, tools::SimulatedFeed& feed, const tools::BoardOptions& board,
-                 std::string& error)
+// Waits until the feed has delivered what was asked of it, or moves the paused clock first, and the
+// window has drawn it.
+bool WaitForFeed(tools::RenderedPage& page, tools::SimulatedFeed& feed, int ticks, std::string& error)
 {
-    const bool delivered = board.liveSeconds ? feed.Settle(error) : feed.Step(board.ticks, error);
+    const bool delivered = ticks > 0 ? feed.Step(ticks, error) : feed.Settle(error);
     if (delivered && !tools::SettleWindow(page.window)) {
         error = "the window did not answer in time";
         return false;
@@ -103,6 +104,7 @@ bool AfterCapture(tools::RenderedPage& page, const tools::RenderArguments& argum
             return false;
         }
         std::fputs(dump.c_str(), stdout);
+        std::fflush(stdout);
     }
     return true;
 }
@@ -122,11 +124,13 @@ int Render(const tools::RenderArguments& arguments, const tools::BoardOptions& b
         feed = std::make_unique<tools::SimulatedFeed>(board.seed, !board.liveSeconds);
     }
     tools::RenderSteps steps;
+    // What the attributes subscribe arrives before the input, so that the input always meets the same
+    // page; the ticks run after it.
     steps.afterLoad = [&](tools::RenderedPage& page, std::string& error) {
-        return SetAttributes(page, board.attributes, error);
+        return SetAttributes(page, board.attributes, error) && (feed == nullptr || WaitForFeed(page, *feed, 0, error));
     };
     steps.beforeCapture = [&](tools::RenderedPage& page, std::string& error) {
-        return feed == nullptr || WaitForFeed(page, *feed, board, error);
+        return feed == nullptr || WaitForFeed(page, *feed, board.liveSeconds ? 0 : board.ticks, error);
     };
     steps.afterCapture = [&](tools::RenderedPage& page, std::string& error) {
         return AfterCapture(page, arguments, board, error);

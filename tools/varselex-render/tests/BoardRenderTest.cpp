@@ -24,11 +24,13 @@ using ::testing::HasSubstr;
 
 constexpr Rgb kGrow{0xFF, 0x5C, 0x5C};
 constexpr Rgb kDrop{0x39, 0xE3, 0x65};
-// The order book of the one-board page: the left half of the board below its head.
+// The one-board page: the board (480 px wide at the default font size) with its head, and its order book.
+constexpr int kBoardRight = 480;
+constexpr int kHeadBottom = 26;
 constexpr int kBookLeft = 0;
-constexpr int kBookTop = 60;
-constexpr int kBookRight = 230;
-constexpr int kBookBottom = 560;
+constexpr int kBookTop = 66;
+constexpr int kBookRight = 270;
+constexpr int kBookBottom = 316;
 
 // The one-board page on 600000 SH with the step trades and the order queue shown, after the ticks.
 std::vector<std::string> OneBoard(const fs::path& png, const std::vector<std::string>& more)
@@ -132,7 +134,7 @@ TEST_F(BoardRenderTest, StoredSettingsReachTheBoard)
     ASSERT_EQ(run.code, 0) << run.errors;
     const PngImage image(png);
     ASSERT_TRUE(image.IsRead());
-    EXPECT_GT(PixelsOf(image, {0x20, 0x30, 0x40}, 0, 0, 384, 600), 384 * 600 / 4);
+    EXPECT_GT(PixelsOf(image, {0x20, 0x30, 0x40}, 0, 0, kBoardRight, 600), kBoardRight * 600 / 4);
 }
 
 // In a real X window the same seed and ticks draw the offscreen pixels; a live board moves inside its
@@ -160,11 +162,10 @@ TEST_F(BoardRenderTest, AWindowDrawsTheOffscreenPixelsAndALiveBoardMoves)
     int frameChanges = 0;
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 600; ++x) {
-            const bool inBook = x >= kBookLeft && x < kBookRight && y >= kBookTop && y < kBookBottom;
             const bool differs = !(start.At(x, y) == end.At(x, y));
-            bookChanges += inBook && differs ? 1 : 0;
-            // Outside the board the page's background; the board's own frame keeps its colour.
-            frameChanges += !inBook && x >= 384 && differs ? 1 : 0;
+            bookChanges += differs && x >= kBookLeft && x < kBookRight && y >= kBookTop && y < kBookBottom ? 1 : 0;
+            // The board's head of buttons, and the page beside the board, hold no market data.
+            frameChanges += differs && (y < kHeadBottom || x > kBoardRight + 1) ? 1 : 0;
         }
     }
     EXPECT_GT(bookChanges, 50);

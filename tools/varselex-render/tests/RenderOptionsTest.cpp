@@ -75,18 +75,17 @@ TEST(RenderOptions, AttributesAreSetInOrderAndTheDumpShowsThem)
 {
     const RenderProgram program({}, {RENDER_TEST_FIXTURE});
     const fs::path png = program.Work("page.png");
-    const ProgramOutcome run = program.Render(With(kPage, {"--png", png.string(), "--attr", "#box:class=red", "--attr",
-                                                           "#box:class=blue", "--attr", "div:data-note=a:b=c", "--dump"}));
+    const ProgramOutcome run = program.Render(With(kPage, {"--png", png.string(), "--attr", "#box:note=first", "--attr",
+                                                           "div:note=second", "--attr", "#box:rule=a:b=c", "--dump"}));
     ASSERT_EQ(run.code, 0) << run.errors;
     const PngImage image(png);
     ASSERT_TRUE(image.IsRead());
-    EXPECT_EQ(image.DifferingIn(20, 20, 180, 100, {0, 0, 255}, 8), 0);
-    EXPECT_EQ(image.DifferingIn(0, 0, 200, 12, {255, 255, 255}, 8), 0);
+    EXPECT_EQ(image.DifferingIn(20, 20, 180, 100, {0x80, 0x80, 0x80}, 8), 0);
     EXPECT_EQ(run.output.rfind("== document\n", 0), 0u) << run.output;
-    EXPECT_THAT(run.output, HasSubstr("<div id=\"box\" class=\"blue\" data-note=\"a:b=c\">"));
+    EXPECT_THAT(run.output, HasSubstr("<div id=\"box\" class=\"grey\" note=\"second\" rule=\"a:b=c\">"));
 
     const ProgramOutcome missing =
-        program.Render(With(kPage, {"--png", png.string(), "--attr", "#nothing:class=red"}));
+        program.Render(With(kPage, {"--png", png.string(), "--attr", "#nothing:note=first"}));
     EXPECT_EQ(missing.code, 1);
     EXPECT_THAT(missing.errors, HasSubstr("no element matches '#nothing'"));
 }
@@ -107,7 +106,7 @@ TEST(RenderOptions, TheDumpHoldsShadowContent)
 TEST(RenderOptions, TheFeedConnectsOrSaysWhyNot)
 {
     {
-        const RenderProgram program;
+        const RenderProgram program({0, 0}, {RENDER_TEST_FIXTURE});
         const ProgramOutcome run = program.Render(
             With(kPage, {"--png", program.Work("page.png").string(), "--feed", "sim", "--seed", "7", "--ticks", "20"}));
         EXPECT_EQ(run.code, 0) << run.errors;
