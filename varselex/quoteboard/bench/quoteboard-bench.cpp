@@ -258,6 +258,8 @@ int RepaintCost(tools::SimulatedFeed& feed, int updates)
     for (const wchar_t* key : {L"RefreshSnapshotFrequencySH", L"RefreshSnapshotFrequencySZ"}) {
         service->SetLocalStorageItem(key, L"0");
     }
+    // Boards of 384 px, five to a row of 1920.
+    service->SetLocalStorageItem(L"FontSize", L"4");
     const std::vector<tolm::sim::Instrument> stocks = Stocks(kBoards);
     BoardWindow page(L"/pages/ten-boards.html", 1920, 1200);
     std::string error;
@@ -298,6 +300,7 @@ int RepaintCost(tools::SimulatedFeed& feed, int updates)
                 "of window-thread CPU time (target under 2 ms)%s\n",
                 kBoards, cost.values.size(), cost.Quantile(0.5), cost.Quantile(0.99),
                 cost.missed > 0 ? (", " + std::to_string(cost.missed) + " never shown").c_str() : "");
+    std::fflush(stdout);
     return cost.missed == 0 ? 0 : 1;
 }
 
@@ -337,6 +340,7 @@ int Latency(tools::SimulatedFeed& feed, int pushes)
                 "max %.1f ms (target at most 105 ms)%s\n",
                 latency.values.size(), latency.Quantile(0.5), latency.Quantile(0.99), maximum,
                 latency.missed > 0 ? (", " + std::to_string(latency.missed) + " never shown").c_str() : "");
+    std::fflush(stdout);
     return latency.missed == 0 ? 0 : 1;
 }
 
