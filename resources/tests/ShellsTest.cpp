@@ -286,13 +286,16 @@ TEST(ShellsTest, TheRenderToolDrawsEachShellAtItsDialogsSizeOnTheThemesBackgroun
             ASSERT_TRUE(image.IsRead());
             EXPECT_EQ(image.Width(), shell.width);
             EXPECT_EQ(image.Height(), shell.height);
-            // Above the quote boards' scrollbar, along the main form's bottom edge.
+            // Above the quote boards' scrollbar, along the main form's bottom edge, right of the template
+            // board (480 px at the default font size), which the main form's script takes out.
             const Rgb c = shell.background;
-            for (const auto& [x, y] : {std::pair{2, 2}, std::pair{shell.width / 2, shell.height / 2},
-                                       std::pair{shell.width - 3, shell.height / 2}, std::pair{2, shell.height * 9 / 10}}) {
+            const int board = 480;
+            for (const auto& [x, y] : {std::pair{board + 2, 2}, std::pair{shell.width / 2, shell.height / 2},
+                                       std::pair{shell.width - 3, shell.height / 2}, std::pair{board + 2, shell.height * 9 / 10}}) {
                 EXPECT_TRUE(Near(image.At(x, y), c.r, c.g, c.b, 2)) << x << "," << y;
             }
-            EXPECT_EQ(image.DifferingIn(0, 0, shell.width, shell.height * 9 / 10, c, 2), 0);
+            EXPECT_EQ(image.DifferingIn(board, 0, shell.width, shell.height * 9 / 10, c, 2), 0);
+            EXPECT_GT(image.DifferingIn(0, 0, board, shell.height * 9 / 10, c, 2), board * shell.height / 4);
         }
     }
 }

@@ -439,7 +439,8 @@ void MarketQuotationBoardElement::ShowStepTrade(std::shared_ptr<dataservice::QXS
     }
     PaintTradeRow(row, trade, decimals);
     AppendStepTradeItem(record);
-    row.Children().Eq(0).Text(m_stepTradeItems.back().displayTimeText);
+    // The whole time goes with the row as well, for the batches that follow it in the list.
+    row.Children().Eq(0).Text(m_stepTradeItems.back().displayTimeText).Attr(L"TimeStamp", trade.timeText);
     m_tradeList.Append(row);
 
     const std::size_t cap = static_cast<std::size_t>(m_stepTradeCap);
@@ -506,9 +507,7 @@ void MarketQuotationBoardElement::ShowStepTradeQueue(std::shared_ptr<dataservice
     trades.clear();
 
     const Query top = m_tradeList.Children().Eq(0).Children().Eq(0);
-    if (const std::wstring stamp = top.Attr(L"TimeStamp"); !stamp.empty()) {
-        Query(top).Text(stamp);
-    }
+    Query(top).Text(top.Attr(L"TimeStamp"));
     SetTradeRowHeights();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,6 +105,68 @@ TEST_F(BoardPixelTest, TheStoredBackgroundColourFillsTheFrame)
     EXPECT_EQ(inside, (Rgb{0x20, 0x30, 0x40}));
     // The page outside the board keeps its own colour.
     EXPECT_EQ(image->At(990, 690), (Rgb{0x10, 0x10, 0x10}));
+}
+
+
+TEST_F(BoardPixelTest, TheQueueButtonShowsBothOrderQueuesBelowTheBook)
+{
+    ASSERT_TRUE(page.Load());
+    page.Show(0, L"SH", L"600000");
+    ASSERT_TRUE(page.Fire(0, 3, MakeSnapshot()));
+    ASSERT_TRUE(page.harness.Click(L"#queue"));
+    auto queue = std::make_shared<dataservice::QXOrderQueue>();
+    std::strncpy(queue->key.exchange, "SH", sizeof(queue->key.exchange) - 1);
+    std::strncpy(queue->key.code, "600000", sizeof(queue->key.code) - 1);
+    for (const int side : {1, 2}) {
+        dataservice::OrderQueueEntry entry;
+        entry.side = side;
+        entry.price = side == 1 ? 9.99 : 10.01;
+        entry.orderCount = 321;
+        for (int order = 0; order < 50; ++order) {
+            entry.orders[order] = 100 + order * 731;
+        }
+        queue->data.entries.push_back(entry);
+    }
+    ASSERT_TRUE(page.Fire(0, 5, queue));
+    const std::unique_ptr<PngImage> image = Frame("queues");
+    const Rect book = CellRect(L".market-quotation-panel-content", {});
+    const Rect bottom = CellRect(L".market-quotation-panel-bottom", {});
+    EXPECT_GE(bottom.top, book.bottom - 1);
+    EXPECT_GT(bottom.bottom - bottom.top, 120);
+    EXPECT_GT(Near(*image, CellRect(L".market-quotation-panel-bottom-right-top", {1}), kRise), 5);
+    EXPECT_GT(Near(*image, CellRect(L".market-quotation-panel-bottom-left-top", {1}), kFall), 5);
+    // The first and last cells of a row and the last of all show their volumes, on both sides.
+    for (const wchar_t* cells : {L".market-quotation-panel-bottom-left-queue", L".market-quotation-panel-bottom-right-queue"}) {
+        for (const int cell : {0, 4, 5, 49}) {
+            const Rect box = CellRect(cells, {cell});
+            ASSERT_GT(box.bottom - box.top, 6) << cell;
+            EXPECT_GT(image->DifferingIn(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+                                         static_cast<int>(box.bottom), Rgb{0, 0, 0}, 30),
+                      3)
+                << cell;
+        }
+    }
+}
+
+TEST_F(BoardPixelTest, WithoutTheStepTradePaneTheBookFillsANarrowBoard)
+{
+    QuoteBoardPage::Store(L"DisplayTransactionByTransaction", L"0");
+    ASSERT_TRUE(page.Load());
+    page.Show(0, L"SH", L"600000");
+    ASSERT_TRUE(page.Fire(0, 3, MakeSnapshot()));
+    const std::unique_ptr<PngImage> image = Frame("narrow");
+    const Rect frame = CellRect(L".market-quotation-panel-frame", {});
+    EXPECT_EQ(frame.right - frame.left, 282);
+    EXPECT_EQ(image->At(static_cast<int>(frame.right) + 5, 300), (Rgb{0x10, 0x10, 0x10}));
+    const Rect change = CellRect(kSellBlock, {0, 3});
+    EXPECT_LT(change.right, frame.right);
+    EXPECT_GT(Near(*image, change, kRise), 5);
+    // The button row that brings the pane back lies at the bottom of the book, with its text.
+    const Rect button = CellRect(L".market-quotation-panel-content-left-head-button", {});
+    EXPECT_GT(button.bottom - button.top, 10);
+    EXPECT_GT(image->DifferingIn(static_cast<int>(button.left), static_cast<int>(button.top), static_cast<int>(button.right),
+                                 static_cast<int>(button.bottom), Rgb{0x14, 0x1C, 0x24}, 30),
+              10);
 }
 
 }  // namespace

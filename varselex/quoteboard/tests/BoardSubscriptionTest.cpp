@@ -2,11 +2,14 @@
 
 #include "dataservice/service/DataService.h"
 #include "tesselcore/runtime/Utility.h"
+#include "varselex/quoteboard/MarketQuotationBoardElement.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -131,8 +134,11 @@ TEST(QuoteBoardSubscriptions, AChangeSetWithTheKeyHandlesTheKeyOnly)
 {
     QuoteBoardPage page;
     ASSERT_TRUE(page.Load());
+    page.SetAttr(0, L"focus-symbol", L"false");
     page.SetAttr(0, L"focus-symbol", L"true");
     ASSERT_TRUE(page.HasClass(L"#selected-symbol", L"selected-symbol-selected"));
+    EXPECT_TRUE(page.HasClass(L".market-quotation-panel-frame", L"market-quotation-panel-frame-border"));
+    EXPECT_EQ(page.Attr(0, L"is-focus"), L"true");
     page.backends.market->FireConnect(2);
     page.SetAttrs(0, {{L"param-market", L"SH"}, {L"param-key", L"600000SH"}, {L"focus-symbol", L"false"}});
     EXPECT_TRUE(page.HasClass(L"#selected-symbol", L"selected-symbol-selected"));
@@ -211,6 +217,31 @@ TEST(QuoteBoardSubscriptions, WithoutABackendTheBoardLogsAndKeepsItsState)
     page.SetAttrs(0, {{L"param-market", L"SH"}, {L"param-key", L"600000SH"}});
     EXPECT_FALSE(page.log.Find("MarketQuotationBoardElement::SubscribeDornQuatation").empty());
     EXPECT_EQ(page.Text(L".market-quotation-panel-content-left-top", {0}), L"SH600000");
+}
+
+// Boards of several main windows are made on their own window threads at once; every one stores the
+// backend that the code-entry search uses.
+TEST(QuoteBoardSubscriptions, BoardsMadeOnSeveralThreadsAtOnceShareOneBackend)
+{
+    const FakeBackends backends;
+    const TempProgramFolder program;
+    const std::wstring style = L".market-quotation-panel-frame { width: 100%; }";
+    const std::wstring markup = L"<div class=\"market-quotation-panel-frame\"></div>";
+    std::vector<std::thread> threads;
+    std::atomic<int> made = 0;
+    for (int thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([&] {
+            for (int board = 0; board < 25; ++board) {
+                const ObjectLocalPtr<MarketQuotationBoardElement> element(
+                    new MarketQuotationBoardElement(L"market-quotation-board", style, markup));
+                made += MarketQuotationBoardElement::SharedMarketBackend() == backends.market ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(made, 100);
 }
 
 }  // namespace

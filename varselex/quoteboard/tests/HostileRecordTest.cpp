@@ -39,6 +39,7 @@ protected:
         EXPECT_EQ(page.Colour(L"#newest-data", {1}), kRiseColour);
         EXPECT_EQ(BidLevel(page, 1).price, L"9.99");
         EXPECT_EQ(BidLevel(page, 1).volume, L"111");
+        EXPECT_EQ(BidLevel(page, 1).sign, L"+");
         EXPECT_EQ(BidLevel(page, 1).priceColour, kFallColour);
         EXPECT_EQ(AskLevel(page, 1).price, L"10.01");
         EXPECT_EQ(AskLevel(page, 1).priceColour, kRiseColour);

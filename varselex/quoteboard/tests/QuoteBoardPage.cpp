@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace norvane::tessel::test {
 
@@ -91,23 +92,29 @@ void QuoteBoardPage::Store(const std::wstring& key, const std::wstring& value)
 
 bool QuoteBoardPage::Load(int count)
 {
-    harness.WriteResource("/quote-board-test.css",
-                          "body { margin: 0; flex-direction: column; align-items: flex-start; background-color: #101010; }\n"
-                          ".quotation-list { flex-direction: row; height: 600px; }\n"
-                          ".market-quotation-board { height: 600px; flex-shrink: 0; }\n");
+    // The program folder is the loader's base folder: the page lies in its Resources.
     std::string boards;
     for (int index = 0; index < count; ++index) {
         boards += "<market-quotation-board class=\"market-quotation-board\" index=\"" + std::to_string(index) +
-                  "\" focus-symbol=\"" + (index == 0 ? "true" : "false") + "\"></market-quotation-board>";
+                  "\" focus-symbol=\"" + (index == 0 ? "true" : "false") + "\"></market-quotation-board>\n";
     }
-    return harness.LoadFragment("<div class=\"main-frame\"><div class=\"quotation-list\">" + boards + "</div></div>",
-                                "<link rel=\"stylesheet\" href=\"/quote-board-test.css\"/>");
+    std::ofstream(program.Resources() / "quote-board-test.css")
+        << "body { margin: 0; flex-direction: column; align-items: flex-start; background-color: #101010; }\n"
+           ".quotation-list { flex-direction: row; height: 600px; }\n"
+           ".market-quotation-board { height: 600px; flex-shrink: 0; }\n";
+    const std::string page = "quote-board-" + std::to_string(++pages_) + ".html";
+    std::ofstream(program.Resources() / page)
+        << "<html>\n<head>\n<link rel=\"stylesheet\" href=\"/quote-board-test.css\"/>\n</head>\n<body>\n"
+           "<div class=\"main-frame\">\n<div class=\"quotation-list\">\n"
+        << boards << "</div>\n</div>\n</body>\n</html>\n";
+    return harness.Load(Utility::ConvertString("/" + page));
 }
 
 void QuoteBoardPage::Show(int board, const std::wstring& market, const std::wstring& code, const std::wstring& name)
 {
     backends.market->FireConnect(2);
-    SetAttrs(board, {{L"param-market", market}, {L"param-name", name}});
+    SetAttr(board, L"param-name", name);
+    SetAttr(board, L"param-market", market);
     SetAttr(board, L"param-key", code + market);
 }
 

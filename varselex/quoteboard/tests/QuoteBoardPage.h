@@ -38,8 +38,8 @@ public:
     static void Store(const std::wstring& key, const std::wstring& value);
     // Loads a page of count boards; false, failing the test, when it is not shown.
     bool Load(int count = 1);
-    // A board shows market and code: "param-market", "param-name", then "param-key" in one change, as the
-    // main form sets them, on a connected fake backend.
+    // A board shows market and code: "param-name", "param-market", then "param-key", one change each, as
+    // the main form sets them, on a connected fake backend.
     void Show(int board, const std::wstring& market, const std::wstring& code, const std::wstring& name = L"浦发银行");
 
     // Runs fn with the board's closed content (a Query of the host that reaches it).
@@ -80,6 +80,9 @@ public:
     PageHarness harness;
     TempProgramFolder program;
     const std::shared_ptr<TestObjectFactory> factory = std::make_shared<TestObjectFactory>();
+
+private:
+    int pages_ = 0;
 };
 
 }  // namespace norvane::tessel::test

@@ -140,8 +140,10 @@ TEST_F(StepTradeTest, ABatchAtTheCapRecyclesTheOldestRowsAndIsLeftEmpty)
     EXPECT_TRUE(batch->trades.empty());
     const std::vector<std::vector<std::wstring>> rows = page.Rows(kTradeList);
     ASSERT_EQ(rows.size(), 40u);
+    // The top row, a single trade's, shows its whole time; the batch goes on from the last single trade.
     EXPECT_EQ(rows.front()[0], L"09:30:03");
-    EXPECT_EQ(rows[37], (std::vector<std::wstring>{L"09:30:40", L"10.02", L"1"}));
+    EXPECT_EQ(rows[36][0], L":39");
+    EXPECT_EQ(rows[37], (std::vector<std::wstring>{L":40", L"10.02", L"1"}));
     EXPECT_EQ(rows[38][0], L":41");
     EXPECT_EQ(rows[39][0], L"09:31:00");
 }

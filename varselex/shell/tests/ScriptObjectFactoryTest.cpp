@@ -77,11 +77,14 @@ TEST(ScriptObjectFactory, MakesTheFormControlsOfTheirTags)
     }
 }
 
-// The quote board takes its own sheet alone, without the shared one.
+// The quote board takes its own sheet alone, without the shared one; its template holds the filter's
+// drop-down input, which the loader makes through the factory.
 TEST(ScriptObjectFactory, MakesTheQuoteBoardFromItsOwnSheetAndTemplate)
 {
     const TempProgramFolder program;
-    ScriptObjectFactory factory;
+    const auto registered = std::make_shared<ScriptObjectFactory>();
+    ResourceLoader::GetInstance()->RegisterObjectFactory(registered);
+    ScriptObjectFactory& factory = *registered;
     const ObjectLocalPtr<dom::HtmlCustomElement> board = factory.CreateCustomElement(L"market-quotation-board");
     ASSERT_NE(dynamic_cast<MarketQuotationBoardElement*>(board.Get()), nullptr);
     EXPECT_EQ(board->GetNodeName(), L"market-quotation-board");
