@@ -8,7 +8,6 @@
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
