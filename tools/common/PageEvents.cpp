@@ -4,6 +4,7 @@
 #include "tesselcore/dom/Event.h"
 #include "tesselcore/dom/EventType.h"
 #include "tesselcore/dom/HtmlInputElement.h"
+#include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/Utility.h"
 
 #include <memory>
@@ -63,6 +64,11 @@ void DescribeInputsBelow(const dom::Node& node, std::string& text)
 }
 
 }  // namespace
+
+std::string DescribeDocument(const ObjectLocalPtr<dom::Document>& document, bool shadow)
+{
+    return "== document\n" + Utility::ConvertString(Query(document).Html(shadow, false));
+}
 
 std::string DescribeNode(const dom::Node& node)
 {

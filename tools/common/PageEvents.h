@@ -13,6 +13,10 @@ namespace norvane::tools {
 // tree below node, custom element content included, as it happens. Window thread only.
 void RecordEvents(const tessel::ObjectLocalPtr<tessel::dom::Node>& node, std::function<void(const std::string&)> write);
 
+// The document as the page tools print it: a line "== document", then its tree, with shadow custom
+// elements' shadow content too. Window thread only.
+std::string DescribeDocument(const tessel::ObjectLocalPtr<tessel::dom::Document>& document, bool shadow);
+
 // A node as the page tools print it: its name, with "#id" for an element that has one.
 std::string DescribeNode(const tessel::dom::Node& node);
 

@@ -107,21 +107,6 @@ std::optional<InputItem> ReadItem(const std::string& item, std::string& error)
     return std::nullopt;
 }
 
-// The first element below node, node included, in document order, that matches the selector.
-ObjectLocalPtr<dom::Node> FindElement(const ObjectLocalPtr<dom::Node>& node, const std::wstring& selector)
-{
-    if (node->GetNodeType() == dom::NodeType::Element && tessel::Query(node).Filter(selector)) {
-        return node;
-    }
-    // A custom element's own children are its shadow content.
-    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
-        if (ObjectLocalPtr<dom::Node> found = FindElement(child, selector)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // Whether a text node below node, custom element content included, reads the text.
 bool HoldsText(const ObjectLocalPtr<dom::Node>& node, const std::wstring& text)
 {
@@ -149,13 +134,6 @@ bool WaitUntil(const std::function<bool()>& condition)
     return true;
 }
 
-// Waits until the window has run what is queued and drawn the frame after it: the second job runs in a
-// later pass than the first, after the first pass's frame.
-bool Settle(tessel::Window& window)
-{
-    return RunOnWindow(window, [] {}) && RunOnWindow(window, [] {});
-}
-
 }  // namespace
 
 const char* const kInputItemsHelp =
@@ -176,6 +154,26 @@ std::optional<std::vector<InputItem>> ReadInput(const std::string& script, std::
         start = end + 1;
     }
     return items;
+}
+
+ObjectLocalPtr<dom::Node> FindElement(const ObjectLocalPtr<dom::Node>& node, const std::wstring& selector)
+{
+    if (node->GetNodeType() == dom::NodeType::Element && tessel::Query(node).Filter(selector)) {
+        return node;
+    }
+    // A custom element's own children are its shadow content.
+    for (ObjectLocalPtr<dom::Node> child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (ObjectLocalPtr<dom::Node> found = FindElement(child, selector)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The second job runs in a later pass than the first, after the first pass's frame.
+bool SettleWindow(tessel::Window& window)
+{
+    return RunOnWindow(window, [] {}) && RunOnWindow(window, [] {});
 }
 
 std::optional<tessel::Rect> FindElementBox(const ObjectLocalPtr<dom::Document>& document, const std::wstring& selector)
@@ -272,7 +270,7 @@ bool FeedInput(tessel::Window& window, const std::vector<InputItem>& items,
             }
             break;
         }
-        if (!Settle(window)) {
+        if (!SettleWindow(window)) {
             error = "the window did not answer in time";
             return false;
         }

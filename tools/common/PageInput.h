@@ -60,6 +60,11 @@ std::optional<std::vector<InputItem>> ReadInput(const std::string& script, std::
 // What the input items are, for a tool's usage text.
 extern const char* const kInputItemsHelp;
 
+// The first element below node, node included, in document order, that the simple selector finds,
+// looking into custom elements' shadow content; null when nothing matches. Window thread only.
+tessel::ObjectLocalPtr<tessel::dom::Node> FindElement(const tessel::ObjectLocalPtr<tessel::dom::Node>& node,
+                                                      const std::wstring& selector);
+
 // The laid-out border box, in page pixels, of the first element that the simple selector finds in the
 // document in document order, looking into custom elements' shadow content; none when nothing matches.
 // Window thread only.
@@ -87,6 +92,10 @@ private:
     tessel::Window& window_;
     std::optional<tessel::Offset> at_;
 };
+
+// Waits until the window has run what is queued and drawn the frame after it; false when it did not
+// answer in time. Not on the window thread.
+bool SettleWindow(tessel::Window& window);
 
 // The longest a wait-text or wait-call item waits.
 inline constexpr auto kInputWaitLimit = std::chrono::seconds(10);

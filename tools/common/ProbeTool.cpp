@@ -6,7 +6,6 @@
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/HtmlHeadElement.h"
 #include "tesselcore/dom/HtmlLinkElement.h"
-#include "tesselcore/dom/Query.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/Window.h"
@@ -129,8 +128,7 @@ int ProbePage(const char* tool, const ProbeArguments& arguments)
     if (answered && loaded && fed) {
         answered = RunOnWindow(*window, [&] {
             const ObjectLocalPtr<dom::Document> document = renderer->GetDocument();
-            report = "== document\n" + Narrow(Query(document).Html(arguments.flags.contains("--shadow"), false)) +
-                     "== style sheets\n" +
+            report = DescribeDocument(document, arguments.flags.contains("--shadow")) + "== style sheets\n" +
                      DescribeSheets(*document) + "== events\n";
             for (const std::string& line : *events) {
                 report += line + "\n";

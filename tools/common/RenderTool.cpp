@@ -48,7 +48,7 @@ bool HasTheme()
     }
 }
 
-bool Render(const char* tool, const RenderArguments& arguments, PageCanvas& canvas)
+bool Render(const char* tool, const RenderArguments& arguments, const RenderSteps& steps, PageCanvas& canvas)
 {
     tessel::WindowOptions options;
     options.makeRenderer = [&canvas](win32::HWND host) { return canvas.MakeRenderer(host); };
@@ -59,20 +59,27 @@ bool Render(const char* tool, const RenderArguments& arguments, PageCanvas& canv
     }
     window->Load(arguments.url);
     const auto document = [&canvas] { return canvas.GetRenderer()->GetDocument(); };
+    RenderedPage page{*window, document, [&](const std::filesystem::path& png, std::string& error) {
+                          bool written = false;
+                          if (!RunOnWindow(*window, [&] { written = canvas.WritePng(png, error); })) {
+                              error = "the window did not answer in time";
+                          }
+                          return written;
+                      }};
+    const auto step = [&page](const auto& work, std::string& error) { return !work || work(page, error); };
     std::string error;
     bool loaded = false;
     bool done = false;
     // The load draws the page's first frame before this job runs.
-    bool answered = RunOnWindow(*window, [&] { loaded = document() != nullptr; });
+    const bool answered = RunOnWindow(*window, [&] { loaded = document() != nullptr; });
     if (!answered) {
         error = "the window did not answer in time";
     } else if (!loaded) {
         error = "the page '" + Utility::ConvertString(arguments.url) + "' did not load";
-    } else if (FeedInput(*window, arguments.input, document, error)) {
-        answered = RunOnWindow(*window, [&] { done = canvas.WritePng(arguments.png, error); });
-        if (!answered) {
-            error = "the window did not answer in time";
-        }
+    } else {
+        done = step(steps.afterLoad, error) && FeedInput(*window, arguments.input, document, error) &&
+               step(steps.beforeCapture, error) && page.writePng(arguments.png, error) &&
+               step(steps.afterCapture, error);
     }
     window->Close();
     if (!done) {
@@ -84,7 +91,7 @@ bool Render(const char* tool, const RenderArguments& arguments, PageCanvas& canv
 }  // namespace
 
 std::optional<RenderArguments> ReadRenderArguments(int argc, char** argv, const std::set<std::string>& flags,
-                                                   std::string& error)
+                                                   const std::set<std::string>& options, std::string& error)
 {
     RenderArguments arguments;
     bool haveSize = false;
@@ -98,7 +105,8 @@ std::optional<RenderArguments> ReadRenderArguments(int argc, char** argv, const 
             arguments.flags.insert(argument);
             continue;
         }
-        if (argument != "--root" && argument != "--url" && argument != "--size" && argument != "--png" &&
+        const bool own = options.contains(argument);
+        if (!own && argument != "--root" && argument != "--url" && argument != "--size" && argument != "--png" &&
             argument != "--input") {
             error = "unexpected argument '" + argument + "'";
             return std::nullopt;
@@ -108,7 +116,9 @@ std::optional<RenderArguments> ReadRenderArguments(int argc, char** argv, const 
             return std::nullopt;
         }
         const std::string value = argv[++i];
-        if (argument == "--root") {
+        if (own) {
+            arguments.options.emplace_back(argument, value);
+        } else if (argument == "--root") {
             arguments.root = value;
         } else if (argument == "--url") {
             arguments.url = Utility::ConvertString(value);
@@ -135,11 +145,11 @@ std::optional<RenderArguments> ReadRenderArguments(int argc, char** argv, const 
     return arguments;
 }
 
-bool RenderPage(const char* tool, const RenderArguments& arguments)
+bool RenderPage(const char* tool, const RenderArguments& arguments, const RenderSteps& steps)
 {
     if (!arguments.window) {
         OffscreenCanvas canvas(arguments.width, arguments.height);
-        return Render(tool, arguments, canvas);
+        return Render(tool, arguments, steps, canvas);
     }
     std::string error;
     const std::unique_ptr<XWindowCanvas> canvas = XWindowCanvas::Create(arguments.width, arguments.height, error);
@@ -147,7 +157,7 @@ bool RenderPage(const char* tool, const RenderArguments& arguments)
         std::fprintf(stderr, "%s: %s\n", tool, error.c_str());
         return false;
     }
-    return Render(tool, arguments, *canvas);
+    return Render(tool, arguments, steps, *canvas);
 }
 
 }  // namespace norvane::tools

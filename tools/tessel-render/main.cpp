@@ -25,7 +25,8 @@ int main(int argc, char** argv)
 {
     namespace tools = norvane::tools;
     std::string error;
-    const std::optional<tools::RenderArguments> arguments = tools::ReadRenderArguments(argc, argv, {"--gallery"}, error);
+    const std::optional<tools::RenderArguments> arguments =
+        tools::ReadRenderArguments(argc, argv, {"--gallery"}, {}, error);
     if (!arguments) {
         std::fprintf(stderr, "tessel-render: %s\nusage: %s %s [--gallery]\n  SCRIPT: %s\n", error.c_str(), argv[0],
                      tools::kRenderUsage, tools::kInputItemsHelp);

@@ -134,6 +134,8 @@ StartPlan Client::plan(std::vector<Endpoint>& servers, const SimulationSettings&
     options.listen = servers.front().host;
     options.seed = settings.seed;
     options.tickMs = settings.tickMs;
+    options.startMs = settings.startMs;
+    options.paused = settings.startMs != 0;
     for (const Endpoint& server : servers) {
         boost::system::error_code error;
         const auto address = boost::asio::ip::make_address(server.host, error);

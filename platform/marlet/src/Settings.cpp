@@ -79,6 +79,9 @@ bool applySetting(SimulationSettings& settings, std::string_view key, std::strin
     } else if (name == "seed") {
         expected = "a whole number from 0 to 18446744073709551615";
         good = number(value, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(), settings.seed);
+    } else if (name == "start_ms") {
+        expected = "a whole number of ms since 1970 from 0 to 253402300799999";
+        good = number(value, std::int64_t{0}, std::int64_t{253'402'300'799'999}, settings.startMs);
     } else if (name == "connect_code") {
         expected = "0 or a failure code other than 2";
         int code = 0;

@@ -20,6 +20,9 @@ struct SimulationSettings {
     bool embedded = false;  // init starts the simulated server on its loopback ports
     std::uint64_t seed = 1;
     int tickMs = 500;
+    // 0: the embedded exchange runs on the wall clock. Otherwise it starts paused at this time (ms since
+    // 1970 UTC) on a clock of its own, which its steps move on by tick_ms each.
+    std::int64_t startMs = 0;
 };
 
 // Sets one key from its text. An unknown key or a bad value leaves the settings as they were

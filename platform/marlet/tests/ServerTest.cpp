@@ -269,3 +269,34 @@ TEST(Server, EveryRunningServerIsListed) {
 }
 
 }  // namespace
+
+// A clock of its own gives every step's records the time of the step, so that two servers of the same
+// seed and start send the same bytes.
+TEST(Server, AClockOfItsOwnMakesTheSameRecordsEveryRun) {
+    constexpr std::int64_t start = 1'767'578'400'000;
+    const auto run = [&] {
+        ServerOptions options = optionsFor("SH_L2=0");
+        options.startMs = start;
+        options.tickMs = 250;
+        options.seed = 7;
+        const auto server = Server::start(options);
+        const auto client = greeted(*server, "SH_L2");
+        client->subscribe(1, "SH", "600000", pricor::kTypeDepthData, true);
+        std::vector<std::string> records;
+        for (const ServerMessage& message : until(*client, 1)) {
+            records.push_back(message.records().SerializeAsString());
+        }
+        EXPECT_EQ(records.size(), 1u);
+        server->step(3);
+        std::vector<std::int64_t> times;
+        for (const ServerMessage& message : until(*client, 2)) {
+            times.push_back(message.records().records(0).timestamp());
+            records.push_back(message.records().SerializeAsString());
+        }
+        EXPECT_EQ(times, (std::vector<std::int64_t>{start + 250, start + 500, start + 750}));
+        return records;
+    };
+    const std::vector<std::string> first = run();
+    EXPECT_EQ(first.size(), 4u);
+    EXPECT_EQ(run(), first);
+}

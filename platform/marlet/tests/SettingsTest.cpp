@@ -32,7 +32,8 @@ TEST(SimulationSettings, EveryKeyIsRead) {
         "reconnect_ms = 40\n"
         "embedded = 1\n"
         "seed = 18446744073709551615\n"
-        "tick_ms = 0\n",
+        "tick_ms = 0\n"
+        "start_ms = 1767578400000\n",
         &problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_EQ(settings.level2, Level2Mode::On);
@@ -43,6 +44,7 @@ TEST(SimulationSettings, EveryKeyIsRead) {
     EXPECT_TRUE(settings.embedded);
     EXPECT_EQ(settings.seed, 18446744073709551615ULL);
     EXPECT_EQ(settings.tickMs, 0);
+    EXPECT_EQ(settings.startMs, 1767578400000);
 }
 
 TEST(SimulationSettings, DefaultsWhenTheSectionIsMissing) {
@@ -57,6 +59,7 @@ TEST(SimulationSettings, DefaultsWhenTheSectionIsMissing) {
         EXPECT_FALSE(settings.embedded);
         EXPECT_EQ(settings.seed, 1u);
         EXPECT_EQ(settings.tickMs, 500);
+        EXPECT_EQ(settings.startMs, 0);
         EXPECT_TRUE(problems.empty());
     }
 }
@@ -93,6 +96,8 @@ TEST(SimulationSettings, BadLinesAreReportedAndIgnored) {
         {"connect_code = 99999999999", "connect_code = '99999999999' is not"},
         {"seed = 18446744073709551616", "seed = '18446744073709551616' is not"},
         {"tick_ms = 3600001", "tick_ms = '3600001' is not"},
+        {"start_ms = -1", "start_ms = '-1' is not a whole number of ms since 1970"},
+        {"start_ms = 253402300800000", "start_ms = '253402300800000' is not"},
         {"embedded", "'embedded' is not key = value"},
         {"colour = red", "unknown key 'colour'"},
     };

@@ -59,7 +59,11 @@ struct Server::Impl {
     };
 
     explicit Impl(ServerOptions given)
-        : options(std::move(given)), feed(options.seed, wallClockMs()), tickTimer(io), paused(options.paused) {}
+        : options(std::move(given)),
+          feed(options.seed, options.startMs != 0 ? options.startMs : wallClockMs()),
+          tickTimer(io),
+          paused(options.paused),
+          lastTickMs(options.startMs) {}
 
     void bind();
     std::unique_ptr<Listener> listen(int port, const std::set<int>& taken);
@@ -67,6 +71,8 @@ struct Server::Impl {
     void scheduleTick();
     void freeTick(std::uint64_t generation);
     void tick();
+    // The exchange's time now: of its last tick on a clock of its own.
+    std::int64_t nowMs() const;
     bool readersBehind() const;
     void written();
     void close(const std::shared_ptr<Session>& session);
@@ -341,8 +347,12 @@ bool Server::Impl::readersBehind() const {
                        [](const std::shared_ptr<Session>& session) { return session->unsent() > kReaderBehindBytes; });
 }
 
+std::int64_t Server::Impl::nowMs() const {
+    return options.startMs != 0 ? lastTickMs : std::max(wallClockMs(), lastTickMs);
+}
+
 void Server::Impl::tick() {
-    lastTickMs = std::max(wallClockMs(), lastTickMs + 1);
+    lastTickMs = options.startMs != 0 ? lastTickMs + std::max(options.tickMs, 1) : std::max(wallClockMs(), lastTickMs + 1);
     feed.exchange.advance(lastTickMs);
     for (const std::shared_ptr<Session>& session : std::vector(sessions.begin(), sessions.end())) {
         if (session->core().live()) {
@@ -474,7 +484,7 @@ void Server::push(const std::string& market, const std::string& code, std::int32
 
 void Server::changeTradingDay() {
     m_impl->runOnIo([impl = m_impl.get()] {
-        impl->feed.exchange.nextTradingDay(std::max(wallClockMs(), impl->lastTickMs));
+        impl->feed.exchange.nextTradingDay(impl->nowMs());
         impl->tradingDay = impl->feed.exchange.tradingDay();
         for (const auto& session : std::vector(impl->sessions.begin(), impl->sessions.end())) {
             if (session->core().live()) {

@@ -24,6 +24,10 @@ struct ServerOptions {
     std::uint64_t seed = 1;
     int tickMs = 500;  // 0: ticks back to back, as fast as the clients read
     bool paused = false;
+    // 0: the exchange's time is the wall clock. Otherwise its time at start, in ms since 1970 UTC, and
+    // the exchange keeps a clock of its own: every tick is tickMs (at least 1 ms) after the one before,
+    // so that the same seed, start and ticks give the same records.
+    std::int64_t startMs = 0;
     // A connection that sends no hello in this time is closed.
     std::chrono::milliseconds helloTimeout{10000};
     // Told of refused hellos, broken frames and slow readers; nothing when empty.
