@@ -25,9 +25,11 @@ namespace {
 
 using cssom::CssPropertyName;
 
-// The backend that the boards' code-entry search uses; every board construction stores it again.
+// The backend that the boards' code-entry search uses; every board construction stores it again. It is
+// held weakly: the data service keeps the backend until its shut-down, and a strong hold here would
+// release it during static destruction, after the vendor libraries it calls have gone.
 std::mutex g_backendMutex;
-std::shared_ptr<dataservice::MarketBackend> g_marketBackend;
+std::weak_ptr<dataservice::MarketBackend> g_marketBackend;
 
 constexpr const wchar_t* kSelected = L"market-quotation-panel-opt-selected";
 
@@ -78,7 +80,7 @@ ObjectLocalPtr<dom::Element> MarketQuotationBoardElement::CloneElement() const
 std::shared_ptr<dataservice::MarketBackend> MarketQuotationBoardElement::SharedMarketBackend()
 {
     const std::lock_guard lock(g_backendMutex);
-    return g_marketBackend;
+    return g_marketBackend.lock();
 }
 
 void MarketQuotationBoardElement::OnConnected()
