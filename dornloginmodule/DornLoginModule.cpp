@@ -18,6 +18,7 @@
 
 #include <kestu/Configuration.h>
 #include <kestu/Digest.h>
+#include <kestu/RQError.h>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -242,6 +243,15 @@ void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSON
     if (error.objsize() > 5) {
         DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Get PinImage fail ,error: %1%",
                       msg::ofError(error));
+        // The session's own logout closed the connection under the request (a host asks for a new
+        // picture as soon as a login is refused): the picture comes over the next connection.
+        CProxyClient* const proxy = m_pProxyClient;
+        kestu::RQError cause;
+        cause.bsonValueFromObj(error);
+        if (proxy && proxy->getProxyStatus() == PROXY_LOGGING_OUT && cause.code() == kestu::RQError::ConnectionClosed) {
+            proxy->doOnlyConnect();
+            return;
+        }
         slot_onLoginStatus(PROXY_LOGIN_ERROR, "Get PinImage fail");
         if (callback) {
             callback(nullptr, 0);

@@ -87,6 +87,39 @@ TEST_F(SdkTest, ThePictureReplyDecidesTheReport) {
     EXPECT_TRUE(m_host.pictures()[0].text.has_value());
 }
 
+// A host that asks for a new picture as soon as a login is refused gets it: the logout that follows
+// the refusal closes the connection under the picture request, and the picture comes over the next.
+TEST_F(SdkTest, APictureAskedForOnARefusalComesAfterTheLogout) {
+    setUpSdk();
+    m_host.onReport([](int status, const std::string& text) {
+        if (status == PROXY_LOGIN_ERROR && text == "验证码错误") {
+            sdk().refreshPin();
+        }
+    });
+    m_server->scriptReply("login", BSON("result" << 110));
+    // Unanswered until the logout's disconnect ends it.
+    m_server->scriptNoReply("getIdentifyingCode");
+    LoginInfo info;
+    info.user = "alice";
+    info.password = sha1Hex("secret");
+    sdk().getProxyClient()->login(info);
+
+    ASSERT_TRUE(m_host.waitForPictures(1));
+    const std::optional<std::string> picture = m_host.pictures()[0].text;
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(wirro::testing::GreyImage::fromPng(*picture));
+    const std::vector<HostCallbacks::Call> reports = m_host.reports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), report(PROXY_LOGIN_ERROR, "验证码错误")), reports.end());
+    EXPECT_NE(std::find(reports.begin(), reports.end(), report(PROXY_LOGGING_OUT, "alice 登出成功")), reports.end());
+    EXPECT_EQ(std::find(reports.begin(), reports.end(), report(PROXY_LOGIN_ERROR, "Get PinImage fail")), reports.end());
+    EXPECT_EQ(reports.back(), report(PROXY_CONNECTED, "Request PinData success"));
+    std::size_t pictureRequests = 0;
+    for (const wirro::sim::LoggedRequest& entry : m_server->requestLog()) {
+        pictureRequests += entry.function == "getIdentifyingCode" ? 1 : 0;
+    }
+    EXPECT_EQ(pictureRequests, 2u);
+}
+
 TEST_F(SdkTest, APictureFetchFailsWithoutAServer) {
     const unsigned short closed = [] {
         wirro::sim::DornSimOptions options;
