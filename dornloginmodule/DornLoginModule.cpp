@@ -243,12 +243,15 @@ void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSON
     if (error.objsize() > 5) {
         DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Get PinImage fail ,error: %1%",
                       msg::ofError(error));
-        // The session's own logout closed the connection under the request (a host asks for a new
-        // picture as soon as a login is refused): the picture comes over the next connection.
+        // The session's own logout closed the connection under the request or just before it (a
+        // host asks for a new picture as soon as a login is refused): the picture comes over the
+        // next connection.
         CProxyClient* const proxy = m_pProxyClient;
         kestu::RQError cause;
         cause.bsonValueFromObj(error);
-        if (proxy && proxy->getProxyStatus() == PROXY_LOGGING_OUT && cause.code() == kestu::RQError::ConnectionClosed) {
+        if (proxy && proxy->getProxyStatus() == PROXY_LOGGING_OUT &&
+            (cause.code() == kestu::RQError::ConnectionClosed || cause.code() == kestu::RQError::NotConnected)) {
+            DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "the logout closed the connection, connecting again");
             proxy->doOnlyConnect();
             return;
         }

@@ -1,5 +1,7 @@
 #include "SdkFixture.h"
 
+#include "dornloginmodule/testing/HandlerAccess.h"
+
 #include <wirro/testing/GreyImage.h>
 #include <wirro/testing/LogCapture.h>
 #include <wirro/testing/ServerProcess.h>
@@ -7,6 +9,7 @@
 #include <modvane/LuaModuleCtrl.h>
 
 #include <kestu/Charset.h>
+#include <kestu/RQError.h>
 
 namespace {
 
@@ -118,6 +121,36 @@ TEST_F(SdkTest, APictureAskedForOnARefusalComesAfterTheLogout) {
         pictureRequests += entry.function == "getIdentifyingCode" ? 1 : 0;
     }
     EXPECT_EQ(pictureRequests, 2u);
+}
+
+// Only a request that found the connection closed or gone while the session logs out is asked again.
+TEST_F(SdkTest, APictureIsAskedAgainOnlyWhenTheLogoutClosedItsConnection) {
+    setUpSdk();
+    struct Case {
+        const char* name;
+        EProxyConnectionStatus status;
+        bson::BSONObj error;
+        bool askedAgain;
+    };
+    const bson::BSONObj closed = kestu::RQError::makeErrorBson(kestu::RQError::ConnectionClosed);
+    const bson::BSONObj notConnected = kestu::RQError::makeErrorBson(kestu::RQError::NotConnected);
+    const Case cases[] = {
+        {"closed while logging out", PROXY_LOGGING_OUT, closed, true},
+        {"no connection while logging out", PROXY_LOGGING_OUT, notConnected, true},
+        {"the server's error while logging out", PROXY_LOGGING_OUT, BSON("code" << 9), false},
+        {"no connection after the logout", PROXY_DISCONNECTED, notConnected, false},
+        {"closed while logged in", PROXY_LOGIN_SUCCESS, closed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdk().getProxyClient()->setProxyLoginStatus(c.status, "test");
+        const std::size_t before = m_host.pictures().size();
+        HandlerAccess::onGetPinData(sdk(), bson::BSONObj(), c.error);
+        ASSERT_TRUE(m_host.waitForPictures(before + 1));
+        EXPECT_EQ(m_host.pictures()[before].text.has_value(), c.askedAgain);
+        EXPECT_EQ(m_host.reports().back(), c.askedAgain ? report(PROXY_CONNECTED, "Request PinData success")
+                                                        : report(PROXY_LOGIN_ERROR, "Get PinImage fail"));
+    }
 }
 
 TEST_F(SdkTest, APictureFetchFailsWithoutAServer) {
