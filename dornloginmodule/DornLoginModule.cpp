@@ -249,7 +249,7 @@ void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSON
         CProxyClient* const proxy = m_pProxyClient;
         kestu::RQError cause;
         cause.bsonValueFromObj(error);
-        if (proxy && proxy->getProxyStatus() == PROXY_LOGGING_OUT &&
+        if (proxy && proxy->connectOnlyCutByLogout() &&
             (cause.code() == kestu::RQError::ConnectionClosed || cause.code() == kestu::RQError::NotConnected)) {
             DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "the logout closed the connection, connecting again");
             proxy->doOnlyConnect();

@@ -63,6 +63,8 @@ void CProxyClient::onLogout(const bson::BSONObj&, const bson::BSONObj& error, bo
 }
 
 void CProxyClient::onDisconnected(const bson::BSONObj&, const bson::BSONObj&, bool relogin) {
+    // Before the report: whoever sees status 1 sees the count.
+    ++m_logoutDisconnects;
     DORN_LOG_INFO(this, "Dorn_SDK::CProxyClient::onDisconnected", msg::statusLine, 1, "");
     signal(PROXY_DISCONNECTED, msg::disconnected);
     m_logoutTimer.cancel();

@@ -123,9 +123,21 @@ TEST_F(SdkTest, APictureAskedForOnARefusalComesAfterTheLogout) {
     EXPECT_EQ(pictureRequests, 2u);
 }
 
-// Only a request that found the connection closed or gone while the session logs out is asked again.
+// Only a request that found the connection closed or gone because the session logs out, or logged out
+// since the picture was asked for, is asked again, once.
 TEST_F(SdkTest, APictureIsAskedAgainOnlyWhenTheLogoutClosedItsConnection) {
     setUpSdk();
+    const auto expectFailureAnswered = [&](const bson::BSONObj& error, bool askedAgain) {
+        const std::size_t before = m_host.pictures().size();
+        const std::size_t reported = m_host.reports().size();
+        HandlerAccess::onGetPinData(sdk(), bson::BSONObj(), error);
+        ASSERT_TRUE(m_host.waitForPictures(before + 1));
+        EXPECT_EQ(m_host.pictures()[before].text.has_value(), askedAgain);
+        const std::vector<HostCallbacks::Call> reports = m_host.reports();
+        EXPECT_EQ(std::count(reports.begin() + static_cast<long>(reported), reports.end(),
+                             report(PROXY_LOGIN_ERROR, "Get PinImage fail")),
+                  askedAgain ? 0 : 1);
+    };
     struct Case {
         const char* name;
         EProxyConnectionStatus status;
@@ -144,13 +156,20 @@ TEST_F(SdkTest, APictureIsAskedAgainOnlyWhenTheLogoutClosedItsConnection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sdk().getProxyClient()->setProxyLoginStatus(c.status, "test");
-        const std::size_t before = m_host.pictures().size();
-        HandlerAccess::onGetPinData(sdk(), bson::BSONObj(), c.error);
-        ASSERT_TRUE(m_host.waitForPictures(before + 1));
-        EXPECT_EQ(m_host.pictures()[before].text.has_value(), c.askedAgain);
-        EXPECT_EQ(m_host.reports().back(), c.askedAgain ? report(PROXY_CONNECTED, "Request PinData success")
-                                                        : report(PROXY_LOGIN_ERROR, "Get PinImage fail"));
+        expectFailureAnswered(c.error, c.askedAgain);
     }
+
+    // A logout that disconnects after the picture was asked for: the request that then finds no
+    // connection is asked again; the request of that new attempt is not.
+    SCOPED_TRACE("after a logout");
+    ASSERT_TRUE(refreshPin());
+    sdk().getProxyClient()->setProxyLoginStatus(PROXY_LOGIN_ERROR, "test");
+    const std::size_t from = m_host.reports().size();
+    sdk().logout();
+    ASSERT_TRUE(wirro::testing::eventually([&] { return sdk().getProxyClient()->getProxyStatus() == PROXY_DISCONNECTED; }));
+    EXPECT_EQ(m_host.reports().at(from), report(PROXY_LOGGING_OUT, "登出中"));
+    expectFailureAnswered(notConnected, true);
+    expectFailureAnswered(notConnected, false);
 }
 
 TEST_F(SdkTest, APictureFetchFailsWithoutAServer) {
