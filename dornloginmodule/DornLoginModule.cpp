@@ -208,8 +208,10 @@ void DornLoginModule::slot_connect(bool connected, std::string) {
     // Reported before the request goes out, so that its outcome is always the last report.
     DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::slot_connect", "Request PinImage");
     slot_onLoginStatus(PROXY_CONNECTED, "Request PinData");
+    CProxyClient* const proxy = m_pProxyClient;
+    const unsigned logouts = proxy ? proxy->logoutDisconnects() : 0;
     service->doRequestAsync(rqservice::RQSERVICE_CMD_PROXY_MANAGER, "getIdentifyingCode", BSON("client_id" << clientId),
-                            boost::bind(&DornLoginModule::onGetPinData, this, _1, _2, _3), 0);
+                            boost::bind(&DornLoginModule::onGetPinData, this, _1, _2, _3, logouts), 0);
 }
 
 void DornLoginModule::slot_onLoginStatus(EProxyConnectionStatus status, std::string text) {
@@ -233,7 +235,8 @@ void DornLoginModule::slot_onLoginStatus(EProxyConnectionStatus status, std::str
     callback(status, text);
 }
 
-void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSONObj& error, const bool&) {
+void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSONObj& error, const bool&,
+                                   unsigned logoutsBefore) {
     DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Request PinImage callback");
     std::function<void(const char*, int)> callback;
     {
@@ -249,7 +252,9 @@ void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSON
         CProxyClient* const proxy = m_pProxyClient;
         kestu::RQError cause;
         cause.bsonValueFromObj(error);
-        if (proxy && proxy->connectOnlyCutByLogout() &&
+        const bool byLogout = proxy && (proxy->getProxyStatus() == PROXY_LOGGING_OUT ||
+                                        proxy->logoutDisconnects() != logoutsBefore);
+        if (byLogout &&
             (cause.code() == kestu::RQError::ConnectionClosed || cause.code() == kestu::RQError::NotConnected)) {
             DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "the logout closed the connection, connecting again");
             proxy->doOnlyConnect();

@@ -106,6 +106,10 @@ void CProxyClient::slot_disconnectTimeout() {
     m_disconnectTimer.arm(timing().disconnectWatch, [this](const boost::system::error_code&) { slot_disconnectTimeout(); });
 }
 
+unsigned CProxyClient::logoutDisconnects() const {
+    return m_logoutDisconnects;
+}
+
 bool CProxyClient::isLostTooLong() const {
     return m_status != PROXY_DISCONNECTED && m_lostSeconds >= m_maxDisconnectTime;
 }

@@ -26,15 +26,10 @@ constexpr char loginOfflineName[] = "Dorn_SDK::CProxyClient::onLoginOffline";
 }  // namespace
 
 void CProxyClient::doOnlyConnect() {
-    m_connectOnlyAfter = m_logoutDisconnects.load();
     m_loginMode = 0;
     if (CServiceClient* const service = getServiceClient()) {
         service->doConnect(boost::bind(&CProxyClient::onConnected, this, false, std::string(), std::string(), _1, _2, _3));
     }
-}
-
-bool CProxyClient::connectOnlyCutByLogout() const {
-    return m_status == PROXY_LOGGING_OUT || m_logoutDisconnects != m_connectOnlyAfter;
 }
 
 void CProxyClient::doOnlyConnectForPinCode() {

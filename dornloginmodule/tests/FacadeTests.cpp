@@ -127,10 +127,14 @@ TEST_F(SdkTest, APictureAskedForOnARefusalComesAfterTheLogout) {
 // since the picture was asked for, is asked again, once.
 TEST_F(SdkTest, APictureIsAskedAgainOnlyWhenTheLogoutClosedItsConnection) {
     setUpSdk();
-    const auto expectFailureAnswered = [&](const bson::BSONObj& error, bool askedAgain) {
+    const auto expectFailureAnswered = [&](const bson::BSONObj& error, bool askedAgain, bool sentBeforeTheLogout = false) {
         const std::size_t before = m_host.pictures().size();
         const std::size_t reported = m_host.reports().size();
-        HandlerAccess::onGetPinData(sdk(), bson::BSONObj(), error);
+        if (sentBeforeTheLogout) {
+            HandlerAccess::onGetPinDataFromBeforeTheLogout(sdk(), error);
+        } else {
+            HandlerAccess::onGetPinData(sdk(), bson::BSONObj(), error);
+        }
         ASSERT_TRUE(m_host.waitForPictures(before + 1));
         EXPECT_EQ(m_host.pictures()[before].text.has_value(), askedAgain);
         const std::vector<HostCallbacks::Call> reports = m_host.reports();
@@ -159,8 +163,7 @@ TEST_F(SdkTest, APictureIsAskedAgainOnlyWhenTheLogoutClosedItsConnection) {
         expectFailureAnswered(c.error, c.askedAgain);
     }
 
-    // A logout that disconnects after the picture was asked for: the request that then finds no
-    // connection is asked again; the request of that new attempt is not.
+    // Once the logout has disconnected: a request sent before that is asked again, a later one not.
     SCOPED_TRACE("after a logout");
     ASSERT_TRUE(refreshPin());
     sdk().getProxyClient()->setProxyLoginStatus(PROXY_LOGIN_ERROR, "test");
@@ -168,7 +171,8 @@ TEST_F(SdkTest, APictureIsAskedAgainOnlyWhenTheLogoutClosedItsConnection) {
     sdk().logout();
     ASSERT_TRUE(wirro::testing::eventually([&] { return sdk().getProxyClient()->getProxyStatus() == PROXY_DISCONNECTED; }));
     EXPECT_EQ(m_host.reports().at(from), report(PROXY_LOGGING_OUT, "登出中"));
-    expectFailureAnswered(notConnected, true);
+    expectFailureAnswered(closed, true, true);
+    expectFailureAnswered(notConnected, true, true);
     expectFailureAnswered(notConnected, false);
 }
 
