@@ -99,6 +99,8 @@ public:
 
     // Connects without logging in; once connected, m_sigConnect(true, "") asks for a picture.
     void doOnlyConnect();
+    // How many logouts have ended in their disconnect so far.
+    unsigned logoutDisconnects() const;
     // Drops the connection and connects again without logging in.
     void doOnlyConnectForPinCode();
     // The short login "loginoffline" (connecting first at status 1): 4 "初始化中", then 6 "登录成功"
@@ -244,6 +246,7 @@ private:
     std::atomic<int> m_userType{-1};
     std::atomic<bool> m_onceLogined{false};
     std::atomic<int> m_responseId{-1};
+    std::atomic<unsigned> m_logoutDisconnects{0};
 
     // The position in the server list of the server last found or moved to, for every session.
     static std::atomic<int> s_serverIndex;

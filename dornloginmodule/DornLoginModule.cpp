@@ -18,6 +18,7 @@
 
 #include <kestu/Configuration.h>
 #include <kestu/Digest.h>
+#include <kestu/RQError.h>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -207,8 +208,10 @@ void DornLoginModule::slot_connect(bool connected, std::string) {
     // Reported before the request goes out, so that its outcome is always the last report.
     DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::slot_connect", "Request PinImage");
     slot_onLoginStatus(PROXY_CONNECTED, "Request PinData");
+    CProxyClient* const proxy = m_pProxyClient;
+    const unsigned logouts = proxy ? proxy->logoutDisconnects() : 0;
     service->doRequestAsync(rqservice::RQSERVICE_CMD_PROXY_MANAGER, "getIdentifyingCode", BSON("client_id" << clientId),
-                            boost::bind(&DornLoginModule::onGetPinData, this, _1, _2, _3), 0);
+                            boost::bind(&DornLoginModule::onGetPinData, this, _1, _2, _3, logouts), 0);
 }
 
 void DornLoginModule::slot_onLoginStatus(EProxyConnectionStatus status, std::string text) {
@@ -232,7 +235,8 @@ void DornLoginModule::slot_onLoginStatus(EProxyConnectionStatus status, std::str
     callback(status, text);
 }
 
-void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSONObj& error, const bool&) {
+void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSONObj& error, const bool&,
+                                   unsigned logoutsBefore) {
     DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Request PinImage callback");
     std::function<void(const char*, int)> callback;
     {
@@ -242,6 +246,20 @@ void DornLoginModule::onGetPinData(const bson::BSONObj& result, const bson::BSON
     if (error.objsize() > 5) {
         DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "Get PinImage fail ,error: %1%",
                       msg::ofError(error));
+        // The session's own logout closed the connection under the request or just before it (a
+        // host asks for a new picture as soon as a login is refused): the picture comes over the
+        // next connection.
+        CProxyClient* const proxy = m_pProxyClient;
+        kestu::RQError cause;
+        cause.bsonValueFromObj(error);
+        const bool byLogout = proxy && (proxy->getProxyStatus() == PROXY_LOGGING_OUT ||
+                                        proxy->logoutDisconnects() != logoutsBefore);
+        if (byLogout &&
+            (cause.code() == kestu::RQError::ConnectionClosed || cause.code() == kestu::RQError::NotConnected)) {
+            DORN_LOG_INFO(this, "Dorn_SDK::DornLoginModule::onGetPinData", "the logout closed the connection, connecting again");
+            proxy->doOnlyConnect();
+            return;
+        }
         slot_onLoginStatus(PROXY_LOGIN_ERROR, "Get PinImage fail");
         if (callback) {
             callback(nullptr, 0);

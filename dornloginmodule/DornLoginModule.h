@@ -71,7 +71,8 @@ private:
     ~DornLoginModule();
 
     void startServiceClient();
-    void onGetPinData(const bson::BSONObj& result, const bson::BSONObj& error, const bool& flag);
+    // logoutsBefore: the session's logout disconnects when the request went out.
+    void onGetPinData(const bson::BSONObj& result, const bson::BSONObj& error, const bool& flag, unsigned logoutsBefore);
     void onUpdateRQUserPassword(bool ok, std::string text);
 
     std::atomic<CProxyClient*> m_pProxyClient{nullptr};

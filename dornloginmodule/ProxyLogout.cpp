@@ -63,6 +63,8 @@ void CProxyClient::onLogout(const bson::BSONObj&, const bson::BSONObj& error, bo
 }
 
 void CProxyClient::onDisconnected(const bson::BSONObj&, const bson::BSONObj&, bool relogin) {
+    // Before the report: whoever sees status 1 sees the count.
+    ++m_logoutDisconnects;
     DORN_LOG_INFO(this, "Dorn_SDK::CProxyClient::onDisconnected", msg::statusLine, 1, "");
     signal(PROXY_DISCONNECTED, msg::disconnected);
     m_logoutTimer.cancel();
@@ -102,6 +104,10 @@ void CProxyClient::slot_disconnectTimeout() {
         m_lostSeconds += watchSeconds;
     }
     m_disconnectTimer.arm(timing().disconnectWatch, [this](const boost::system::error_code&) { slot_disconnectTimeout(); });
+}
+
+unsigned CProxyClient::logoutDisconnects() const {
+    return m_logoutDisconnects;
 }
 
 bool CProxyClient::isLostTooLong() const {

@@ -13,8 +13,15 @@
 namespace Dorn_SDK::testing {
 
 struct HandlerAccess {
+    // As the reply of a request that went out after the session's last logout disconnect.
     static void onGetPinData(DornLoginModule& sdk, const bson::BSONObj& result, const bson::BSONObj& error) {
-        sdk.onGetPinData(result, error, false);
+        const CProxyClient* const session = sdk.m_pProxyClient;
+        sdk.onGetPinData(result, error, false, session ? session->logoutDisconnects() : 0);
+    }
+    // As the reply of a request that went out before the last logout disconnect.
+    static void onGetPinDataFromBeforeTheLogout(DornLoginModule& sdk, const bson::BSONObj& error) {
+        const CProxyClient* const session = sdk.m_pProxyClient;
+        sdk.onGetPinData(bson::BSONObj(), error, false, session ? session->logoutDisconnects() - 1 : 0);
     }
     static void notify(CServiceClient& service, const std::string& name, const bson::BSONObj& document) {
         service.notify(name, document);

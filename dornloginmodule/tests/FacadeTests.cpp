@@ -1,5 +1,7 @@
 #include "SdkFixture.h"
 
+#include "dornloginmodule/testing/HandlerAccess.h"
+
 #include <wirro/testing/GreyImage.h>
 #include <wirro/testing/LogCapture.h>
 #include <wirro/testing/ServerProcess.h>
@@ -7,6 +9,7 @@
 #include <modvane/LuaModuleCtrl.h>
 
 #include <kestu/Charset.h>
+#include <kestu/RQError.h>
 
 namespace {
 
@@ -85,6 +88,92 @@ TEST_F(SdkTest, ThePictureReplyDecidesTheReport) {
     }
     // The length-0 picture still points somewhere.
     EXPECT_TRUE(m_host.pictures()[0].text.has_value());
+}
+
+// A host that asks for a new picture as soon as a login is refused gets it: the logout that follows
+// the refusal closes the connection under the picture request, and the picture comes over the next.
+TEST_F(SdkTest, APictureAskedForOnARefusalComesAfterTheLogout) {
+    setUpSdk();
+    m_host.onReport([](int status, const std::string& text) {
+        if (status == PROXY_LOGIN_ERROR && text == "验证码错误") {
+            sdk().refreshPin();
+        }
+    });
+    m_server->scriptReply("login", BSON("result" << 110));
+    // Unanswered until the logout's disconnect ends it.
+    m_server->scriptNoReply("getIdentifyingCode");
+    LoginInfo info;
+    info.user = "alice";
+    info.password = sha1Hex("secret");
+    sdk().getProxyClient()->login(info);
+
+    ASSERT_TRUE(m_host.waitForPictures(1));
+    const std::optional<std::string> picture = m_host.pictures()[0].text;
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(wirro::testing::GreyImage::fromPng(*picture));
+    const std::vector<HostCallbacks::Call> reports = m_host.reports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), report(PROXY_LOGIN_ERROR, "验证码错误")), reports.end());
+    EXPECT_NE(std::find(reports.begin(), reports.end(), report(PROXY_LOGGING_OUT, "alice 登出成功")), reports.end());
+    EXPECT_EQ(std::find(reports.begin(), reports.end(), report(PROXY_LOGIN_ERROR, "Get PinImage fail")), reports.end());
+    EXPECT_EQ(reports.back(), report(PROXY_CONNECTED, "Request PinData success"));
+    std::size_t pictureRequests = 0;
+    for (const wirro::sim::LoggedRequest& entry : m_server->requestLog()) {
+        pictureRequests += entry.function == "getIdentifyingCode" ? 1 : 0;
+    }
+    EXPECT_EQ(pictureRequests, 2u);
+}
+
+// Only a request that found the connection closed or gone because the session logs out, or logged out
+// since the picture was asked for, is asked again, once.
+TEST_F(SdkTest, APictureIsAskedAgainOnlyWhenTheLogoutClosedItsConnection) {
+    setUpSdk();
+    const auto expectFailureAnswered = [&](const bson::BSONObj& error, bool askedAgain, bool sentBeforeTheLogout = false) {
+        const std::size_t before = m_host.pictures().size();
+        const std::size_t reported = m_host.reports().size();
+        if (sentBeforeTheLogout) {
+            HandlerAccess::onGetPinDataFromBeforeTheLogout(sdk(), error);
+        } else {
+            HandlerAccess::onGetPinData(sdk(), bson::BSONObj(), error);
+        }
+        ASSERT_TRUE(m_host.waitForPictures(before + 1));
+        EXPECT_EQ(m_host.pictures()[before].text.has_value(), askedAgain);
+        const std::vector<HostCallbacks::Call> reports = m_host.reports();
+        EXPECT_EQ(std::count(reports.begin() + static_cast<long>(reported), reports.end(),
+                             report(PROXY_LOGIN_ERROR, "Get PinImage fail")),
+                  askedAgain ? 0 : 1);
+    };
+    struct Case {
+        const char* name;
+        EProxyConnectionStatus status;
+        bson::BSONObj error;
+        bool askedAgain;
+    };
+    const bson::BSONObj closed = kestu::RQError::makeErrorBson(kestu::RQError::ConnectionClosed);
+    const bson::BSONObj notConnected = kestu::RQError::makeErrorBson(kestu::RQError::NotConnected);
+    const Case cases[] = {
+        {"closed while logging out", PROXY_LOGGING_OUT, closed, true},
+        {"no connection while logging out", PROXY_LOGGING_OUT, notConnected, true},
+        {"the server's error while logging out", PROXY_LOGGING_OUT, BSON("code" << 9), false},
+        {"no connection after the logout", PROXY_DISCONNECTED, notConnected, false},
+        {"closed while logged in", PROXY_LOGIN_SUCCESS, closed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdk().getProxyClient()->setProxyLoginStatus(c.status, "test");
+        expectFailureAnswered(c.error, c.askedAgain);
+    }
+
+    // Once the logout has disconnected: a request sent before that is asked again, a later one not.
+    SCOPED_TRACE("after a logout");
+    ASSERT_TRUE(refreshPin());
+    sdk().getProxyClient()->setProxyLoginStatus(PROXY_LOGIN_ERROR, "test");
+    const std::size_t from = m_host.reports().size();
+    sdk().logout();
+    ASSERT_TRUE(wirro::testing::eventually([&] { return sdk().getProxyClient()->getProxyStatus() == PROXY_DISCONNECTED; }));
+    EXPECT_EQ(m_host.reports().at(from), report(PROXY_LOGGING_OUT, "登出中"));
+    expectFailureAnswered(closed, true, true);
+    expectFailureAnswered(notConnected, true, true);
+    expectFailureAnswered(notConnected, false);
 }
 
 TEST_F(SdkTest, APictureFetchFailsWithoutAServer) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,12 +44,20 @@ public:
     };
 
     void registerWith(DornLoginModule& sdk) {
-        sdk.registerLoginMsgCb([this](int status, std::string text) { record(m_reports, status, std::move(text)); });
+        sdk.registerLoginMsgCb([this](int status, std::string text) {
+            record(m_reports, status, text);
+            if (m_onReport) {
+                m_onReport(status, text);
+            }
+        });
         sdk.registerGetPinDataCb([this](const char* data, int length) {
             record(m_pictures, length, data ? std::optional<std::string>(std::string(data, length)) : std::nullopt);
         });
         sdk.registerChangePwdMsgCb([this](int ok, std::string text) { record(m_passwords, ok, std::move(text)); });
     }
+
+    // Runs after each report is recorded, on the reporting thread, as a host's own reaction would.
+    void onReport(std::function<void(int, const std::string&)> reaction) { m_onReport = std::move(reaction); }
 
     std::vector<Call> reports() const { return copy(m_reports); }
     std::vector<Call> pictures() const { return copy(m_pictures); }
@@ -79,6 +88,8 @@ private:
     std::vector<Call> m_reports;
     std::vector<Call> m_pictures;
     std::vector<Call> m_passwords;
+    // Set before the SDK reports anything.
+    std::function<void(int, const std::string&)> m_onReport;
 };
 
 inline HostCallbacks::Call report(int status, const std::string& text) {

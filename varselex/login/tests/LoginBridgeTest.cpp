@@ -7,6 +7,8 @@
 #include "tesselcore/testsupport/TestSupport.h"
 
 #include "Sha1Hex.h"
+#include "dornloginmodule/CProxyClient.h"
+#include "dornloginmodule/DornLoginModule.h"
 #include <wirro/sim/DornSimServer.h>
 
 #include <gtest/gtest.h>
@@ -72,9 +74,9 @@ TEST_F(LoginBridgeTest, TheServersAnswersReachTheFormDecodedAndTheRightCodeLogsI
 {
     LoginPage& page = *page_;
     ASSERT_TRUE(page.Load());
-    // The session's logouts as they come, so that each next login waits, as a user does, until the
-    // session that the refusal ended is closed: a login during the logout is not taken. The SDK tells
-    // each user's logout once.
+    // The session's logouts as they come. Each next login waits, as a user does, until the session
+    // that the refusal ended is closed (status 1, which the SDK tells once): the session does not take
+    // a login while it logs out. The SDK tells each user's logout once.
     const auto logouts = std::make_shared<std::atomic<int>>(0);
     dataservice::GetDataService()->GetLoginBackend(L"backend.login.dorn", L"")->SetLoginMsgEventHandler(
         L"test", [logouts](int status, std::string text) {
@@ -100,6 +102,7 @@ TEST_F(LoginBridgeTest, TheServersAnswersReachTheFormDecodedAndTheRightCodeLogsI
         EXPECT_TRUE(RunUntil([&] { return page.Attr(L".login-button", L"logining") == L"false"; }));
         EXPECT_EQ(page.CloseCalls(), 0);
         EXPECT_TRUE(RunUntil([&] { return *logouts > before; }));
+        EXPECT_TRUE(RunUntil([] { return Dorn_SDK::getProxyClient()->getProxyStatus() == Dorn_SDK::PROXY_DISCONNECTED; }));
     }
 
     ClearFields();
