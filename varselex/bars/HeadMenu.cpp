@@ -10,7 +10,7 @@
 #include "varselex/shell/TimestampLog.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cwchar>
 #include <cwctype>
 #include <exception>
 

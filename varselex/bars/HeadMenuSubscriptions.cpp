@@ -226,7 +226,7 @@ void HeadMenu::FocusBoard(const std::wstring& market, const std::wstring& code)
 
 void HeadMenu::SelectListRow(const std::wstring& market, const std::wstring& code)
 {
-    const Query rows = ListRows();
+    Query rows = ListRows();
     rows.RemoveClass(kRowSelectClass);
     for (int n = 0; n < rows.GetLength(); ++n) {
         Query row = rows.Eq(n);
@@ -369,7 +369,7 @@ void HeadMenu::OnBroadcast(const std::wstring& uri, const std::wstring& paramete
         if (IsSubscribed(newCode + newMarket)) {
             return;
         }
-        const Query rows = ListRows();
+        Query rows = ListRows();
         rows.RemoveClass(kRowSelectClass);
         for (int n = 0; n < rows.GetLength(); ++n) {
             Query row = rows.Eq(n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataservice/service/DataService.h"
+#include "tesselcore/dom/CssPropertyName.h"
 #include "tesselcore/dom/CustomEvent.h"
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/dom/Query.h"
@@ -8,6 +9,7 @@
 #include "tesselcore/testsupport/LogCapture.h"
 #include "tesselcore/testsupport/PageHarness.h"
 #include "varselex/bars/HeadMenu.h"
+#include "varselex/bars/QuickMacro.h"
 #include "varselex/bars/RealTimeHint.h"
 #include "varselex/bonds/BondInformation.h"
 #include "varselex/testing/FakeBackends.h"
@@ -101,7 +103,7 @@ inline void FillFixtureBonds()
                              {L"000010", {L"123001"}}};
 }
 
-// The main form's shell in the page harness with the head menu, test boards in its quotation list and
+// The main form's shell in the page harness with its bar and popup, test boards in its quotation list and
 // the fake market backend over the fixture's code table. Every custom event that reaches the body is
 // kept as "<uri> <param>".
 class HeadMenuPage : public PageHarness {
@@ -111,6 +113,7 @@ public:
     {
         const auto factory = std::make_shared<TestObjectFactory>();
         factory->AddElement(L"head-menu", &HeadMenu::CreateInstance);
+        factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
         factory->AddElement(L"market-quotation-board", &TestQuoteBoard::CreateInstance);
         RegisterObjectFactory(factory);
     }
@@ -118,6 +121,9 @@ public:
     bool LoadMainForm()
     {
         if (!Load(L"/client/main-form.html")) {
+            for (const std::string& line : log.Lines()) {
+                ADD_FAILURE() << line;
+            }
             return false;
         }
         OnShown(L"body", [this](Query body) {
@@ -222,10 +228,14 @@ public:
     {
         std::wstring markup;
         for (const std::wstring& place : places) {
-            markup += L"<market-quotation-board style=\"width: 300px; flex-shrink: 0;\" param-market=\"" + place.substr(0, 2) +
+            markup += L"<market-quotation-board param-market=\"" + place.substr(0, 2) +
                       L"\" param-key=\"" + place.substr(2) + L"\"></market-quotation-board>";
         }
-        OnShown(L".quotation-list", [&](Query list) { list.Append(Query(markup)); });
+        OnShown(L".quotation-list", [&](Query list) {
+            Query boards(markup);
+            boards.Width(300).Css(cssom::CssPropertyName::FlexShrink, 0.0f);
+            list.Append(boards);
+        });
         harness().DrawFrame();
     }
     // Each board's "param-market" + code, with " focus=<focus-symbol>/<is-focus>".

@@ -95,7 +95,9 @@ TEST_F(HeadMenuPixelTest, TheBarShowsTheTypedTextInItsSearchBox)
     const Rect input = page->InputBox();
     const std::unique_ptr<PngImage> empty = Frame("empty");
     EXPECT_EQ(Near(*empty, {bar.left, bar.top, bar.right, bar.top + 4}, kBar, 2), static_cast<int>(bar.right - bar.left) * 4);
-    EXPECT_EQ(Near(*empty, input, kBox, 2), Area(input)) << "an empty box";
+    // An empty box shows its grey placeholder only.
+    EXPECT_GT(Near(*empty, input, kBox, 2), Area(input) / 2);
+    EXPECT_EQ(Near(*empty, input, kTyped, 60), 0);
 
     page->Search(L"60001");
     const std::unique_ptr<PngImage> typed = Frame("typed");

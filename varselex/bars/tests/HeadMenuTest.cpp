@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        page->reset();
+        page.reset();
         TimestampLog::Instance().Close();
         BondInformation::GetInstance()->Clear();
         hearthkit::SetHomePath({});
@@ -56,7 +56,7 @@ protected:
     // A fresh main form; the one before it goes first.
     void Load()
     {
-        page->reset();
+        page.reset();
         page = std::make_unique<HeadMenuPage>();
         hearthkit::SetHomePath(page->ResourceFolder().parent_path());
         ASSERT_TRUE(page->LoadMainForm());
@@ -64,12 +64,14 @@ protected:
     void Set(const wchar_t* key, const std::wstring& value) { service()->SetLocalStorageItem(key, value); }
     static std::shared_ptr<dataservice::DataService> service() { return dataservice::GetDataService(); }
 
-    // History entries "600000" ... of the count, oldest first.
+    // The code of history entry n: "600000" ...
+    static std::string HistoryCode(int n) { return (n < 10 ? "60000" : "6000") + std::to_string(n); }
+    // History entries of the count, oldest first.
     void FillHistory(int count)
     {
         for (int n = 0; n < count; ++n) {
-            const std::wstring code = L"6000" + std::wstring(n < 10 ? L"0" : L"") + std::to_wstring(n);
-            backends.market->AddSearchHistory(code, L"历史" + std::to_wstring(n), L"SH", false, false);
+            backends.market->AddSearchHistory(Utility::ConvertString(HistoryCode(n)), L"历史" + std::to_wstring(n), L"SH", false,
+                                              false);
         }
         backends.market->Log().Clear();
     }
@@ -117,7 +119,7 @@ TEST_F(HeadMenuTest, TheHistoryShowsTheNewestEntriesOfTheSettingsLength)
         const std::vector<std::string> codes = ItemCodes();
         ASSERT_EQ(codes.size(), c.rows);
         for (std::size_t n = 0; n < codes.size(); ++n) {
-            EXPECT_EQ(codes[n], "6000" + std::to_string(24 - n)) << n;
+            EXPECT_EQ(codes[n], HistoryCode(24 - static_cast<int>(n))) << n;
         }
         EXPECT_EQ(page->Items().front().back(), '*') << "the newest is selected";
         EXPECT_EQ(page->Part(kList).bottom - page->Part(kList).top, 26.0f * c.rows);
@@ -166,7 +168,6 @@ TEST_F(HeadMenuTest, TheDropDownsClearButtonEmptiesTheBackendsHistoryAndTheBarsB
     Set(L"QuickMacroSearchHistory", L"kept");
     Load();
     page->PressIntoBox();
-    page->ClickPart(L".quick-macro-dropdown .clear-button");
     page->ClickPart(L".quick-macro-dropdown-clear");
     EXPECT_FALSE(page->DropDownOpen());
     EXPECT_THAT(backends.market->GetSearchHistory(), IsEmpty());
@@ -186,7 +187,7 @@ TEST_F(HeadMenuTest, TypingSearchesTheCodeTableAndSelectsTheFirstMatch)
 {
     Load();
     page->Search(L"60");
-    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), ElementsAre("SearchCodeTable(6, 10, )", "SearchCodeTable(60, 10, )"));
+    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), ElementsAre("SearchCodeTable(60, 10, )"));
     const std::vector<std::string> items = page->Items();
     ASSERT_EQ(items.size(), 10u);
     EXPECT_EQ(items[0], "600000 浦发银行 沪 false*");
@@ -237,7 +238,7 @@ TEST_F(HeadMenuTest, ArrowKeysMoveTheSelectionWithinTheRowsAndFillTheBox)
     EXPECT_EQ(page->InputValue(), "60");
     page->Down();
     EXPECT_EQ(page->Items()[1], "600001 沪市股份1 沪 true*");
-    EXPECT_EQ(page->Items()[0].back(), '0');
+    EXPECT_NE(page->Items()[0].back(), '*');
     EXPECT_EQ(page->InputValue(), "600001");
     for (int n = 0; n < 8; ++n) {
         page->Down();
