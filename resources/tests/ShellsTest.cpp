@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The quote boards' list under the main form's top bar, which is 41 px high.
-const Rect kQuotationList(0, 41, 1280, 720);
+// The quote boards' list under the main form's top bar, which is 40 px high.
+const Rect kQuotationList(0, 40, 1280, 720);
 
 // A shell, the script it names and the size of the dialog that hosts it.
 struct Shell {

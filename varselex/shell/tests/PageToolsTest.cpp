@@ -50,7 +50,7 @@ TEST_F(PageToolsTest, RenderDrawsBothShellsWithTheirPageBackgrounds)
         std::vector<std::pair<int, int>> points;
     } const cases[] = {
         {"/client/login.html", 682, 452, {0x1B, 0x26, 0x31}, {{341, 226}, {632, 2}, {341, 449}, {679, 449}}},
-        // The top bar takes the top 41 pixels, the quotation list's scroll bar the bottom 8.
+        // The top bar takes the top 40 pixels, the quotation list's scroll bar the bottom 8.
         {"/client/main-form.html", 1280, 720, {0x14, 0x1C, 0x24}, {{2, 44}, {640, 360}, {1277, 44}, {2, 700}, {1277, 700}}},
     };
     for (const Case& shell : cases) {
