@@ -6,6 +6,7 @@
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/ProgramRun.h"
 #include "tesselcore/testsupport/WindowTestSupport.h"
+#include "varselex/bars/HeadMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/testing/TempProgramFolder.h"
 #include "varselex/testing/TestObjectFactory.h"
@@ -26,6 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The quote boards' list under the main form's top bar, which is 40 px high.
+const Rect kQuotationList(0, 40, 1280, 720);
+
 // A shell, the script it names and the size of the dialog that hosts it.
 struct Shell {
     const wchar_t* url;
@@ -40,7 +44,7 @@ struct Shell {
 
 const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"}};
 const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24},
-                      {L"market-quotation-board", L"quick-macro"}};
+                      {L"head-menu", L"market-quotation-board", L"quick-macro"}};
 
 // A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
 // load.
@@ -48,6 +52,7 @@ std::shared_ptr<TestObjectFactory> ShellTags()
 {
     const auto factory = std::make_shared<TestObjectFactory>();
     factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
+    factory->AddElement(L"head-menu", &HeadMenu::CreateInstance);
     // The login form and the quote board need backends; the shells' own tests only need them made.
     for (const wchar_t* tag : {L"login-element", L"market-quotation-board"}) {
         factory->AddElement(tag, [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
@@ -101,7 +106,7 @@ TEST(ShellsTest, TheMainFrameLiesUnderTheBodyAtTheWindowOriginAndHoldsTheQuotati
         EXPECT_TRUE(boards.HasClass(L"market-quotation-board"));
     });
     EXPECT_EQ(harness.BoxOf(L".main-frame"), Rect(0, 0, 1280, 720));
-    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), kQuotationList);
 }
 
 // The quick macro popup lies hidden in the main frame, takes no room from the quote boards and is not
@@ -114,7 +119,7 @@ TEST(ShellsTest, TheMainFrameHoldsTheQuickMacroPopupHiddenUntilShown)
     ASSERT_TRUE(harness.Load(kMainForm.url));
     harness.OnShown(L".main-frame", [](Query frame) { EXPECT_EQ(frame.Children(L"quick-macro").GetLength(), 1); });
     harness.OnShown(L"quick-macro", [](Query popup) { EXPECT_TRUE(popup.IsDisplayNone()); });
-    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), kQuotationList);
     EXPECT_EQ(service->GetSessionStorageItem(L"macro-is-open"), L"");
 
     harness.OnShown(L"quick-macro", [](Query popup) { popup.Offset({400, 60}).Show(); });
@@ -124,7 +129,7 @@ TEST(ShellsTest, TheMainFrameHoldsTheQuickMacroPopupHiddenUntilShown)
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->left, 400);
     EXPECT_EQ(popup->top, 60);
-    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), kQuotationList);
     harness.OnShown(L"quick-macro", [](Query popup) { popup.Hide(); });
     harness.harness().DrawFrame();
     EXPECT_EQ(service->GetSessionStorageItem(L"macro-is-open"), L"false");
@@ -177,7 +182,7 @@ TEST(ShellsTest, ElementsThatPageCodeMovesLandAtTheirWindowCoordinates)
         harness.harness().DrawFrame();
         EXPECT_EQ(harness.BoxOf(each.moved), rect);
         // Nothing of it takes room from the quote boards.
-        EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+        EXPECT_EQ(harness.BoxOf(L".quotation-list"), kQuotationList);
     }
 }
 
@@ -289,13 +294,15 @@ TEST(ShellsTest, TheRenderToolDrawsEachShellAtItsDialogsSizeOnTheThemesBackgroun
             // Above the quote boards' scrollbar, along the main form's bottom edge, right of the template
             // board (480 px at the default font size), which the main form's script takes out.
             const Rgb c = shell.background;
+            // Under the top bar.
+            const int top = static_cast<int>(kQuotationList.top);
             const int board = 480;
-            for (const auto& [x, y] : {std::pair{board + 2, 2}, std::pair{shell.width / 2, shell.height / 2},
+            for (const auto& [x, y] : {std::pair{board + 2, top + 2}, std::pair{shell.width / 2, shell.height / 2},
                                        std::pair{shell.width - 3, shell.height / 2}, std::pair{board + 2, shell.height * 9 / 10}}) {
                 EXPECT_TRUE(Near(image.At(x, y), c.r, c.g, c.b, 2)) << x << "," << y;
             }
-            EXPECT_EQ(image.DifferingIn(board, 0, shell.width, shell.height * 9 / 10, c, 2), 0);
-            EXPECT_GT(image.DifferingIn(0, 0, board, shell.height * 9 / 10, c, 2), board * shell.height / 4);
+            EXPECT_EQ(image.DifferingIn(board, top, shell.width, shell.height * 9 / 10, c, 2), 0);
+            EXPECT_GT(image.DifferingIn(0, top, board, shell.height * 9 / 10, c, 2), board * (shell.height - top) / 4);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
+#include "varselex/bars/HeadMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/login/KeyBoard.h"
 #include "varselex/login/LoginElement.h"
@@ -44,6 +45,7 @@ const std::vector<ElementRow> kElements = {
     {L"drop-down", &DropDown::CreateInstance},
     {L"drop-down-input", &DropDownInput::CreateInstance},
     {L"quick-macro", &QuickMacro::CreateInstance},
+    {L"head-menu", &HeadMenu::CreateInstance},
     {L"login-element", &LoginElement::CreateInstance},
     {L"login-route-table", &LoginRouteTable::CreateInstance},
     {L"key-board", &KeyBoard::CreateInstance},

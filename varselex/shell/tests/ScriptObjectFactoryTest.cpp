@@ -3,6 +3,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
+#include "varselex/bars/HeadMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/login/KeyBoard.h"
 #include "varselex/login/LoginElement.h"
@@ -58,6 +59,8 @@ TEST(ScriptObjectFactory, MakesTheFormControlsOfTheirTags)
     const ObjectLocalPtr<dom::HtmlCustomElement> dropDown = factory.CreateCustomElement(L"drop-down");
     const ObjectLocalPtr<dom::HtmlCustomElement> dropDownInput = factory.CreateCustomElement(L"drop-down-input");
     const ObjectLocalPtr<dom::HtmlCustomElement> quickMacro = factory.CreateCustomElement(L"quick-macro");
+    const ObjectLocalPtr<dom::HtmlCustomElement> headMenu = factory.CreateCustomElement(L"head-menu");
+    EXPECT_NE(dynamic_cast<HeadMenu*>(headMenu.Get()), nullptr);
     EXPECT_NE(dynamic_cast<DropDown*>(dropDown.Get()), nullptr);
     EXPECT_NE(dynamic_cast<DropDownInput*>(dropDownInput.Get()), nullptr);
     EXPECT_NE(dynamic_cast<QuickMacro*>(quickMacro.Get()), nullptr);
@@ -65,6 +68,7 @@ TEST(ScriptObjectFactory, MakesTheFormControlsOfTheirTags)
         {&dropDown, L"/client/general-element/drop-down"},
         {&dropDownInput, L"/client/general-element/drop-down-input"},
         {&quickMacro, L"/client/custom-element/quick-macro"},
+        {&headMenu, L"/client/custom-element/head-menu"},
     };
     for (const auto& [element, files] : made) {
         ASSERT_TRUE(*element) << Utility::ConvertString(files);
@@ -73,7 +77,7 @@ TEST(ScriptObjectFactory, MakesTheFormControlsOfTheirTags)
                                                      Utility::LoadTextFile(std::wstring(files) + L".css"));
         EXPECT_EQ((*element)->GetTemplateString(), Utility::LoadTextFile(std::wstring(files) + L".html"));
     }
-    for (const wchar_t* tag : {L"Drop-Down", L"drop-down ", L"DROP-DOWN-INPUT", L"Quick-Macro", L"quick-macro.html"}) {
+    for (const wchar_t* tag : {L"Drop-Down", L"drop-down ", L"DROP-DOWN-INPUT", L"Quick-Macro", L"quick-macro.html", L"Head-Menu"}) {
         EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
     }
 }
