@@ -22,6 +22,7 @@ const wchar_t* const kTextFiles[] = {
     L"/client/general-element/drop-down.html", L"/client/general-element/drop-down.css",
     L"/client/general-element/drop-down-input.html", L"/client/general-element/drop-down-input.css",
     L"/client/custom-element/quick-macro.html", L"/client/custom-element/quick-macro.css",
+    L"/client/custom-element/bottom-menu.html", L"/client/custom-element/bottom-menu.css",
 };
 const wchar_t* const kBinaryFiles[] = {
     L"/client/img/login-empty.png", L"/tessel/ui/fonts/tessel-icons.ttf", L"/config/configen.json",

@@ -6,6 +6,7 @@
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/ProgramRun.h"
 #include "tesselcore/testsupport/WindowTestSupport.h"
+#include "varselex/bars/BottomMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/testing/TempProgramFolder.h"
 #include "varselex/testing/TestObjectFactory.h"
@@ -39,7 +40,9 @@ struct Shell {
 };
 
 const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"}};
-const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24}, {L"quick-macro"}};
+const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24}, {L"quick-macro", L"bottom-menu"}};
+// The quote boards' room in the main form: the window less the status bar at its foot.
+const Rect kBoards(0, 0, 1280, 692);
 
 // A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
 // load.
@@ -47,6 +50,7 @@ std::shared_ptr<TestObjectFactory> ShellTags()
 {
     const auto factory = std::make_shared<TestObjectFactory>();
     factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
+    factory->AddElement(L"bottom-menu", &BottomMenu::CreateInstance);
     // The login form needs a login backend; the shells' own tests only need it made.
     factory->AddElement(L"login-element", [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
         return Make<JournalCustomElement>(made, std::make_shared<Journal>());
@@ -94,7 +98,8 @@ TEST(ShellsTest, TheMainFrameLiesUnderTheBodyAtTheWindowOriginAndHoldsTheQuotati
         EXPECT_EQ(frame.Find(L".quotation-list").GetLength(), 1);
     });
     EXPECT_EQ(harness.BoxOf(L".main-frame"), Rect(0, 0, 1280, 720));
-    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), kBoards);
+    EXPECT_EQ(harness.BoxOf(L"bottom-menu"), Rect(0, 692, 1280, 720));
 }
 
 // The quick macro popup lies hidden in the main frame, takes no room from the quote boards and is not
@@ -107,7 +112,7 @@ TEST(ShellsTest, TheMainFrameHoldsTheQuickMacroPopupHiddenUntilShown)
     ASSERT_TRUE(harness.Load(kMainForm.url));
     harness.OnShown(L".main-frame", [](Query frame) { EXPECT_EQ(frame.Children(L"quick-macro").GetLength(), 1); });
     harness.OnShown(L"quick-macro", [](Query popup) { EXPECT_TRUE(popup.IsDisplayNone()); });
-    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), kBoards);
     EXPECT_EQ(service->GetSessionStorageItem(L"macro-is-open"), L"");
 
     harness.OnShown(L"quick-macro", [](Query popup) { popup.Offset({400, 60}).Show(); });
@@ -117,7 +122,7 @@ TEST(ShellsTest, TheMainFrameHoldsTheQuickMacroPopupHiddenUntilShown)
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->left, 400);
     EXPECT_EQ(popup->top, 60);
-    EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+    EXPECT_EQ(harness.BoxOf(L".quotation-list"), kBoards);
     harness.OnShown(L"quick-macro", [](Query popup) { popup.Hide(); });
     harness.harness().DrawFrame();
     EXPECT_EQ(service->GetSessionStorageItem(L"macro-is-open"), L"false");
@@ -170,7 +175,7 @@ TEST(ShellsTest, ElementsThatPageCodeMovesLandAtTheirWindowCoordinates)
         harness.harness().DrawFrame();
         EXPECT_EQ(harness.BoxOf(each.moved), rect);
         // Nothing of it takes room from the quote boards.
-        EXPECT_EQ(harness.BoxOf(L".quotation-list"), Rect(0, 0, 1280, 720));
+        EXPECT_EQ(harness.BoxOf(L".quotation-list"), kBoards);
     }
 }
 

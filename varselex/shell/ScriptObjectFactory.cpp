@@ -1,6 +1,7 @@
 #include "varselex/shell/ScriptObjectFactory.h"
 
 #include "tesselcore/dom/HtmlCustomElement.h"
+#include "varselex/bars/BottomMenu.h"
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
 #include "varselex/bars/QuickMacro.h"
@@ -34,6 +35,7 @@ const std::vector<ElementRow> kElements = {
     {L"quick-macro", &QuickMacro::CreateInstance},
     {L"login-element", &LoginElement::CreateInstance},
     {L"key-board", &KeyBoard::CreateInstance},
+    {L"bottom-menu", &BottomMenu::CreateInstance},
 };
 
 const std::vector<ScriptRow> kScripts = {

@@ -50,8 +50,8 @@ TEST_F(PageToolsTest, RenderDrawsBothShellsWithTheirPageBackgrounds)
         std::vector<std::pair<int, int>> points;
     } const cases[] = {
         {"/client/login.html", 682, 452, {0x1B, 0x26, 0x31}, {{341, 226}, {632, 2}, {341, 449}, {679, 449}}},
-        // The quotation list's scroll bar takes the bottom 8 pixels.
-        {"/client/main-form.html", 1280, 720, {0x14, 0x1C, 0x24}, {{2, 2}, {640, 360}, {1277, 2}, {2, 700}, {1277, 700}}},
+        // The quotation list's scroll bar takes its bottom 8 pixels, above the status bar.
+        {"/client/main-form.html", 1280, 720, {0x14, 0x1C, 0x24}, {{2, 2}, {640, 360}, {1277, 2}, {2, 680}, {1277, 680}}},
     };
     for (const Case& shell : cases) {
         SCOPED_TRACE(shell.url);
