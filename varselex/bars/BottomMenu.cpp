@@ -101,7 +101,7 @@ void BottomMenu::OnDisconnected()
 
 void BottomMenu::InitControl()
 {
-    const Query root = GetShadowRoot();
+    Query root = GetShadowRoot();
     if (root.Children().GetLength() == 0) {
         root.Append(GetTemplate());
     }
@@ -110,9 +110,9 @@ void BottomMenu::InitControl()
 
 void BottomMenu::BindEvents()
 {
-    const Query root = GetShadowRoot();
+    Query root = GetShadowRoot();
     noticeTemplate_ = root.Find(L".bottom-setting-confirm-dialog");
-    const Query infos = root.Find(L".infos");
+    Query infos = root.Find(L".infos");
     infos.Click([this](ObjectLocalPtr<dom::Event>) { OpenNoticeDialog(); });
     // The dialog shows a clone of the template, listeners included: the click closes the dialog that
     // holds the clicked button.
@@ -137,7 +137,7 @@ void BottomMenu::ShowValidity()
     char buffer[dataservice::LoginBackend::kL2ExpireDateSize] = {};
     login->GetL2ExpireDate(buffer);
     const std::string text(buffer, strnlen(buffer, sizeof(buffer)));
-    const Query validity = GetShadowRoot().Find(L".menu-bottom-validity");
+    Query validity = GetShadowRoot().Find(L".menu-bottom-validity");
     if (!IsPackedDate(text)) {
         validity.Text(L"账号有效期：");
         return;
@@ -174,7 +174,7 @@ void BottomMenu::ChooseMarketBackend()
 
 void BottomMenu::SetAuthServerStatus(bool connected)
 {
-    const Query root = GetShadowRoot();
+    Query root = GetShadowRoot();
     Query text = root.Find(L".bottom-net-status-data");
     Query indicator = root.Find(L".bottom-net-status");
     if (connected) {

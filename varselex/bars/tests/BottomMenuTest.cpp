@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,7 +186,7 @@ TEST_F(BottomMenuTest, TheStripRotatesEveryTwoSecondsAndWaitsOnASlotWithoutAQuot
     page.PushIndex(0, "000001", 3010, 3000);
     page.PushIndex(2, "399006", 2010, 2000);
     page.PushIndex(4, "399005", 5010, 5000);
-    // A code outside the strip and a push of another kind change nothing.
+    // A code outside the strip changes nothing.
     page.PushIndex(3, "600000", 10, 9);
     page.Advance(1999);
     EXPECT_EQ(page.Text(L".menu-bottom-market-name"), "");
