@@ -81,6 +81,9 @@ void BottomMenu::OnConnected()
         BindEvents();
         ShowValidity();
         GetShadowRoot().Find(L".menu-bottom-account").Text(dataservice::GetDataService()->GetSessionStorageItem(L"login-account"));
+    } else {
+        // The window dropped the element's timers when it left the document.
+        StartIntervals();
     }
     ChooseMarketBackend();
     SetAuthServerStatus(true);
@@ -97,6 +100,11 @@ void BottomMenu::OnDisconnected()
     dataservice::GetDataService()->RemoveGroup(GetUuid());
     UnSubScribeData();
     UnSubScribeNotifyData();
+    // The window drops the element's timers now: a schedule or a watch under way ends with them, and
+    // the next connect may start them afresh.
+    resubscriptionCount_ = 0;
+    resubscriptionRunning_ = false;
+    clockWatching_ = false;
 }
 
 void BottomMenu::InitControl()
@@ -121,10 +129,15 @@ void BottomMenu::BindEvents()
     });
     infos.MouseEnter([this](ObjectLocalPtr<dom::Event>) { tickerRunning_.exchange(false); });
     infos.MouseLeave([this](ObjectLocalPtr<dom::Event>) { tickerRunning_.exchange(true); });
-    SetInterval([this] { ScrollNotice(); }, kNoticeTickerPeriod);
     root.Find(L".setting-frame").Click([this](ObjectLocalPtr<dom::Event>) {
         SendEvent(L"/bottom-menu/route-table-change", std::wstring(), true);
     });
+    StartIntervals();
+}
+
+void BottomMenu::StartIntervals()
+{
+    SetInterval([this] { ScrollNotice(); }, kNoticeTickerPeriod);
     SetInterval([this] { RotateIndexData(); }, kIndexRotationPeriod);
 }
 

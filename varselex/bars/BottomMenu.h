@@ -33,7 +33,7 @@ public:
 
 protected:
     void OnConnected() override;
-    // Leaves the broadcasts and unsubscribes; the intervals go on and the backends keep the handlers.
+    // Leaves the broadcasts and unsubscribes; the backends keep the handlers.
     void OnDisconnected() override;
 
 private:
@@ -42,6 +42,8 @@ private:
 
     void InitControl();
     void BindEvents();
+    // The notice ticker and the index rotation, for as long as the element stays in the document.
+    void StartIntervals();
     void ShowValidity();
     void ChooseMarketBackend();
 

@@ -159,10 +159,11 @@ TEST_F(BottomMenuPixelTest, TheNoticeStripAndItsDialogShowTheNotice)
     EXPECT_EQ(box.GetHeight(), 600);
     const Area content = AreaOf(text);
     ASSERT_GT(content.Size(), 0);
-    // The text's first line holds the headline; below its lines the content's background alone.
-    const Rgb ground = open->At(content.right - 4, content.bottom - 4);
-    EXPECT_GT(Differing(*open, {content.left, content.top, content.right, content.top + 22}, ground), 30);
-    EXPECT_EQ(Differing(*open, {content.left, content.top + 60, content.right, content.bottom}, ground, 8), 0);
+    // The text's first line holds the headline; below it, left of the scroll bar, the content's
+    // background alone.
+    const Rgb ground = open->At(content.left + 4, content.bottom - 4);
+    EXPECT_GT(Differing(*open, {content.left, content.top, content.right - 20, content.top + 22}, ground), 30);
+    EXPECT_EQ(Differing(*open, {content.left, content.top + 40, content.right - 20, content.bottom - 1}, ground, 8), 0);
     EXPECT_GT(Differing(*open, AreaOf(title), open->At(static_cast<int>(title.right) - 1, static_cast<int>(title.top) + 1)), 10);
 
     page.harness.Click(button.left + button.GetWidth() / 2, button.top + button.GetHeight() / 2);

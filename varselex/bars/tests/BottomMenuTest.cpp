@@ -37,6 +37,12 @@ std::vector<std::string> Ids(const std::vector<TickCall>& calls)
     return ids;
 }
 
+// A notice content of the given length in bytes.
+std::string Content(std::size_t bytes)
+{
+    return std::string(bytes, 'x');
+}
+
 std::vector<TickCall> From(const std::vector<TickCall>& calls, std::size_t first)
 {
     return std::vector<TickCall>(calls.begin() + static_cast<long>(first), calls.end());
@@ -71,7 +77,8 @@ TEST_F(BottomMenuTest, EveryPassSubscribesWithFreshIdsUnsubscribesTheCurrentOnes
     EXPECT_EQ(Shapes(first), kSubscribePass);
     EXPECT_EQ(LastMarketCall(), "ResetToken");
     EXPECT_EQ(page.CountOf("ResetToken"), 1);
-    EXPECT_EQ(std::set<std::string>(Ids(first).begin(), Ids(first).end()).size(), 7U);
+    const std::vector<std::string> firstIds = Ids(first);
+    EXPECT_EQ(std::set<std::string>(firstIds.begin(), firstIds.end()).size(), 7U);
     // The handlers are registered under the subscribers' keys.
     EXPECT_EQ(page.backends.market->Log().CallsOf("SetQXIndexEventHandler").size(), 5U);
     EXPECT_EQ(page.backends.market->Log().CallsOf("SetPushNotifySnapshotEventHandler").size(), 2U);
@@ -86,7 +93,7 @@ TEST_F(BottomMenuTest, EveryPassSubscribesWithFreshIdsUnsubscribesTheCurrentOnes
     const std::vector<TickCall> again = From(page.TickCalls(), 14);
     EXPECT_EQ(Shapes(again), kSubscribePass);
     for (const std::string& id : Ids(again)) {
-        EXPECT_EQ(std::count(Ids(first).begin(), Ids(first).end(), id), 0) << id;
+        EXPECT_EQ(std::count(firstIds.begin(), firstIds.end(), id), 0) << id;
     }
     EXPECT_EQ(LastMarketCall(), "ResetToken");
     EXPECT_EQ(page.CountOf("ResetToken"), 3);
@@ -95,9 +102,14 @@ TEST_F(BottomMenuTest, EveryPassSubscribesWithFreshIdsUnsubscribesTheCurrentOnes
     EXPECT_EQ(Ids(From(page.TickCalls(), 21)), Ids(again));
 }
 
-TEST_F(BottomMenuTest, TakenOutOfThePageTheBarLeavesItsGroupAndUnsubscribesWhileItsIntervalsRun)
+// Out of the page the window keeps none of the bar's timers; back in, it rotates, ticks and hears the
+// trade-date change again.
+TEST_F(BottomMenuTest, TakenOutOfThePageTheBarUnsubscribesAndBackInItRunsAsBefore)
 {
     ASSERT_TRUE(page.Load());
+    page.PushNotice("SH", "kept notice", Content(60));
+    page.Service()->BroadcastMessage(L"/BottomMenu/trade-date-change", L"true");
+    page.harness.RunUntilIdle();
     const std::vector<TickCall> first = page.TickCalls();
     Query detached;
     page.harness.OnShown(BottomMenuPage::kHost, [&](Query bar) { detached = bar.Detach(); });
@@ -106,26 +118,23 @@ TEST_F(BottomMenuTest, TakenOutOfThePageTheBarLeavesItsGroupAndUnsubscribesWhile
     EXPECT_EQ(Shapes(gone), kUnsubscribePass);
     EXPECT_EQ(Ids(gone), Ids(first));
 
-    // No trade-date schedule for a bar out of its group.
+    // Out of its broadcast group, and the schedule started before is gone with the timers.
     page.Service()->BroadcastMessage(L"/BottomMenu/trade-date-change", L"true");
     page.harness.RunUntilIdle();
     page.Advance(180000);
     EXPECT_EQ(page.TickCalls().size(), 14U);
 
-    // The strip still rotates: the quote lands in the detached bar.
-    auto record = std::make_shared<dataservice::QXIndexSnapShot>();
-    std::strncpy(record->key.code, "000001", sizeof(record->key.code) - 1);
-    record->data.lastPrice = 3010;
-    record->data.preClosePrice = 3000;
-    ASSERT_TRUE(page.backends.market->Fire<dataservice::QXIndexSnapShot>({Utility::ConvertString(first[0].uuid), 6}, record));
-    page.Advance(2000);
-    std::wstring price;
-    page.harness.harness().OnWindow([&] {
-        Query bar = detached;
-        bar.SetShadowRootMode(true);
-        price = bar.Find(L".menu-bottom-market-price").Eq(0).Text();
-    });
-    EXPECT_EQ(price, L"3010.00");
+    page.harness.OnShown(L".main-frame", [&](Query frame) { frame.Append(detached); });
+    page.harness.harness().DrawFrame();
+    EXPECT_EQ(Shapes(From(page.TickCalls(), 14)), kSubscribePass);
+    page.PushIndex(0, "000001", 3010, 3000);
+    page.Advance(3000);
+    EXPECT_EQ(page.Text(L".menu-bottom-market-price"), "3010.00");
+    EXPECT_EQ(page.NoticeStrip(), "kept notice");
+    page.Service()->BroadcastMessage(L"/BottomMenu/trade-date-change", L"true");
+    page.harness.RunUntilIdle();
+    page.Advance(180000);
+    EXPECT_EQ(page.TickCalls().size(), 25U);
 }
 
 TEST_F(BottomMenuTest, TheQuoteSiteDecidesWhetherTheFirstConnectSubscribes)
@@ -333,12 +342,6 @@ TEST_F(BottomMenuTest, TheBarShowsTheAccountAndTheSettingButtonAsksForTheRouteTa
     EXPECT_THAT(page.Events(), ElementsAre("/bottom-menu/route-table-change "));
 }
 
-// A notice content of the given length in bytes.
-std::string Content(std::size_t bytes, char fill = 'x')
-{
-    return std::string(bytes, fill);
-}
-
 TEST_F(BottomMenuTest, ANoticeNeedsAHeadlineAndMoreThanFortyFiveBytes)
 {
     ASSERT_TRUE(page.Load());
@@ -404,6 +407,8 @@ TEST_F(BottomMenuTest, AClickOnTheNoticesOpensTheFirstNoticeOfTheHeadlineAndItsB
     // Nothing shown yet: a click opens nothing.
     ASSERT_TRUE(page.harness.Click(L".infos"));
     page.harness.OnShown(L".tessel-ui-dialog-extend-frame", [](Query frames) { EXPECT_EQ(frames.GetLength(), 0); });
+    // Off the notices, which hold the ticker while hovered.
+    page.harness.MouseMove(5, 5);
 
     page.Advance(3000);
     ASSERT_EQ(page.NoticeStrip(), "same");
