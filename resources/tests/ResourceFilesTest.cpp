@@ -24,6 +24,7 @@ const wchar_t* const kTextFiles[] = {
     L"/client/custom-element/quick-macro.html", L"/client/custom-element/quick-macro.css",
     L"/client/custom-element/login-route-table.html", L"/client/custom-element/login-route-table.css",
     L"/client/custom-element/head-menu.html", L"/client/custom-element/head-menu.css",
+    L"/client/custom-element/bottom-menu.html", L"/client/custom-element/bottom-menu.css",
 };
 const wchar_t* const kBinaryFiles[] = {
     L"/client/img/login-empty.png", L"/tessel/ui/fonts/tessel-icons.ttf", L"/config/configen.json",

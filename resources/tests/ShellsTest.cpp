@@ -7,6 +7,7 @@
 #include "tesselcore/testsupport/ProgramRun.h"
 #include "tesselcore/testsupport/WindowTestSupport.h"
 #include "varselex/bars/HeadMenu.h"
+#include "varselex/bars/BottomMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/testing/TempProgramFolder.h"
 #include "varselex/testing/TestObjectFactory.h"
@@ -28,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The quote boards' list under the main form's top bar, which is 40 px high.
-const Rect kQuotationList(0, 40, 1280, 720);
+// The quote boards' room in the main form: the window less the top bar and the status bar at its foot.
+const Rect kQuotationList(0, 40, 1280, 692);
 
 // A shell, the script it names and the size of the dialog that hosts it.
 struct Shell {
@@ -44,7 +46,7 @@ struct Shell {
 
 const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"}};
 const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24},
-                      {L"head-menu", L"market-quotation-board", L"quick-macro"}};
+                      {L"head-menu", L"market-quotation-board", L"quick-macro", L"bottom-menu"}};
 
 // A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
 // load.
@@ -52,6 +54,7 @@ std::shared_ptr<TestObjectFactory> ShellTags()
 {
     const auto factory = std::make_shared<TestObjectFactory>();
     factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
+    factory->AddElement(L"bottom-menu", &BottomMenu::CreateInstance);
     factory->AddElement(L"head-menu", &HeadMenu::CreateInstance);
     // The login form and the quote board need backends; the shells' own tests only need them made.
     for (const wchar_t* tag : {L"login-element", L"market-quotation-board"}) {
@@ -107,6 +110,7 @@ TEST(ShellsTest, TheMainFrameLiesUnderTheBodyAtTheWindowOriginAndHoldsTheQuotati
     });
     EXPECT_EQ(harness.BoxOf(L".main-frame"), Rect(0, 0, 1280, 720));
     EXPECT_EQ(harness.BoxOf(L".quotation-list"), kQuotationList);
+    EXPECT_EQ(harness.BoxOf(L"bottom-menu"), Rect(0, 692, 1280, 720));
 }
 
 // The quick macro popup lies hidden in the main frame, takes no room from the quote boards and is not

@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/runtime/Utility.h"
+#include "varselex/bars/BottomMenu.h"
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
 #include "varselex/bars/HeadMenu.h"
@@ -49,6 +50,7 @@ const std::vector<ElementRow> kElements = {
     {L"login-element", &LoginElement::CreateInstance},
     {L"login-route-table", &LoginRouteTable::CreateInstance},
     {L"key-board", &KeyBoard::CreateInstance},
+    {L"bottom-menu", &BottomMenu::CreateInstance},
 };
 
 const std::vector<ScriptRow> kScripts = {

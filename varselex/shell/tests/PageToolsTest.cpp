@@ -50,9 +50,9 @@ TEST_F(PageToolsTest, RenderDrawsBothShellsWithTheirPageBackgrounds)
         std::vector<std::pair<int, int>> points;
     } const cases[] = {
         {"/client/login.html", 682, 452, {0x1B, 0x26, 0x31}, {{341, 226}, {632, 2}, {341, 449}, {679, 449}}},
-        // The top bar takes the top 40 pixels, the quotation list's scroll bar the bottom 8, its template
-        // quote board the left 480 until the main form's script takes it out.
-        {"/client/main-form.html", 1280, 720, {0x14, 0x1C, 0x24}, {{640, 44}, {640, 360}, {1277, 44}, {640, 700}, {1277, 700}}},
+        // The top bar takes the top 40 pixels, the quotation list's scroll bar its bottom 8 above the status
+        // bar, its template quote board the left 480 until the main form's script takes it out.
+        {"/client/main-form.html", 1280, 720, {0x14, 0x1C, 0x24}, {{640, 44}, {640, 360}, {1277, 44}, {640, 680}, {1277, 680}}},
     };
     for (const Case& shell : cases) {
         SCOPED_TRACE(shell.url);

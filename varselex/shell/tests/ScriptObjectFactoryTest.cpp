@@ -1,6 +1,7 @@
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
+#include "varselex/bars/BottomMenu.h"
 #include "varselex/bars/DropDown.h"
 #include "varselex/bars/DropDownInput.h"
 #include "varselex/bars/HeadMenu.h"
@@ -98,6 +99,20 @@ TEST(ScriptObjectFactory, MakesTheQuoteBoardFromItsOwnSheetAndTemplate)
     for (const wchar_t* tag : {L"Market-Quotation-Board", L"market-quotation-board ", L"market-quotation"}) {
         EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
     }
+}
+
+// The status bar's style text starts with its own sheet, unlike the form controls'.
+TEST(ScriptObjectFactory, MakesTheStatusBarOfItsTagWithItsOwnSheetFirst)
+{
+    const TempProgramFolder program;
+    ScriptObjectFactory factory;
+    const ObjectLocalPtr<dom::HtmlCustomElement> bar = factory.CreateCustomElement(L"bottom-menu");
+    ASSERT_NE(dynamic_cast<BottomMenu*>(bar.Get()), nullptr);
+    EXPECT_EQ(bar->GetNodeName(), L"bottom-menu");
+    EXPECT_EQ(bar->GetStyleString(), Utility::LoadTextFile(L"/client/custom-element/bottom-menu.css") +
+                                         Utility::LoadTextFile(L"/tessel/ui/common.css"));
+    EXPECT_EQ(bar->GetTemplateString(), Utility::LoadTextFile(L"/client/custom-element/bottom-menu.html"));
+    EXPECT_FALSE(factory.CreateCustomElement(L"Bottom-Menu"));
 }
 
 // The login form's template holds the soft keyboard, which the loader makes through the factory.
