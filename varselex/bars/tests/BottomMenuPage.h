@@ -8,6 +8,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/LogCapture.h"
 #include "tesselcore/testsupport/PageHarness.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 #include "varselex/bars/BottomMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/testing/FakeBackends.h"
@@ -46,6 +47,12 @@ public:
     {
         factory->AddElement(L"bottom-menu", &BottomMenu::CreateInstance);
         factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
+        // The head menu and the template board only have to be made: they ask the backends themselves.
+        for (const wchar_t* tag : {L"head-menu", L"market-quotation-board"}) {
+            factory->AddElement(tag, [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
+                return Make<JournalCustomElement>(made, std::make_shared<Journal>());
+            });
+        }
         harness.RegisterObjectFactory(factory);
     }
 

@@ -8,6 +8,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/LogCapture.h"
 #include "tesselcore/testsupport/PageHarness.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 #include "varselex/bars/HeadMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/bars/RealTimeHint.h"
@@ -115,6 +116,10 @@ public:
         factory->AddElement(L"head-menu", &HeadMenu::CreateInstance);
         factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
         factory->AddElement(L"market-quotation-board", &TestQuoteBoard::CreateInstance);
+        // The status bar only has to be made: it has backends of its own to ask.
+        factory->AddElement(L"bottom-menu", [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
+            return Make<JournalCustomElement>(made, std::make_shared<Journal>());
+        });
         RegisterObjectFactory(factory);
     }
 
@@ -126,6 +131,8 @@ public:
             }
             return false;
         }
+        // The main form's script takes the template board out of the list before it adds any.
+        OnShown(L".quotation-list", [](Query list) { list.Children(L"market-quotation-board").Remove(); });
         OnShown(L"body", [this](Query body) {
             body.Custom([this](ObjectLocalPtr<dom::Event> event) {
                 if (const auto* custom = dynamic_cast<const dom::CustomEvent*>(event.Get())) {

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 // (10, 6), the drop-down opens under it.
 constexpr Rgb kBar{0x1E, 0x2A, 0x36};
 constexpr Rgb kBox{0x0F, 0x17, 0x20};
-constexpr Rgb kPage{0x14, 0x1C, 0x24};
 const std::vector<std::pair<int, int>> kBarPoints = {{4, 4}, {4, 36}, {640, 3}, {1276, 20}};
 const std::vector<std::pair<int, int>> kBoxPoints = {{20, 9}, {130, 9}, {200, 31}};
 
@@ -36,6 +35,7 @@ protected:
 
     TempProgramFolder program;
     const fs::path png = program.Path() / "main-form.png";
+    const fs::path drawn = program.Path() / "main-form-drawn.png";
 };
 
 TEST_F(HeadMenuRenderTest, TheMainFormDrawsTheBarAndAPressIntoTheEmptyBoxOpensNoHistory)
@@ -55,8 +55,22 @@ TEST_F(HeadMenuRenderTest, TheMainFormDrawsTheBarAndAPressIntoTheEmptyBoxOpensNo
         for (const auto& [x, y] : kBoxPoints) {
             EXPECT_TRUE(Near(image.At(x, y), kBox.r, kBox.g, kBox.b, 2)) << x << "," << y;
         }
-        // No drop-down under the box: the live backend's history is empty.
-        EXPECT_EQ(image.DifferingIn(0, 42, 400, 300, kPage, 2), 0);
+        // No drop-down under the box: the live backend's history is empty, so the press leaves the page
+        // under the bar (the template board there included) as it was drawn.
+        if (!pressed) {
+            fs::copy_file(png, drawn, fs::copy_options::overwrite_existing);
+            continue;
+        }
+        const PngImage before(drawn);
+        ASSERT_TRUE(before.IsRead());
+        int changed = 0;
+        for (int y = 42; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const Rgb was = before.At(x, y);
+                changed += Near(image.At(x, y), was.r, was.g, was.b, 2) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(changed, 0);
     }
 }
 
