@@ -87,6 +87,7 @@ void MarketQuotationBoardElement::OnConnected()
         return;
     }
     Initialize();
+    InputWidgetInitTemplate();
     PushData();
 }
 
