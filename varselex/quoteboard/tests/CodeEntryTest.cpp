@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -379,6 +381,38 @@ TEST_F(CodeEntryTest, ASubscriptionRowFocusesItsBoardAndScrollsTheListByTheBoard
         page.harness.OnShown(L".quotation-list", [&](Query list) { scroll = list.ScrollLeft(); });
         EXPECT_FLOAT_EQ(scroll, c.scroll);
     }
+}
+
+}  // namespace
+}  // namespace norvane::tessel::test
+
+namespace norvane::tessel::test {
+namespace {
+
+TEST(CodeEntryPixels, TheOpenListLiesUnderTheInputWithItsFirstRowHighlighted)
+{
+    QuoteBoardPage page{true, 1000};
+    page.backends.market->SetCodeTable({MakeCodeTableItem("600000", L"浦发银行", "SH"), MakeCodeTableItem("600004", L"白云机场", "SH")});
+    ASSERT_TRUE(page.Load());
+    page.backends.market->FireConnect(2);
+    Rect input;
+    page.OnBoard(0, [&](Query host) { input = host.Find(kInput).OffsetRect(); });
+    page.harness.Click((input.left + input.right) / 2, (input.top + input.bottom) / 2);
+    page.harness.Type(L"6000");
+    page.harness.harness().DrawFrame();
+    ASSERT_TRUE(page.harness.WritePng(page.program.Path() / "code-entry.png"));
+    if (const char* keep = std::getenv("CODE_ENTRY_PNG")) {
+        std::filesystem::copy_file(page.program.Path() / "code-entry.png", keep, std::filesystem::copy_options::overwrite_existing);
+    }
+    Rect first;
+    Rect second;
+    page.OnBoard(0, [&](Query host) {
+        first = host.Find(kRow).Eq(0).OffsetRect();
+        second = host.Find(kRow).Eq(1).OffsetRect();
+    });
+    EXPECT_FLOAT_EQ(first.top, input.top + 27 + 1);
+    EXPECT_EQ(page.harness.PixelAt(static_cast<int>(first.right) - 4, static_cast<int>(first.top) + 3), "#3A5C80");
+    EXPECT_EQ(page.harness.PixelAt(static_cast<int>(second.right) - 4, static_cast<int>(second.top) + 3), "#1B2836");
 }
 
 }  // namespace
