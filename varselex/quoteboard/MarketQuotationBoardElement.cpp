@@ -89,6 +89,7 @@ void MarketQuotationBoardElement::OnConnected()
         return;
     }
     Initialize();
+    InputWidgetInitTemplate();
     PushData();
 }
 

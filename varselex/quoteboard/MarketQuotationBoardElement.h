@@ -60,6 +60,9 @@ public:
     void FocusBoard(const std::wstring& market, const std::wstring& code);
     // Read by the code-entry widget.
     bool IsAuthServerConnected() const { return m_authServerConnected; }
+    // A row of the subscription list, cloned from its template with the click handler: child 0 the
+    // market, child 1 the code. The board builds none itself; its owner fills the list.
+    Query AppendSubscriptionRow(const std::wstring& market, const std::wstring& code);
 
 protected:
     void OnConnected() override;
@@ -125,6 +128,40 @@ private:
     void OnFilterInputChange(const EventHandle& event);
     // Every board of the ".quotation-list" loses the focus mark, this one gets it.
     void FocusThisBoard();
+
+    // The code-entry widget: the code input, its drop list of code-table matches or search history,
+    // and the switch of the board to the chosen instrument.
+    void InputWidgetInitTemplate();
+    void InputWidgetShowFuzzySearchResult(bool historyRowsSuppressed);
+    void InputWidgetMouseDown();
+    void InputWidgetInput();
+    void InputWidgetKeyDown(const EventHandle& event);
+    void InputWidgetEnter(const EventHandle& event);
+    void InputWidgetSelectPrevious();
+    void InputWidgetSelectNext();
+    void InputWidgetItemClick(const EventHandle& event);
+    void InputWidgetItemDblClick();
+    void InputWidgetItemKeyDown();
+    void InputWidgetChangeCode(const std::wstring& code, const std::wstring& name, const std::wstring& market,
+                               const std::wstring& registration);
+    void InputWidgetClearHistory();
+    void InputWidgetClearStoredHistory();
+    void InputWidgetSubscriptionRowClick(const EventHandle& event);
+    // The market backend of the data service; a missing one is logged at error level under the caller.
+    static std::shared_ptr<dataservice::MarketBackend> FetchInputBackend(const char* prettyFunction, int line);
+    // Appends one row of the drop list: code, name, market text, registration text (hidden).
+    void AppendCodeRow(const std::wstring& code, const std::wstring& name, const std::wstring& marketText,
+                       const std::wstring& registration);
+    Query CodeRows() const;
+    Query HighlightedRow() const;
+    void Highlight(const Query& row);
+    // The selected item becomes the row's four texts, or four empty texts without a row.
+    void SelectRow(const Query& row);
+    void CloseDropList();
+    // The hint box, unless the hints are switched off.
+    void ShowInputHint(const std::wstring& text);
+    // Whether a board of the document shows the instrument.
+    bool IsShownOnABoard(const std::wstring& code, const std::wstring& market) const;
 
     // Painting.
     void ShowSnapShot(std::shared_ptr<dataservice::QXSnapShot>& record);
@@ -197,6 +234,22 @@ private:
     Query m_filterInput;
     Query m_tradeList;
     Query m_contentPane;
+
+    // The code-entry widget.
+    Query m_codeInput;
+    Query m_dropList;
+    Query m_optionsList;
+    Query m_codeItemTemplate;
+    Query m_clearButtonTemplate;
+    Query m_subscriptionRowTemplate;
+    Query m_subscriptionList;
+    std::wstring m_selectedCode;
+    std::wstring m_selectedName;
+    std::wstring m_selectedMarketText;
+    std::wstring m_selectedRegistration;
+    std::wstring m_keyword;
+    // Set when the history list opened with entries or the user typed; Enter clears it.
+    bool m_historyPending = false;
 };
 
 }  // namespace norvane::tessel::test

@@ -100,7 +100,7 @@ bool QuoteBoardPage::Load(int count)
     }
     std::ofstream(program.Resources() / "quote-board-test.css")
         << "body { margin: 0; flex-direction: column; align-items: flex-start; background-color: #101010; }\n"
-           ".quotation-list { flex-direction: row; height: 600px; }\n"
+           ".quotation-list { flex-direction: row; height: 600px; overflow: hidden; }\n"
            ".market-quotation-board { height: 600px; flex-shrink: 0; }\n";
     const std::string page = "quote-board-" + std::to_string(++pages_) + ".html";
     std::ofstream(program.Resources() / page)
