@@ -58,6 +58,11 @@ void FtpPeer::setVariation(Variation variation, std::chrono::milliseconds pause)
     pause_ = pause;
 }
 
+void FtpPeer::setSizeAnswered(bool answered) {
+    const std::lock_guard lock(mutex_);
+    sizeAnswered_ = answered;
+}
+
 void FtpPeer::setLog(std::function<void(const std::string&)> log) {
     const std::lock_guard lock(mutex_);
     log_ = std::move(log);
@@ -149,7 +154,11 @@ std::string FtpPeer::answer(Session& session, const PeerConnection& control, con
     }
     if (verb == "SIZE") {
         const std::optional<std::string> file = resolve(argument);
-        return file ? "213 " + std::to_string(std::filesystem::file_size(*file)) + "\r\n" : "550 no such file\r\n";
+        const bool answered = [&] {
+            const std::lock_guard lock(mutex_);
+            return sizeAnswered_;
+        }();
+        return file && answered ? "213 " + std::to_string(std::filesystem::file_size(*file)) + "\r\n" : "550 no such file\r\n";
     }
     if (verb == "PASV") {
         session.dataLink.reset();

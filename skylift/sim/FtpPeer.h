@@ -40,6 +40,8 @@ public:
     // The dotted host that PASV replies name; the peer's own address unless a test says otherwise.
     void setPassiveHost(std::string dottedHost);
     void setVariation(Variation variation, std::chrono::milliseconds pause = {});
+    // SIZE is answered 550 while false, as by a server that does not tell sizes.
+    void setSizeAnswered(bool answered);
     // Called on the peer's thread with each control line, the argument of PASS hidden.
     void setLog(std::function<void(const std::string&)> log);
 
@@ -67,6 +69,7 @@ private:
     std::string passiveHost_ = "127.0.0.1";
     Variation variation_ = Variation::None;
     std::chrono::milliseconds pause_{0};
+    bool sizeAnswered_ = true;
     std::function<void(const std::string&)> log_;
     std::vector<std::string> lines_;
     std::optional<std::size_t> dataLinkOpenAtLine_;

@@ -95,6 +95,30 @@ TEST_F(FtpDownloadTest, FailedTransfersAnswerMinusOne) {
     }
 }
 
+// Without a size to compare with, only the server's close of the data link tells a whole transfer.
+TEST_F(FtpDownloadTest, WithoutASizeAnswerOnlyAClosedDataLinkEndsTheTransferWell) {
+    const std::string bytes = package(10000);
+    root.write("f", bytes);
+    const struct {
+        const char* name;
+        FtpPeer::Variation variation;
+        int result;
+    } cases[] = {
+        {"the server closes the link", FtpPeer::Variation::None, 0},
+        {"a pause longer than the data wait", FtpPeer::Variation::PauseData, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpPeer peer(root.path(), "u", "p");
+        peer.setSizeAnswered(false);
+        peer.setVariation(c.variation, std::chrono::milliseconds(1000));
+        EXPECT_EQ(download(peer.port()), c.result) << console.out;
+        if (c.result == 0) {
+            EXPECT_EQ(sim::PeerProgram::readFile(work.path() + "/out.bin"), bytes);
+        }
+    }
+}
+
 TEST_F(FtpDownloadTest, AWrongPasswordGetsNoFile) {
     root.write("f", package(10));
     FtpPeer peer(root.path(), "u", "p");
