@@ -33,8 +33,7 @@ DropDown::~DropDown() = default;
 
 ObjectLocalPtr<dom::HtmlCustomElement> DropDown::CreateInstance(const std::wstring& tag)
 {
-    const std::wstring style = Utility::LoadTextFile(L"/tessel/ui/common.css") +
-                               Utility::LoadTextFile(L"/client/general-element/drop-down.css");
+    const std::wstring style = FormControls::StyleText(L"/client/general-element/drop-down.css");
     return ObjectLocalPtr<DropDown>(new DropDown(tag, style, Utility::LoadTextFile(L"/client/general-element/drop-down.html")));
 }
 

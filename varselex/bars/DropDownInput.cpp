@@ -26,8 +26,7 @@ DropDownInput::~DropDownInput() = default;
 
 ObjectLocalPtr<dom::HtmlCustomElement> DropDownInput::CreateInstance(const std::wstring& tag)
 {
-    const std::wstring style = Utility::LoadTextFile(L"/tessel/ui/common.css") +
-                               Utility::LoadTextFile(L"/client/general-element/drop-down-input.css");
+    const std::wstring style = FormControls::StyleText(L"/client/general-element/drop-down-input.css");
     return ObjectLocalPtr<DropDownInput>(new DropDownInput(tag, style, Utility::LoadTextFile(L"/client/general-element/drop-down-input.html")));
 }
 

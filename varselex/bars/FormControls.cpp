@@ -1,6 +1,7 @@
 #include "varselex/bars/FormControls.h"
 
 #include "tesselcore/runtime/Json.h"
+#include "tesselcore/runtime/Utility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,11 @@ std::wstring FormControls::ObjectText(const Members& members)
         object->Set(L"/" + name, value);
     }
     return object->Stringify(false);
+}
+
+std::wstring FormControls::StyleText(const std::wstring& sheet)
+{
+    return Utility::LoadTextFile(L"/tessel/ui/common.css") + Utility::LoadTextFile(sheet);
 }
 
 }  // namespace norvane::tessel::test

@@ -40,6 +40,9 @@ public:
 
     // The compact JSON text of an object with these string members in this order, the strings escaped.
     static std::wstring ObjectText(const Members& members);
+
+    // The style text of an element: the shared control sheet, then the element's own sheet.
+    static std::wstring StyleText(const std::wstring& sheet);
 };
 
 }  // namespace norvane::tessel::test

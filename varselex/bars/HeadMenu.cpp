@@ -7,6 +7,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/WindowThreadContext.h"
 #include "tesselcore/ui/Popup.h"
+#include "varselex/bars/FormControls.h"
 #include "varselex/shell/TimestampLog.h"
 
 #include <algorithm>
@@ -79,8 +80,7 @@ HeadMenu::~HeadMenu() = default;
 
 ObjectLocalPtr<dom::HtmlCustomElement> HeadMenu::CreateInstance(const std::wstring& tag)
 {
-    const std::wstring style = Utility::LoadTextFile(L"/tessel/ui/common.css") +
-                               Utility::LoadTextFile(L"/client/custom-element/head-menu.css");
+    const std::wstring style = FormControls::StyleText(L"/client/custom-element/head-menu.css");
     return ObjectLocalPtr<HeadMenu>(new HeadMenu(tag, style, Utility::LoadTextFile(L"/client/custom-element/head-menu.html")));
 }
 

@@ -4,6 +4,7 @@
 #include "dataservice/service/DataService.h"
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
+#include "varselex/bars/FormControls.h"
 
 #include <exception>
 #include <string>
@@ -25,8 +26,7 @@ QuickMacro::~QuickMacro() = default;
 
 ObjectLocalPtr<dom::HtmlCustomElement> QuickMacro::CreateInstance(const std::wstring& tag)
 {
-    const std::wstring style = Utility::LoadTextFile(L"/tessel/ui/common.css") +
-                               Utility::LoadTextFile(L"/client/custom-element/quick-macro.css");
+    const std::wstring style = FormControls::StyleText(L"/client/custom-element/quick-macro.css");
     return ObjectLocalPtr<QuickMacro>(new QuickMacro(tag, style, Utility::LoadTextFile(L"/client/custom-element/quick-macro.html")));
 }
 

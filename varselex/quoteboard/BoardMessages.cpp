@@ -331,6 +331,18 @@ void MarketQuotationBoardElement::OnFilterInputChange(const EventHandle& event)
 void MarketQuotationBoardElement::FocusBoard(const std::wstring& market, const std::wstring& code)
 {
     Broadcast(keys::kSendSetFocus, market + code);
+    MarkFocusedBoards(market, code, [](Query& list, Query& board, int) {
+        const int x = static_cast<int>(board.Offset().x);
+        const int w = static_cast<int>(board.ContentWidth());
+        const int l = static_cast<int>(list.ScrollLeft());
+        const int m = static_cast<int>(list.ScrollLeftMax());
+        list.ScrollLeft(static_cast<float>(l + x <= m ? l + x : l - static_cast<int>(list.ContentWidth()) + x + w));
+    });
+}
+
+void MarketQuotationBoardElement::MarkFocusedBoards(const std::wstring& market, const std::wstring& code,
+                                                    const std::function<void(Query& list, Query& board, int index)>& scroll)
+{
     const ObjectLocalPtr<dom::Document> document = GetDocument();
     if (!document) {
         return;
@@ -344,11 +356,7 @@ void MarketQuotationBoardElement::FocusBoard(const std::wstring& market, const s
             continue;
         }
         board.Attr(L"focus-symbol", L"true");
-        const int x = static_cast<int>(board.Offset().x);
-        const int w = static_cast<int>(board.ContentWidth());
-        const int l = static_cast<int>(list.ScrollLeft());
-        const int m = static_cast<int>(list.ScrollLeftMax());
-        list.ScrollLeft(static_cast<float>(l + x <= m ? l + x : l - static_cast<int>(list.ContentWidth()) + x + w));
+        scroll(list, board, index);
     }
 }
 

@@ -491,25 +491,13 @@ void MarketQuotationBoardElement::InputWidgetSubscriptionRowClick(const EventHan
     row.AddClass(kSubscriptionSelected);
     const std::wstring market = row.Children().Eq(0).Text();
     const std::wstring code = row.Children().Eq(1).Text();
-    const ObjectLocalPtr<dom::Document> document = GetDocument();
-    if (!document) {
-        return;
-    }
-    Query list(document, L".quotation-list");
-    const Query boards(document, L"market-quotation-board");
-    for (int index = 0; index < boards.GetLength(); ++index) {
-        Query board = boards.Eq(index);
-        if (boardtext::FirstSix(board.Attr(L"param-key")) != code || board.Attr(L"param-market") != market) {
-            board.Attr(L"focus-symbol", L"false");
-            continue;
-        }
-        board.Attr(L"focus-symbol", L"true");
+    MarkFocusedBoards(market, code, [](Query& list, Query&, int index) {
         if (index >= 4) {
             list.ScrollLeft(1200);
         } else if (index <= 1) {
             list.ScrollLeft(0);
         }
-    }
+    });
 }
 
 }  // namespace norvane::tessel::test

@@ -8,6 +8,7 @@
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -147,6 +148,10 @@ private:
     void InputWidgetClearHistory();
     void InputWidgetClearStoredHistory();
     void InputWidgetSubscriptionRowClick(const EventHandle& event);
+    // Marks every board of the page focused or not by whether it shows the instrument, and hands each
+    // focused one, with its index, to scroll, which brings it into the quotation list's view.
+    void MarkFocusedBoards(const std::wstring& market, const std::wstring& code,
+                           const std::function<void(Query& list, Query& board, int index)>& scroll);
     // The market backend of the data service; a missing one is logged at error level under the caller.
     static std::shared_ptr<dataservice::MarketBackend> FetchInputBackend(const char* prettyFunction, int line);
     // Appends one row of the drop list: code, name, market text, registration text (hidden).
