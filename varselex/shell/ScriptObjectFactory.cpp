@@ -16,6 +16,7 @@
 #include "varselex/settings/ShowSetting.h"
 #include "varselex/settings/SubscribleSetting.h"
 #include "varselex/shell/LoginScript.h"
+#include "varselex/shell/MainFormScript.h"
 
 #include <vector>
 
@@ -62,6 +63,7 @@ const std::vector<ElementRow> kElements = {
 };
 
 const std::vector<ScriptRow> kScripts = {
+    {L"client/main-form", [] { return ObjectLocalPtr<Script>(new MainFormScript); }},
     {L"client/login", [] { return ObjectLocalPtr<Script>(new LoginScript); }},
 };
 
