@@ -2,17 +2,10 @@
 
 #include "dataservice/service/DataService.h"
 #include "tesselcore/dom/CustomEvent.h"
-#include "tesselcore/runtime/Script.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/WindowTestSupport.h"
-#include "tesselcore/ui/MessageBox.h"
-#include "varselex/bars/DropDown.h"
-#include "varselex/login/KeyBoard.h"
 #include "varselex/login/tests/RoutePage.h"
-#include "varselex/settings/ChangePassword.h"
-#include "varselex/settings/GeneralSetting.h"
-#include "varselex/settings/ShowSetting.h"
-#include "varselex/settings/SubscribleSetting.h"
+#include "varselex/shell/ScriptObjectFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +14,28 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
 
 namespace norvane::tessel::test {
 
 namespace {
 
-constexpr const wchar_t* kCloseDialog = L"/close-dialogExtend-general-setting";
 constexpr const wchar_t* kJournalGroup = L"~settings-journal";
 
-// The main form's part in the settings dialog, as the tests need it.
-class SettingsHostScript : public Script {
-protected:
-    void OnLoad() override
+// The program's factory, with the elements a test gives makers for in place of the program's.
+class SettingsFactory : public ScriptObjectFactory {
+public:
+    explicit SettingsFactory(std::shared_ptr<TestObjectFactory> overrides) : overrides_(std::move(overrides)) {}
+
+    ObjectLocalPtr<dom::HtmlCustomElement> CreateCustomElement(const std::wstring& tag) override
     {
-        template_ = Query(GetDocument(), L"general-setting").Detach().Show();
-        const auto stop = [](ObjectLocalPtr<dom::Event> event) { event->StopPropagation(); };
-        template_.MouseDown(stop).MouseUp(stop);
-        template_.Custom(kCloseDialog, [this](ObjectLocalPtr<dom::Event>) { ui::MessageBox(opened_).Close(); });
-        Query(GetDocument(), L".setting-frame").Click([this](ObjectLocalPtr<dom::Event>) {
-            opened_ = template_.Clone(true, true, true);
-            ui::MessageBox(opened_).Build(GetDocument()).SetSize(750, 570).SetModal(true).Open();
-        });
+        if (ObjectLocalPtr<dom::HtmlCustomElement> made = overrides_->CreateCustomElement(tag)) {
+            return made;
+        }
+        return ScriptObjectFactory::CreateCustomElement(tag);
     }
 
 private:
-    Query template_;
-    Query opened_;
+    std::shared_ptr<TestObjectFactory> overrides_;
 };
 
 }  // namespace
@@ -89,14 +77,7 @@ int FlushCounter::Take()
 
 SettingsPage::SettingsPage(bool pixels) : harness(PageHarness::Settings{1280, 720, pixels})
 {
-    factory->AddElement(L"general-setting", &GeneralSetting::CreateInstance)
-        .AddElement(L"show-setting", &ShowSetting::CreateInstance)
-        .AddElement(L"subscribe-setting", &SubscribleSetting::CreateInstance)
-        .AddElement(L"change-password", &ChangePassword::CreateInstance)
-        .AddElement(L"drop-down", &DropDown::CreateInstance)
-        .AddElement(L"key-board", &KeyBoard::CreateInstance)
-        .AddScript(L"test/settings-host", [] { return ObjectLocalPtr<Script>(new SettingsHostScript); });
-    harness.RegisterObjectFactory(factory);
+    harness.RegisterObjectFactory(std::make_shared<SettingsFactory>(factory));
     dataservice::GetDataService()->SetBroadcastEventHandler(kJournalGroup, [this](const std::wstring& name, const std::wstring& message) {
         if (onBroadcast) {
             onBroadcast(name, message);
@@ -149,18 +130,7 @@ std::vector<std::string> SettingsPage::Journal()
 
 bool SettingsPage::Load()
 {
-    std::ofstream(program.Resources() / "settings-test.css")
-        << "body { margin: 0; background-color: #101820; }\n"
-           ".setting-frame { width: 60px; height: 30px; background-color: #34495E; }\n"
-           ".tessel-ui-message-box { border: 0px solid #4F6479; }\n"
-           ".tessel-ui-message-box-content { padding: 0px; }\n"
-           ".tessel-ui-message-box-subtitle { display: none; }\n";
-    std::ofstream(program.Resources() / "settings-test.html")
-        << "<html>\n<head>\n<link rel=\"stylesheet\" href=\"/tessel/ui/common.css\"/>\n"
-           "<link rel=\"stylesheet\" href=\"/settings-test.css\"/>\n"
-           "<script type=\"application/exe\" src=\"test/settings-host\"></script>\n</head>\n"
-           "<body>\n<div class=\"setting-frame\"></div>\n<general-setting></general-setting>\n</body>\n</html>\n";
-    if (!harness.Load(L"/settings-test.html")) {
+    if (!harness.Load(L"/client/main-form.html")) {
         for (const std::string& line : log.Lines()) {
             ADD_FAILURE() << line;
         }
@@ -175,7 +145,8 @@ bool SettingsPage::Load()
             },
             true);
     });
-    // What the template's pages did at the page's first frame is not the dialog's.
+    // What the template's pages did at the page's first frame, before the script took the template out,
+    // is not the dialog's.
     flushes.Take();
     Journal();
     return true;

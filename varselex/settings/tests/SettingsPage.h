@@ -34,12 +34,11 @@ private:
     int fd_ = -1;
 };
 
-// The settings dialog in the page harness, at 1280 x 720, with the fake market and login backends, a
-// program folder of its own and the real settings elements, drop-downs and keyboard. The page's host
-// stands in for the main form: it keeps the page's "general-setting" as a template and opens a clone
-// of it in a modal message box of 750 x 570 on a click on ".setting-frame", and closes that box on
-// "/close-dialogExtend-general-setting". The journal keeps, in order, every broadcast ("broadcast
-// <name> <message>") and every custom event that reaches the body ("event <uri> <param>").
+// The real main form with its script and the program's elements in the page harness, at 1280 x 720,
+// with the fake market and login backends and a program folder of its own: the settings dialog opens
+// through the title bar's ".setting-frame". Tests may give makers for elements in place of the
+// program's. The journal keeps, in order, every broadcast ("broadcast <name> <message>") and every
+// custom event that reaches the body ("event <uri> <param>").
 class SettingsPage {
 public:
     explicit SettingsPage(bool pixels = false);
@@ -55,6 +54,7 @@ public:
     // The three pages replaced by elements that write their hooks and calls to the journal, before Load.
     void UseStandInPages(const std::shared_ptr<Journal>& pages);
 
+    // Loads "/client/main-form.html".
     bool Load();
     // Loads and opens the dialog; false, failing the test, when it does not open.
     bool LoadAndOpen();
