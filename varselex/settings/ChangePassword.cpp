@@ -267,7 +267,8 @@ void ChangePassword::OnKeyboardPress(const EventHandle& event)
 
 void ChangePassword::OnOutsideClick(const EventHandle& event)
 {
-    if (Query(event->GetTarget()).Closest(L".key-board")) {
+    // The keys lie in the keyboard's own closed content.
+    if (Query(event->GetTarget()).ClosestEx(L".key-board")) {
         return;
     }
     GetShadowRoot().Find(L"key-board").Hide().Attr(L"show", L"false");

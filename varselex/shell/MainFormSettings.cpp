@@ -35,7 +35,7 @@ void StopPropagation(ObjectLocalPtr<dom::Event> event)
 void ShowBare(Query content)
 {
     Query area = content.Closest(L".tessel-ui-message-box-content");
-    const Variant none(cssom::Length(0, cssom::Unit::Px));
+    const Variant none(cssom::Length(0, cssom::Unit::Pixels));
     for (const cssom::CssPropertyName side : {cssom::CssPropertyName::PaddingTop, cssom::CssPropertyName::PaddingRight,
                                               cssom::CssPropertyName::PaddingBottom, cssom::CssPropertyName::PaddingLeft}) {
         area.Css(side, none);
@@ -175,12 +175,6 @@ void MainFormScript::StepReconnectInterval(int step)
     }
     m_reconnectInterval = next;
     m_reconnectTimeShow.Text(std::to_wstring(m_reconnectInterval));
-    // The main frame's handler opens the dialog on the bottom bar's request; it shows here edge to edge.
-    Query(document, L"body").Custom(L"/bottom-menu/route-table-change", [this](EventHandle) {
-        if (m_serverSettingDialog.Parent()) {
-            ShowBare(m_serverSettingDialog);
-        }
-    });
 }
 
 void MainFormScript::OnBroadcast(const std::wstring& name, const std::wstring& message)

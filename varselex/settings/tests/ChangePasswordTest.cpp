@@ -1,5 +1,6 @@
 #include "dataservice/service/DataService.h"
 #include "tesselcore/dom/HtmlCustomElement.h"
+#include "tesselcore/dom/HtmlInputElement.h"
 #include "tesselcore/dom/Query.h"
 #include "varselex/settings/ChangePassword.h"
 #include "varselex/settings/tests/SettingsPage.h"
@@ -85,6 +86,24 @@ protected:
     {
         page.InPage(kPage, L"key-board", [&](Query keyboard) {
             dynamic_cast<dom::HtmlCustomElement&>(*keyboard.Get(0)).SendEvent(L"/keyboard-press", param, true);
+        });
+    }
+    std::wstring InputType(const wchar_t* field)
+    {
+        std::wstring type;
+        page.InPage(kPage, field, [&](Query input) {
+            const auto* element = dynamic_cast<const dom::HtmlInputElement*>(input.Get(0).Get());
+            ASSERT_NE(element, nullptr);
+            type = element->GetInputType() == dom::HtmlInputElementType::Password ? L"password" : L"text";
+        });
+        return type;
+    }
+    void SetMaxLength(const wchar_t* field, int maxLength)
+    {
+        page.InPage(kPage, field, [&](Query input) {
+            auto* element = dynamic_cast<dom::HtmlInputElement*>(input.Get(0).Get());
+            ASSERT_NE(element, nullptr);
+            element->SetMaxLength(maxLength);
         });
     }
     std::string KeyboardShow() { return Narrow(page.AttrInPage(kPage, L"key-board", L"show")); }
@@ -180,6 +199,7 @@ TEST_F(ChangePasswordTest, TheVisibilityToggleShowsAndHidesItsPassword)
     const wchar_t* toggle = L".change-password-show-password";
     EXPECT_EQ(page.AttrInPage(kPage, toggle, L"show-password", 1), L"false");
     EXPECT_EQ(page.TextInPage(kPage, toggle).substr(0, 1), L"\xE62F");
+    EXPECT_EQ(InputType(kNew), L"password");
     for (const auto& [shown, glyph, type] :
          {std::tuple{L"true", L"\xE628", L"text"}, std::tuple{L"false", L"\xE62F", L"password"}}) {
         page.ClickInPage(kPage, toggle, 1);
@@ -187,8 +207,8 @@ TEST_F(ChangePasswordTest, TheVisibilityToggleShowsAndHidesItsPassword)
         std::wstring text;
         page.InPage(kPage, toggle, [&](Query toggles) { text = toggles.Eq(1).Text(); });
         EXPECT_EQ(text, glyph);
-        EXPECT_EQ(page.AttrInPage(kPage, kNew, L"type"), type);
-        EXPECT_EQ(page.AttrInPage(kPage, kOld, L"type"), L"password") << "the others stay hidden";
+        EXPECT_EQ(InputType(kNew), type);
+        EXPECT_EQ(InputType(kOld), L"password") << "the others stay hidden";
     }
 }
 
@@ -216,27 +236,29 @@ TEST_F(ChangePasswordTest, TheKeyboardOpensBelowItsIconAndTypesIntoItsInput)
 
     struct Case {
         const wchar_t* before;
-        const wchar_t* maxLength;
+        int maxLength;
         const wchar_t* param;
         const char* after;
     } const cases[] = {
-        {L"ab", L"16", LR"({"value":"delete","selector":".change-password-input-new-password"})", "a"},
-        {L"", L"16", LR"({"value":"delete","selector":".change-password-input-new-password"})", ""},
-        {L"abc", L"16", LR"({"value":"x","selector":".change-password-input-new-password"})", "abcx"},
-        {L"abcdefghijklmnop", L"16", LR"({"value":"x","selector":".change-password-input-new-password"})", "abcdefghijklmnop"},
-        {L"abcdefghijklmnop", L"", LR"({"value":"x","selector":".change-password-input-new-password"})", "abcdefghijklmnopx"},
-        {L"abc", L"16", LR"({"value":"x","selector":".no-such-input"})", "abc"},
-        {L"abc", L"16", L"", "abc"},
-        {L"abc", L"16", L"not json", "abc"},
+        {L"ab", 16, LR"({"value":"delete","selector":".change-password-input-new-password"})", "a"},
+        {L"", 16, LR"({"value":"delete","selector":".change-password-input-new-password"})", ""},
+        {L"abc", 16, LR"({"value":"x","selector":".change-password-input-new-password"})", "abcx"},
+        {L"abcdefghijklmnop", 16, LR"({"value":"x","selector":".change-password-input-new-password"})", "abcdefghijklmnop"},
+        {L"abcdefghijklmnop", 0, LR"({"value":"x","selector":".change-password-input-new-password"})", "abcdefghijklmnopx"},
+        {L"abc", 16, LR"({"value":"x","selector":".no-such-input"})", "abc"},
+        {L"abc", 16, L"", "abc"},
+        {L"abc", 16, L"not json", "abc"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(Narrow(test.param));
-        page.InPage(kPage, kNew, [&](Query input) { input.Val(test.before).Attr(L"maxlength", test.maxLength); });
+        page.InPage(kPage, kNew, [&](Query input) { input.Val(test.before); });
+        SetMaxLength(kNew, test.maxLength);
         Press(test.param);
         EXPECT_EQ(Value(kNew), test.after);
     }
     // Without a maxlength the keyboard stops at 9999 characters.
-    page.InPage(kPage, kNew, [&](Query input) { input.Val(std::wstring(9998, L'a')).Attr(L"maxlength", L""); });
+    page.InPage(kPage, kNew, [&](Query input) { input.Val(std::wstring(9998, L'a')); });
+    SetMaxLength(kNew, 0);
     Press(LR"({"value":"b","selector":".change-password-input-new-password"})");
     Press(LR"({"value":"c","selector":".change-password-input-new-password"})");
     EXPECT_EQ(Value(kNew), std::string(9998, 'a') + "b");
@@ -267,7 +289,7 @@ TEST_F(ChangePasswordTest, TheKeyboardClosesByItsKeyItsIconAndAClickBesideIt)
 
     page.ClickInPage(kPage, L".change-password-key-board", 2);
     ASSERT_EQ(KeyboardShow(), "true");
-    page.ClickInPage(kPage, L".change-password-rule");
+    page.ClickInPage(kPage, L".change-password-label", 0);
     EXPECT_EQ(KeyboardShow(), "false");
     EXPECT_TRUE(KeyboardHidden());
 }
@@ -293,12 +315,12 @@ TEST_F(ChangePasswordTest, TheBackendsAnswerClosesTheDialogOrShowsWhyNot)
         Reopen();
         Fill(L"Old#pass1", L"New#pass1", L"New#pass1");
         page.Save();
-        page.Journal();
+        page.Heard();
         const std::size_t hints = page.Hints().size();
         Result(test.status, test.text);
         EXPECT_EQ(page.IsOpen(), !test.closes);
         if (test.closes) {
-            EXPECT_THAT(page.Journal(), ElementsAre("event /close-dialogExtend-general-setting "));
+            EXPECT_THAT(page.Heard(), ElementsAre("event /close-dialogExtend-general-setting "));
             ASSERT_EQ(page.Hints().size(), hints + 1);
             EXPECT_EQ(page.Hints().back(), "提示|密码修改成功！");
             page.Open();
@@ -321,10 +343,10 @@ TEST_F(ChangePasswordTest, ASuccessWithTipsOffShowsNoHintAndAResultForAClosedPag
     EXPECT_THAT(page.Hints(), IsEmpty());
 
     SettingsPage::Store(L"DisplaySet_Is_Show_Tips", L"true");
-    page.Journal();
+    page.Heard();
     Result(1, L"");
     Result(0, L"原密码错误");
-    EXPECT_THAT(page.Journal(), IsEmpty());
+    EXPECT_THAT(page.Heard(), IsEmpty());
     EXPECT_THAT(page.Hints(), IsEmpty());
     // A page open now takes the results of its own change only once it is open.
     page.Open();

@@ -72,7 +72,7 @@ TEST_F(GeneralSettingTest, OpensAFreshModalCloneAt750By570AndTheCloseEventCloses
         std::wstring opened;
         page.harness.OnShown(L"general-setting", [&](Query shell) { opened = shell.Uuid(); });
         page.ClickInShell(closer);
-        EXPECT_THAT(page.Journal(), ElementsAre(kCloseEvent));
+        EXPECT_THAT(page.Heard(), ElementsAre(kCloseEvent));
         EXPECT_FALSE(page.IsOpen());
         EXPECT_EQ(page.harness.BoxOf(L".tessel-ui-message-box"), std::nullopt);
 
@@ -106,8 +106,7 @@ TEST_F(GeneralSettingTest, ATabShowsItsPageWithItsMarkersRestoreButtonAndSaveTex
         SCOPED_TRACE(Narrow(test.tab));
         page.ShowTab(test.tab);
         EXPECT_EQ(CurrentPage(), Narrow(test.tab));
-        EXPECT_TRUE(page.AttrInShell(std::wstring(L"#") + test.tab, L"class").find(L"general-setting-top-item-selected") !=
-                    std::wstring::npos);
+        EXPECT_TRUE(page.HasClassInShell(std::wstring(L"#") + test.tab, L"general-setting-top-item-selected"));
         EXPECT_EQ(PagesHidden(), test.hidden);
         EXPECT_EQ(PairSelected(), test.pair);
         EXPECT_EQ(page.HiddenInShell(L".general-setting-bottom-restore-default"), test.restoreHidden);
@@ -160,7 +159,7 @@ TEST_F(GeneralSettingTest, AConfirmedSaveCallsTheShownPageAndClosesTheConfirmati
         EXPECT_THAT(Calls(), ElementsAre(Narrow(shown) + " call /save/" + Narrow(shown) + "()"));
         EXPECT_EQ(page.ConfirmBoxes(), 0);
         EXPECT_TRUE(page.IsOpen()) << "the page closes the dialog when it saved";
-        EXPECT_THAT(page.Journal(), IsEmpty());
+        EXPECT_THAT(page.Heard(), IsEmpty());
     }
 }
 
@@ -198,7 +197,7 @@ TEST_F(GeneralSettingTest, ClosingBroadcastsTheFocusOnlyWhileTheCodeEntryIsOpen)
         if (std::wstring(open) == L"true") {
             expected.push_back("broadcast /market-quota-board/focus-in ");
         }
-        EXPECT_EQ(page.Journal(), expected);
+        EXPECT_EQ(page.Heard(), expected);
         page.Open();
     }
 }

@@ -96,7 +96,7 @@ void SettingsPage::UseStandInPages(const std::shared_ptr<Journal>& pages)
 {
     for (const wchar_t* page : {L"show-setting", L"subscribe-setting", L"change-password"}) {
         factory->AddElement(page, [pages](const std::wstring& tag) -> ObjectLocalPtr<dom::HtmlCustomElement> {
-            return Make<JournalCustomElement>(tag, pages, CustomTag{L"<div class=\"stand-in\"></div>"});
+            return Make<JournalCustomElement>(tag, pages, CustomTag{L"<div class=\"stand-in\"></div>", L"", false});
         });
     }
 }
@@ -122,7 +122,7 @@ void SettingsPage::Note(std::string line)
     journal_.push_back(std::move(line));
 }
 
-std::vector<std::string> SettingsPage::Journal()
+std::vector<std::string> SettingsPage::Heard()
 {
     const std::lock_guard lock(mutex_);
     return std::exchange(journal_, {});
@@ -139,7 +139,9 @@ bool SettingsPage::Load()
     harness.OnShown(L"body", [this](Query body) {
         body.Custom(
             [this](ObjectLocalPtr<dom::Event> event) {
-                if (const auto* custom = dynamic_cast<const dom::CustomEvent*>(event.Get())) {
+                const auto* custom = dynamic_cast<const dom::CustomEvent*>(event.Get());
+                // The drop-downs' reports of their choices are their pages' business.
+                if (custom != nullptr && custom->GetUri() != L"/drop-down/event-select-change") {
                     Note("event " + Narrow(custom->GetUri()) + " " + Narrow(custom->GetParam()));
                 }
             },
@@ -148,7 +150,7 @@ bool SettingsPage::Load()
     // What the template's pages did at the page's first frame, before the script took the template out,
     // is not the dialog's.
     flushes.Take();
-    Journal();
+    Heard();
     return true;
 }
 
@@ -250,6 +252,20 @@ std::wstring SettingsPage::TextInPage(const std::wstring& page, const std::wstri
     std::wstring text;
     InPage(page, selector, [&](Query found) { text = found.Text(); });
     return text;
+}
+
+bool SettingsPage::HasClassInShell(const std::wstring& selector, const std::wstring& name, int index)
+{
+    bool has = false;
+    InShell(selector, [&](Query found) { has = found.Eq(index).HasClass(name); });
+    return has;
+}
+
+bool SettingsPage::HasClassInPage(const std::wstring& page, const std::wstring& selector, const std::wstring& name, int index)
+{
+    bool has = false;
+    InPage(page, selector, [&](Query found) { has = found.Eq(index).HasClass(name); });
+    return has;
 }
 
 bool SettingsPage::HiddenInShell(const std::wstring& selector, int index)

@@ -37,8 +37,8 @@ private:
 // The real main form with its script and the program's elements in the page harness, at 1280 x 720,
 // with the fake market and login backends and a program folder of its own: the settings dialog opens
 // through the title bar's ".setting-frame". Tests may give makers for elements in place of the
-// program's. The journal keeps, in order, every broadcast ("broadcast <name> <message>") and every
-// custom event that reaches the body ("event <uri> <param>").
+// program's. What it heard keeps, in order, every broadcast ("broadcast <name> <message>") and every
+// custom event that reaches the body ("event <uri> <param>") but the drop-downs' reports.
 class SettingsPage {
 public:
     explicit SettingsPage(bool pixels = false);
@@ -76,6 +76,8 @@ public:
     std::wstring AttrInPage(const std::wstring& page, const std::wstring& selector, const std::wstring& name, int index = 0);
     std::wstring TextInShell(const std::wstring& selector);
     std::wstring TextInPage(const std::wstring& page, const std::wstring& selector);
+    bool HasClassInShell(const std::wstring& selector, const std::wstring& name, int index = 0);
+    bool HasClassInPage(const std::wstring& page, const std::wstring& selector, const std::wstring& name, int index = 0);
     bool HiddenInShell(const std::wstring& selector, int index = 0);
     bool HiddenInPage(const std::wstring& page, const std::wstring& selector, int index = 0);
     // The shown text of a drop-down of the page.
@@ -87,8 +89,8 @@ public:
     // A save confirmed, in one go: the save button and the confirmation's "#confirm-button".
     void Save();
 
-    // The journal since the last call.
-    std::vector<std::string> Journal();
+    // What was heard since the last call.
+    std::vector<std::string> Heard();
     // The texts of the hint boxes shown, as "title|text", oldest first.
     std::vector<std::string> Hints();
 

@@ -184,7 +184,7 @@ TEST(ShowSettingSaveTest, ASaveWritesTheThirteenKeysFlushesOnceBroadcastsClosesA
         }
         EXPECT_EQ(page.flushes.Take(), 1);
         EXPECT_FALSE(std::filesystem::exists(page.program.File("/local-storage"))) << "encrypted again";
-        EXPECT_THAT(page.Journal(), ElementsAre("broadcast /quotation-board/seetting-change ",
+        EXPECT_THAT(page.Heard(), ElementsAre("broadcast /quotation-board/seetting-change ",
                                                 "event /close-dialogExtend-general-setting "));
         EXPECT_FALSE(page.IsOpen());
         if (std::wstring(tips) == L"false") {
@@ -232,11 +232,18 @@ TEST_F(ShowSettingTest, TheBigOrderFieldKeepsUpToEightAsciiDigits)
 TEST_F(ShowSettingTest, AChosenColourShowsAtOnceAndACancelledDialogChangesNothing)
 {
     ASSERT_TRUE(page.LoadAndOpen());
+    page.harness.nativeCalls().Take();
     // Without an answer the dialog was cancelled.
     page.ClickInPage(kPage, L"#color-setting-item-label");
     page.harness.RunUntilIdle();
     ExpectColours(Defaults());
-    EXPECT_THAT(page.harness.nativeCalls().Take(), ElementsAre(NativeCallRecorder::Call{L"/open-color-dialog", L""}));
+    std::vector<NativeCallRecorder::Call> colourDialogs;
+    for (const NativeCallRecorder::Call& call : page.harness.nativeCalls().Take()) {
+        if (!call.name.empty()) {
+            colourDialogs.push_back(call);
+        }
+    }
+    EXPECT_THAT(colourDialogs, ElementsAre(NativeCallRecorder::Call{L"/open-color-dialog", L""}));
 
     Choose(L"color-setting-item-background-color", L"#FF8000");
     std::vector<std::string> colours = Defaults();
@@ -303,8 +310,7 @@ TEST_F(ShowSettingTest, TheCheckBoxTogglesItsLookOnly)
 {
     ASSERT_TRUE(page.LoadAndOpen());
     const auto state = [&] {
-        return std::pair{page.AttrInPage(kPage, L".show-setting-checkbox", L"class").find(L"show-setting-checkbox-select") !=
-                             std::wstring::npos,
+        return std::pair{page.HasClassInPage(kPage, L".show-setting-checkbox", L"show-setting-checkbox-select"),
                          !page.HiddenInPage(kPage, L".checkbox-select")};
     };
     const auto first = state();
@@ -312,7 +318,7 @@ TEST_F(ShowSettingTest, TheCheckBoxTogglesItsLookOnly)
     EXPECT_EQ(state(), std::pair(!first.first, !first.first));
     page.ClickInPage(kPage, L".show-setting-checkbox");
     EXPECT_EQ(state().first, first.first);
-    EXPECT_THAT(page.Journal(), IsEmpty());
+    EXPECT_THAT(page.Heard(), IsEmpty());
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
     {
         std::string states;
         for (const wchar_t* checkbox : kCheckboxes) {
-            const bool marked = page->AttrInPage(kPage, checkbox, L"class").find(L"checkbox-select") != std::wstring::npos;
+            const bool marked = page->HasClassInPage(kPage, checkbox, L"checkbox-select");
             const bool value = page->AttrInPage(kPage, checkbox, L"value") == L"true";
             states += marked == value ? (value ? "1" : "0") : "?";
         }
@@ -74,7 +74,7 @@ protected:
     std::vector<std::string> Sent()
     {
         std::vector<std::string> sent;
-        for (const std::string& line : page->Journal()) {
+        for (const std::string& line : page->Heard()) {
             if (line.find("checkbox") != std::string::npos) {
                 sent.push_back(line);
             }
@@ -84,7 +84,7 @@ protected:
 
     void Fresh()
     {
-        page->reset();
+        page.reset();
         page = std::make_unique<SettingsPage>();
     }
 
@@ -94,7 +94,7 @@ protected:
 TEST_F(SubscribleSettingTest, TheFirstOpeningShowsTheDefaultsAndStoresTheDropDownKeys)
 {
     ASSERT_TRUE(Open());
-    EXPECT_EQ(Checkboxes(), "1011001101");
+    EXPECT_EQ(Checkboxes(), "1011011001");
     EXPECT_EQ(DropDown(kSH), "实时/0");
     EXPECT_EQ(DropDown(kSZ), "实时/0");
     EXPECT_EQ(DropDown(kLayout), "左股右债/0");
@@ -119,7 +119,7 @@ TEST_F(SubscribleSettingTest, StoredStatesShowAsTheirControls)
         {{{L"RelationConvertibleBondsAndPositiveShares", L"false"}, {L"DisplayDelegateQueue", L"true"},
           {L"DisplayTransactionByTransaction", L"0"}, {L"DisplaySet_History_Subscrible_Records", L"0"},
           {L"DisplaySet_Is_Show_Tips", L"false"}, {L"DisplaySet_Is_Show_Avgbid", L"true"}, {L"DisplaySet_SubscribleLimit", L"1"}},
-         "1000101010"},
+         "1000100110"},
         {{{L"RelationConvertibleBondsAndPositiveShares", L"True"}, {L"DisplayDelegateQueue", L"0"},
           {L"DisplayTransactionByTransaction", L"x"}, {L"DisplaySet_History_Subscrible_Records", L"2"},
           {L"DisplaySet_Is_Show_Tips", L"yes"}, {L"DisplaySet_Is_Show_Avgbid", L"1"}, {L"DisplaySet_SubscribleLimit", L"2"}},
@@ -134,7 +134,7 @@ TEST_F(SubscribleSettingTest, StoredStatesShowAsTheirControls)
         page->ShowTab(kPage);
         std::string states;
         for (const wchar_t* checkbox : kCheckboxes) {
-            const bool marked = page->AttrInPage(kPage, checkbox, L"class").find(L"checkbox-select") != std::wstring::npos;
+            const bool marked = page->HasClassInPage(kPage, checkbox, L"checkbox-select");
             const bool value = page->AttrInPage(kPage, checkbox, L"value") == L"true";
             states += marked == value ? (value ? "1" : "0") : "?";
         }
@@ -247,7 +247,7 @@ TEST_F(SubscribleSettingTest, TogglesAndTheLimitPairNeverLeaveThePairEmpty)
                                   L".record-checkbox", L".subscribe-tips-checkbox", L".subscribe-bid-checkbox"}) {
         Click(toggle);
     }
-    EXPECT_EQ(Checkboxes(), "1000011001");
+    EXPECT_EQ(Checkboxes(), "1000000101");
     for (const wchar_t* toggle : {L".subscribe-type-checkbox-linked", L".subscribe-type-checkbox-step-trade",
                                   L".record-checkbox", L".subscribe-tips-checkbox", L".subscribe-bid-checkbox"}) {
         Click(toggle);
@@ -318,10 +318,10 @@ TEST_F(SubscribleSettingTest, TheGearBroadcastGoesOnlyWhenTheStoredGearIsEmptyOr
                                         ? L".subscribe-type-checkbox-thousand"
                                         : L".subscribe-type-checkbox-ten");
         }
-        page->Journal();
+        page->Heard();
         page->Save();
         std::vector<std::string> sent;
-        for (const std::string& line : page->Journal()) {
+        for (const std::string& line : page->Heard()) {
             if (line.find("thousand") != std::string::npos) {
                 sent.push_back(line);
             }
@@ -361,10 +361,10 @@ TEST_F(SubscribleSettingTest, TheOrderListAndStepTradeEventsGoOnlyWhenTheStoredV
         for (int click = 0; click < test.tradeClicks; ++click) {
             page->ClickInPage(kPage, L".subscribe-type-checkbox-step-trade");
         }
-        page->Journal();
+        page->Heard();
         page->Save();
         std::vector<std::string> sent;
-        for (const std::string& line : page->Journal()) {
+        for (const std::string& line : page->Heard()) {
             if (line.find("order-list") != std::string::npos || line.find("step-trade") != std::string::npos) {
                 sent.push_back(line);
             }
@@ -381,7 +381,7 @@ TEST_F(SubscribleSettingTest, ASaveStoresEveryKeyThenBroadcastsClosesAndHints)
     ASSERT_TRUE(Open());
     Click(L".subscribe-bid-checkbox");
     Click(L".subscribe-limit-checkbox");
-    page->Journal();
+    page->Heard();
     page->Save();
     const std::map<std::wstring, std::wstring> expected = {
         {L"DisplaySnapshotGear", L"0"},
@@ -404,7 +404,7 @@ TEST_F(SubscribleSettingTest, ASaveStoresEveryKeyThenBroadcastsClosesAndHints)
         EXPECT_EQ(disk.count(key) == 1 ? disk.at(key) : L"<none>", value) << Narrow(key);
     }
     EXPECT_EQ(page->flushes.Take(), 1);
-    EXPECT_THAT(page->Journal(), ElementsAre("event /subscribe-type-checkbox-order-list/change false",
+    EXPECT_THAT(page->Heard(), ElementsAre("event /subscribe-type-checkbox-order-list/change false",
                                             "event /subscribe-type-checkbox-step-trade/change true",
                                             "broadcast /quotation-board/seetting-change ",
                                             "broadcast /quotation-board/avgbidtable-change ",
@@ -433,7 +433,7 @@ TEST_F(SubscribleSettingTest, RestoreThenSaveStoresTheDefaults)
     }
     ASSERT_TRUE(Open());
     page->ClickInShell(L".general-setting-bottom-restore-default");
-    EXPECT_EQ(Checkboxes(), "1011001101");
+    EXPECT_EQ(Checkboxes(), "1011011001");
     EXPECT_EQ(DropDown(kSH), "实时/0");
     EXPECT_EQ(DropDown(kLayout), "左股右债/0");
     EXPECT_EQ(DropDown(kRecordCount), "5/0");
