@@ -91,6 +91,7 @@ std::unique_ptr<DumpNode> ReadDump(const std::string& dump)
             node->tag = parts[1];
             const std::string attributes = parts[2];
             for (std::sregex_iterator each(attributes.begin(), attributes.end(), attribute), end; each != end; ++each) {
+                node->attributes[(*each)[1]] = (*each)[2];
                 if ((*each)[1] == "id") {
                     node->id = (*each)[2];
                 } else if ((*each)[1] == "class") {

@@ -310,5 +310,32 @@ TEST_F(MainFormSettingsTest, AnItemShowsItsTextAndPassesItsIndexToTheRouteTable)
     EXPECT_THAT(TableCalls(), ElementsAre("login-route-table call /send-quote-site-index()"));
 }
 
+// The dialog lies outside the main frame; the subscription page's changes reach every board all the same.
+TEST(MainFormSettingsBoardsTest, TheSubscriptionPagesChangesReachEveryBoard)
+{
+    SettingsPage page;
+    const auto boards = std::make_shared<Journal>();
+    page.factory->AddElement(L"market-quotation-board", [boards](const std::wstring& tag) -> ObjectLocalPtr<dom::HtmlCustomElement> {
+        return Make<JournalCustomElement>(tag, boards);
+    });
+    page.backends.market->SetCodeTable({MakeCodeTableItem("600000", L"浦发银行", "SH"), MakeCodeTableItem("000001", L"平安银行", "SZ")});
+    SettingsPage::Store(L"SUBSCRIBE_QUOTE_LIST", L"SH600000,SZ000001,");
+    SettingsPage::Store(L"DisplayDelegateQueue", L"0");
+    SettingsPage::Store(L"DisplayTransactionByTransaction", L"1");
+    ASSERT_TRUE(page.LoadAndOpen());
+    page.ShowTab(L"subscribe-setting");
+    page.ClickInPage(L"subscribe-setting", L".subscribe-type-checkbox-step-trade");
+    boards->Take();
+    page.Save();
+    std::vector<std::string> calls;
+    for (const std::string& line : boards->Take()) {
+        if (line.find("checkbox") != std::string::npos) {
+            calls.push_back(line);
+        }
+    }
+    EXPECT_THAT(calls, ElementsAre("market-quotation-board call /subscribe-type-checkbox-step-trade/change(false)",
+                                   "market-quotation-board call /subscribe-type-checkbox-step-trade/change(false)"));
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test

@@ -84,5 +84,39 @@ TEST_F(SettingsPixelTest, AChosenBackgroundColourFillsThePreview)
               "#FF8000");
 }
 
+// A saved background reaches the one board the main form restored, which paints its frame in it.
+TEST_F(SettingsPixelTest, ASavedBackgroundRepaintsTheRestoredBoardsFrame)
+{
+    page.backends.market->SetCodeTable({MakeCodeTableItem("600000", L"浦发银行", "SH")});
+    SettingsPage::Store(L"SUBSCRIBE_QUOTE_LIST", L"SH600000,");
+    ASSERT_TRUE(page.Load());
+    page.harness.RunUntilIdle();
+    int boards = 0;
+    Rect frame;
+    page.harness.OnShown(L"market-quotation-board", [&](Query found) {
+        boards = found.GetLength();
+        Query board = found.Eq(0);
+        board.SetShadowRootMode(true);
+        frame = board.Find(L".market-quotation-panel-frame").OffsetRect();
+    });
+    ASSERT_EQ(boards, 1);
+    ASSERT_GT(frame.bottom - frame.top, 100);
+    // Its lower part, below the book, holds no text.
+    const Rect below{frame.left + 2, frame.bottom - 40, frame.right - 2, frame.bottom - 2};
+    EXPECT_EQ(CountOf(below, "#203040"), 0);
+
+    page.Open();
+    page.harness.nativeCalls().Answer(L"/open-color-dialog", L"", L"#203040");
+    page.ClickInPage(L"show-setting", L"#color-setting-item-background-color");
+    page.Save();
+    EXPECT_FALSE(page.IsOpen());
+    page.harness.RunUntilIdle();
+    page.harness.harness().DrawFrame();
+    Keep("board");
+    EXPECT_EQ(SettingsPage::Stored(L"Backgrand_Color"), L"#203040");
+    const int area = static_cast<int>((below.right - below.left) * (below.bottom - below.top));
+    EXPECT_GT(CountOf(below, "#203040"), area * 9 / 10);
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test
