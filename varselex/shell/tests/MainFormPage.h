@@ -86,6 +86,15 @@ public:
         }
         return ScriptObjectFactory::CreateCustomElement(tag);
     }
+    ObjectLocalPtr<Script> CreateScript(const std::wstring& src) override
+    {
+        ObjectLocalPtr<Script> script = ScriptObjectFactory::CreateScript(src);
+        made = script.Get();
+        return script;
+    }
+
+    // The last script made; window thread only.
+    Script* made = nullptr;
 
 private:
     std::shared_ptr<Journal> journal_;
@@ -100,7 +109,7 @@ public:
     explicit MainFormPage(bool pixels = false, bool realBoards = false)
         : harness(PageHarness::Settings{1280, 720, pixels})
     {
-        harness.RegisterObjectFactory(std::make_shared<MainFormFactory>(journal, realBoards));
+        harness.RegisterObjectFactory(factory = std::make_shared<MainFormFactory>(journal, realBoards));
         dataservice::GetDataService()->SetBroadcastEventHandler(L"~main-form-test", [this](const std::wstring& uri, std::wstring message) {
             const std::string line = Utility::ConvertString(uri + L" " + message);
             journal->Write("broadcast " + line);
@@ -238,6 +247,7 @@ public:
     const std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     PageHarness harness;
     TempProgramFolder program;
+    std::shared_ptr<MainFormFactory> factory;
 
 private:
     std::mutex mutex_;

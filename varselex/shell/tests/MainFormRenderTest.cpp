@@ -25,12 +25,14 @@ using ::testing::HasSubstr;
 
 constexpr Rgb kGrow{0xFF, 0x5C, 0x5C};
 constexpr Rgb kDrop{0x39, 0xE3, 0x65};
-// Each board is 480 px wide below the 40 px title bar; its order book lies at (0, 66) to (270, 316) of it.
+// Each board is 480 px wide below the 40 px title bar; its order book's ten sell and ten buy rows lie at
+// (0, 70) to (270, 550) of it.
 constexpr int kBoardWidth = 480;
 constexpr int kBookLeft = 0;
-constexpr int kBookTop = 40 + 66;
+constexpr int kBookTop = 40 + 70;
 constexpr int kBookRight = 270;
-constexpr int kBookBottom = 40 + 316;
+constexpr int kBookBottom = 40 + 550;
+constexpr int kStatusBarTop = 692;
 
 std::vector<std::string> MainForm(const fs::path& png, const std::vector<std::string>& more)
 {
@@ -143,7 +145,14 @@ TEST_F(MainFormRender, AWindowDrawsTheOffscreenPixelsAndLiveBooksMove)
     const PngImage offscreenImage(program.Work("offscreen.png"));
     const PngImage windowImage(program.Work("window.png"));
     ASSERT_TRUE(offscreenImage.IsRead() && windowImage.IsRead());
-    EXPECT_EQ(DifferingPixels(offscreenImage, windowImage), 0);
+    // The status bar rotates its index strip by the wall clock; everything above it is the same.
+    int differing = 0;
+    for (int y = 0; y < kStatusBarTop; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            differing += offscreenImage.At(x, y) == windowImage.At(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 
     std::vector<std::string> live{"--url", "/client/main-form.html", "--size", "1280x720", "--png", program.Work("live.png").string(),
                                   "--feed", "sim", "--seed", "7", "--storage", "SUBSCRIBE_QUOTE_LIST=SH600000,SZ000001,",

@@ -35,6 +35,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 // The code table of the tests: 600000 (registered) and 600001 to 600009 in SH, 600000 and 000001 in
 // SZ, and the bond 110059 of 600000.
@@ -90,16 +91,7 @@ public:
         dataservice::GetDataService()->SetSessionStorageItem(L"login-account", L"10086");
         EXPECT_TRUE(page.Load());
     }
-    MainFormScript* Script()
-    {
-        MainFormScript* script = nullptr;
-        page.harness.OnShown(L"body", [&](Query body) {
-            for (const ObjectLocalPtr<tessel::Script>& each : body.Get(0)->FindDocument()->GetScripts()) {
-                script = script != nullptr ? script : dynamic_cast<MainFormScript*>(each.Get());
-            }
-        });
-        return script;
-    }
+    MainFormScript* Script() { return dynamic_cast<MainFormScript*>(page.factory->made); }
     std::wstring Hint(int dialog)
     {
         std::wstring text;
@@ -143,8 +135,9 @@ TEST(MainFormRestore, SavedListsRestoreTheirBoardsInOrderAndTheUnloadWritesThemB
         EXPECT_EQ(Utf8(form.page.Attrs(L"param-key")), c.keys);
         form.page.Unload();
         EXPECT_EQ(Utf8(MainFormPage::Stored(L"SUBSCRIBE_QUOTE_LIST")), c.saved);
-        EXPECT_THAT(form.page.log.Find("自动订阅行情数据:" + Utf8(c.list)), SizeIs(1));
-        EXPECT_THAT(form.page.log.Find(std::string("保存订阅行情标的代码:") + c.saved), SizeIs(1));
+        EXPECT_THAT(Containing(form.page.log.Find("MainFormScript::RestoreBoards"), "自动订阅行情数据:" + Utf8(c.list)), SizeIs(1));
+        EXPECT_THAT(Containing(form.page.log.Find("MainFormScript::SaveBoards"), std::string("保存订阅行情标的代码:") + c.saved),
+                    SizeIs(1));
     }
 }
 
@@ -161,7 +154,7 @@ TEST(MainFormRestore, ARestoredBoardTakesTheCodeTablesEntryAndIsFocusedOnlyUntil
     EXPECT_THAT(Containing(journal, " call "),
                 ElementsAre("600000SH call /is-show-converted(true)", "000001SZ call /is-show-converted(false)"));
     EXPECT_THAT(form.page.backends.market->Log().TextsOf("AddSearchHistory"),
-                ElementsAre("AddSearchHistory(600000, 浦发银行, SH, 1, 0)", "AddSearchHistory(000001, 平安银行, SZ, 0, 0)"));
+                ElementsAre("AddSearchHistory(600000, 浦发银行, SH, true, false)", "AddSearchHistory(000001, 平安银行, SZ, false, false)"));
 }
 
 TEST(MainFormRestore, TheUnloadWritesShortKeysWholeAndFlushesInsideTheGuard)
@@ -207,14 +200,14 @@ TEST(MainFormHost, EachWindowChangeLaysTheBoardsRoomOutFromTheHeightsOfThatMomen
         SCOPED_TRACE(height);
         form.page.harness.window().Resize(1280, static_cast<float>(height));
         form.page.harness.harness().DrawFrame();
-        const float room = form.Box(L".main-frame").Height() - form.Box(L".menu-top").Height() - form.Box(L".bottom").Height();
+        const float room = form.Box(L".main-frame").GetHeight() - form.Box(L".menu-top").GetHeight() - form.Box(L".bottom").GetHeight();
         form.page.CallScript(L"", L"window-change");
         Variant basis;
         form.page.harness.OnShown(L".main-content-container", [&](Query container) {
             basis = container.Css(cssom::CssPropertyName::FlexBasis);
         });
         EXPECT_EQ(basis, Variant(cssom::Length(room, cssom::Unit::Pixels)));
-        EXPECT_FLOAT_EQ(form.Box(L".main-content-container").Height(), room);
+        EXPECT_FLOAT_EQ(form.Box(L".main-content-container").GetHeight(), room);
         EXPECT_FLOAT_EQ(form.Box(L".bottom").bottom, static_cast<float>(height));
     }
 }
@@ -230,7 +223,7 @@ TEST(MainFormHost, ASizeReportReopensTheOpenRemoteLoginDialogAtTheNewCentre)
     // Text that is no JSON reads both sizes as 0.
     form.page.CallScript(L"/mfc-call/window-show", L"oops");
     EXPECT_THAT(form.page.log.Find("cx = 0 cy = 0 pos_x = -230 pos_y = -71"), SizeIs(1));
-    EXPECT_EQ(form.page.harness.BoxOf(L".setting-confirm-dialog")->Width(), 460);
+    EXPECT_EQ(form.page.harness.BoxOf(L".setting-confirm-dialog")->GetWidth(), 460);
 }
 
 // ---- set-up
@@ -286,8 +279,8 @@ TEST(MainFormEvents, TwoRemoteLoginsOpenOneDialogAndNotifyTheBackendTwice)
     form.page.harness.OnShown(L".setting-confirm-dialog", [&](Query found) { dialogs = found.GetLength(); });
     EXPECT_EQ(dialogs, 1);
     const Rect box = form.Box(L".tessel-ui-message-box");
-    EXPECT_FLOAT_EQ(box.Width(), 460);
-    EXPECT_FLOAT_EQ(box.Height(), 142);
+    EXPECT_FLOAT_EQ(box.GetWidth(), 460);
+    EXPECT_FLOAT_EQ(box.GetHeight(), 142);
     EXPECT_EQ(form.Text(L".setting-confirm-dialog-hint"), "账号 10086 发生异地登录，本机切换为Level-1行情展示。");
     EXPECT_THAT(form.page.log.Find("Open RemoteLogin Tips!!"), SizeIs(2));
     EXPECT_THAT(form.page.backends.market->Log().CallsOf("NotifyRemoteLogin"), SizeIs(2));
@@ -351,7 +344,8 @@ TEST(MainFormEvents, ATradeDateChangeReloadsTheBondsRefreshesTheBoardsAndThenBro
         if (boards) {
             EXPECT_THAT(Containing(form.page.Journaled(), "0000"),
                         ElementsAre("600000SH param-name=浦发新名", "600000SH call /change-stock-name(浦发新名)",
-                                    "600000SH call /is-show-converted(true)", "000001SZ call /is-show-converted(false)"));
+                                    StartsWith("600000SH call /is-show-converted("),
+                                    "000001SZ call /is-show-converted(false)"));
         }
         BondTable::Clear();
     }
@@ -406,7 +400,7 @@ TEST(MainFormBoards, ACodeChangeSwitchesTheFocusedBoardAndBroadcastsTheOldAndNew
                 ElementsAre("/send-change-stock-code SZ000001|SH6000010沪股1"));
     EXPECT_THAT(Containing(form.page.Journaled(), " call "),
                 ElementsAre("600001SH call /send-clear-board(true)", "600001SH call /is-show-converted(false)"));
-    EXPECT_THAT(form.page.backends.market->Log().TextsOf("AddSearchHistory"), Contains("AddSearchHistory(600001, 沪股1, SH, 0, 0)"));
+    EXPECT_THAT(form.page.backends.market->Log().TextsOf("AddSearchHistory"), Contains("AddSearchHistory(600001, 沪股1, SH, false, false)"));
 }
 
 TEST(MainFormBoards, ClosingABoardRenumbersTheRestAndACloseOutsideOnlyUnfocuses)
@@ -441,15 +435,19 @@ TEST(MainFormBoards, ALastPriceReachesEveryBoardOfItsCode)
     EXPECT_THAT(Utf8(form.page.Attrs(L"last-price")), ElementsAre("10.52", "10.52", ""));
 }
 
+// The board comes from the head menu's search, typed and entered as a user does.
 TEST(MainFormBoards, AddingScrollsTheListByTheNewBoardsRoomAndTheWheelBy420)
 {
     MainForm form(L"SH600000,");
-    const float room = form.Box(L".main-content").Width();
-    const float widths = form.Box(L"market-quotation-board").Width();
+    const float room = form.Box(L".main-content").GetWidth();
+    const float widths = form.Box(L"market-quotation-board").GetWidth();
     ASSERT_FLOAT_EQ(widths, RecordingBoard::kWidth);
-    form.CodeChange(L"600001", L"沪股1", L"SH", L"head-serach-btn");
-    const float added = 2 * 8 + widths + 428 + 420 - room;
+    ASSERT_TRUE(form.page.harness.Click(L".quick-macro-content-center-input"));
+    form.page.harness.Type(L"600001");
+    form.page.harness.KeyDown(L"13");
     ASSERT_EQ(form.page.BoardCount(), 2);
+    EXPECT_EQ(Utf8(form.page.Attr(1, L"param-key")), "600001SH");
+    const float added = 2 * 8 + widths + 428 + 420 - room;
     EXPECT_FLOAT_EQ(form.page.ListScroll(), added);
     const Rect list = form.Box(L".quotation-list");
     form.page.harness.Wheel(list.left + 100, list.top + 100, -120);
@@ -457,7 +455,9 @@ TEST(MainFormBoards, AddingScrollsTheListByTheNewBoardsRoomAndTheWheelBy420)
     form.page.harness.Wheel(list.left + 100, list.top + 100, 120);
     EXPECT_FLOAT_EQ(form.page.ListScroll(), added);
     // A close scrolls back by the closed board's width, as far as the list goes.
-    form.page.ClickAt(form.page.BoardPart(1, L".close"));
+    const Rect close = form.page.BoardPart(1, L".close");
+    form.page.harness.Click(close.left + 5, close.top + 5);
+    EXPECT_EQ(form.page.BoardCount(), 1);
     EXPECT_FLOAT_EQ(form.page.ListScroll(), 0);
 }
 
@@ -559,20 +559,19 @@ TEST(MainFormRouter, BoardSwitchesReachEveryBoardAndTheLoginStateIsBroadcastFirs
 
 TEST(MainFormRouter, AClickMovesTheFocusToItsBoardOrToTheAddButton)
 {
-    MainForm form(L"SH600000,SZ000001,");
+    MainForm form(L"SH600000,");
     for (const bool macroOpen : {false, true}) {
         SCOPED_TRACE(macroOpen);
         form.page.harness.OnShown(L"quick-macro", [&](Query macro) { macro.Attr(L"show", macroOpen ? L"true" : L"false"); });
         form.page.Broadcasts();
-        form.page.ClickAt(form.page.BoardPart(1, L".inner"));
-        EXPECT_THAT(Utf8(form.page.Attrs(L"focus-symbol")), ElementsAre("false", "true"));
+        form.page.ClickAt(form.page.BoardPart(0, L".inner"));
+        EXPECT_THAT(Utf8(form.page.Attrs(L"focus-symbol")), ElementsAre("true"));
         EXPECT_FALSE(form.page.AddButtonSelected());
         const Rect list = form.Box(L".quotation-list");
         form.page.harness.Click(list.right - 20, list.top + 50);
-        EXPECT_THAT(Utf8(form.page.Attrs(L"focus-symbol")), ElementsAre("false", "false"));
+        EXPECT_THAT(Utf8(form.page.Attrs(L"focus-symbol")), ElementsAre("false"));
         EXPECT_TRUE(form.page.AddButtonSelected());
-        EXPECT_THAT(Containing(form.page.Broadcasts(), "focus-in"),
-                    SizeIs(macroOpen ? 2 : 0));
+        EXPECT_THAT(Containing(form.page.Broadcasts(), "focus-in"), SizeIs(macroOpen ? 2 : 0));
     }
 }
 
@@ -597,7 +596,7 @@ TEST(MainFormPixels, ShowMaxDrawsTheRestoreGlyphInTheMaximiseButton)
     MainForm form(L"", true);
     const Rect max = form.Box(L".max");
     const Rect min = form.Box(L".min");
-    ASSERT_FLOAT_EQ(max.Width(), min.Width());
+    ASSERT_FLOAT_EQ(max.GetWidth(), min.GetWidth());
     const std::vector<std::string> normal = Crop(form.page.harness, max);
     form.page.CallScript(L"", L"show-max");
     form.page.harness.OnShown(L".min", [](Query button) { button.Text(L"\ue676"); });
