@@ -7,7 +7,7 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/WindowThreadContext.h"
 #include "varselex/bars/FormControls.h"
-#include "varselex/settings/SettingsPage.h"
+#include "varselex/settings/SettingsShared.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +33,7 @@ constexpr std::size_t kUnlimited = 9999;
 
 bool IsSpecial(char c)
 {
-    return std::strchr("@!#$%&()*+,-./<=>?[]^_{|}~", c) != nullptr && c != '\0';
+    return c != '\0' && std::strchr("@!#$%&()*+,-./<=>?[]^_{|}~", c) != nullptr;
 }
 
 // Overwrites the characters in place before the text is emptied, so that no copy stays in freed memory.

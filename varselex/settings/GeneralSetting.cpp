@@ -5,7 +5,7 @@
 #include "tesselcore/ui/MessageBox.h"
 #include "varselex/bars/FormControls.h"
 #include "varselex/quoteboard/SettingKeys.h"
-#include "varselex/settings/SettingsPage.h"
+#include "varselex/settings/SettingsShared.h"
 
 namespace norvane::tessel::test {
 

@@ -5,7 +5,7 @@
 #include "varselex/bars/FormControls.h"
 #include "varselex/quoteboard/DropListText.h"
 #include "varselex/quoteboard/SettingKeys.h"
-#include "varselex/settings/SettingsPage.h"
+#include "varselex/settings/SettingsShared.h"
 #include "varselex/settings/SubscribleSettingTables.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "varselex/settings/SubscribleSetting.h"
 
 #include "tesselcore/runtime/Json.h"
-#include "varselex/settings/SettingsPage.h"
+#include "varselex/settings/SettingsShared.h"
 #include "varselex/settings/SubscribleSettingTables.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "varselex/settings/SettingsPage.h"
+#include "varselex/settings/SettingsShared.h"
 
 #include "dataservice/service/DataService.h"
 #include "tesselcore/dom/CustomEvent.h"
