@@ -118,5 +118,29 @@ TEST_F(SettingsPixelTest, ASavedBackgroundRepaintsTheRestoredBoardsFrame)
     EXPECT_GT(CountOf(below, "#203040"), area * 9 / 10);
 }
 
+// The bottom bar's button opens the server settings, which fill their box edge to edge; the quote-site
+// list opens under its head.
+TEST_F(SettingsPixelTest, TheServerDialogFillsItsBoxAndOpensItsListUnderTheHead)
+{
+    ASSERT_TRUE(page.Load());
+    Rect opener;
+    page.harness.OnShown(L"bottom-menu", [&](Query bar) {
+        bar.SetShadowRootMode(true);
+        opener = bar.Find(L".setting-frame").OffsetRect();
+    });
+    page.harness.Click((opener.left + opener.right) / 2, (opener.top + opener.bottom) / 2);
+    const Rect box = page.harness.BoxOf(L".tessel-ui-message-box").value_or(Rect());
+    ASSERT_EQ(box, Rect(310, 168, 970, 553));
+    // The dialog's title band starts at the box's top edge, inside its border.
+    EXPECT_EQ(page.harness.PixelAt(600, 172), "#2A3B4D");
+    EXPECT_EQ(page.harness.PixelAt(600, 540), "#1F2D3A") << "the foot";
+    const Rect head = page.harness.BoxOf(L".server-quote-site-content").value_or(Rect());
+    page.harness.Click((head.left + head.right) / 2, (head.top + head.bottom) / 2);
+    Keep("server");
+    const Rect list = page.harness.BoxOf(L".quote-site-dropdown").value_or(Rect());
+    EXPECT_EQ(list.top, head.bottom + 4);
+    EXPECT_EQ(page.harness.PixelAt(static_cast<int>(list.right) - 4, static_cast<int>(list.bottom) - 4), "#243442");
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test
