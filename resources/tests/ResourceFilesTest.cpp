@@ -25,6 +25,10 @@ const wchar_t* const kTextFiles[] = {
     L"/client/custom-element/login-route-table.html", L"/client/custom-element/login-route-table.css",
     L"/client/custom-element/head-menu.html", L"/client/custom-element/head-menu.css",
     L"/client/custom-element/bottom-menu.html", L"/client/custom-element/bottom-menu.css",
+    L"/client/custom-element/general-setting.html", L"/client/custom-element/general-setting.css",
+    L"/client/custom-element/show-setting.html", L"/client/custom-element/show-setting.css",
+    L"/client/custom-element/subscribe-setting.html", L"/client/custom-element/subscribe-setting.css",
+    L"/client/custom-element/Change-password.html", L"/client/custom-element/Change-password.css",
 };
 const wchar_t* const kBinaryFiles[] = {
     L"/client/img/login-empty.png", L"/tessel/ui/fonts/tessel-icons.ttf", L"/config/configen.json",
@@ -46,7 +50,8 @@ TEST_F(ResourceFilesTest, EveryNamedFileLoadsByItsExactNameAndByNoOther)
         EXPECT_FALSE(ResourceLoader::GetInstance()->LoadBinary(path).empty());
     }
     for (const wchar_t* path : {L"/Client/login.html", L"/client/Main-Form.html", L"/tessel/ui/Common.css",
-                                L"/config/config.json", L"/config/config.json.in"}) {
+                                L"/config/config.json", L"/config/config.json.in",
+                                L"/client/custom-element/change-password.html"}) {
         SCOPED_TRACE(Utility::ConvertString(path));
         EXPECT_THROW(Utility::LoadTextFile(path), Exception);
     }

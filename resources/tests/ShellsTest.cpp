@@ -49,7 +49,8 @@ struct Shell {
 const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"},
                    {L"/tessel/ui/common.css"}};
 const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24},
-                      {L"head-menu", L"market-quotation-board", L"quick-macro", L"bottom-menu"},
+                      {L"head-menu", L"market-quotation-board", L"quick-macro", L"bottom-menu", L"general-setting",
+                       L"login-route-table"},
                       {L"/tessel/ui/common.css", L"/client/main-form.css"}};
 
 // A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
@@ -60,8 +61,9 @@ std::shared_ptr<TestObjectFactory> ShellTags()
     factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
     factory->AddElement(L"bottom-menu", &BottomMenu::CreateInstance);
     factory->AddElement(L"head-menu", &HeadMenu::CreateInstance);
-    // The login form and the quote board need backends; the shells' own tests only need them made.
-    for (const wchar_t* tag : {L"login-element", L"market-quotation-board"}) {
+    // The login form, the quote board, the settings frame and the route table need backends; the shells'
+    // own tests only need them made.
+    for (const wchar_t* tag : {L"login-element", L"market-quotation-board", L"general-setting", L"login-route-table"}) {
         factory->AddElement(tag, [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
             return Make<JournalCustomElement>(made, std::make_shared<Journal>());
         });

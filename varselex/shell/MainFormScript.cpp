@@ -67,6 +67,7 @@ void MainFormScript::WireEvents()
     BindFrameEvents();
     BindBoardEvents();
     PrepareRemoteLoginDialog();
+    WireSettingsDialogs();
 }
 
 void MainFormScript::OnUnload()

@@ -84,6 +84,18 @@ private:
     // Scrolls the quotation list after a board came or one of the width went.
     void AdjustScroll(bool adding, float removedWidth);
 
+    // The settings dialogs and the quote-site selector (MainFormSettings.cpp).
+    void WireSettingsDialogs();
+    void OpenGeneralSettings();
+    void OnServerSettingButton(const EventHandle& event);
+    void SaveServerSettings();
+    void OnServerDialogMouseDown(const EventHandle& event);
+    void OnReconnectCheckboxClick(const EventHandle& event);
+    void StepReconnectInterval(int step);
+    void OnBroadcast(const std::wstring& name, const std::wstring& message);
+    void OnQuoteSiteClick(const EventHandle& event);
+    void OnQuoteSiteItemClick(const EventHandle& event);
+
     // The window frame (MainFormFrame.cpp).
     void BindFrameEvents();
     void OnBarPress(const EventHandle& event);

@@ -11,6 +11,10 @@
 #include "varselex/login/LoginElement.h"
 #include "varselex/login/LoginRouteTable.h"
 #include "varselex/quoteboard/MarketQuotationBoardElement.h"
+#include "varselex/settings/ChangePassword.h"
+#include "varselex/settings/GeneralSetting.h"
+#include "varselex/settings/ShowSetting.h"
+#include "varselex/settings/SubscribleSetting.h"
 #include "varselex/shell/LoginScript.h"
 #include "varselex/shell/MainFormScript.h"
 
@@ -52,6 +56,10 @@ const std::vector<ElementRow> kElements = {
     {L"login-route-table", &LoginRouteTable::CreateInstance},
     {L"key-board", &KeyBoard::CreateInstance},
     {L"bottom-menu", &BottomMenu::CreateInstance},
+    {L"general-setting", &GeneralSetting::CreateInstance},
+    {L"show-setting", &ShowSetting::CreateInstance},
+    {L"change-password", &ChangePassword::CreateInstance},
+    {L"subscribe-setting", &SubscribleSetting::CreateInstance},
 };
 
 const std::vector<ScriptRow> kScripts = {

@@ -71,10 +71,12 @@ std::unique_ptr<DumpNode> ReadDump(const std::string& dump)
         return root;
     }
     std::istringstream lines(dump.substr(start + 12));
-    // The open elements by depth; the dump writes one tab per level.
+    // The open elements by depth; the dump writes one tab per level. A tab index may be negative.
     std::vector<DumpNode*> open{root.get()};
-    static const std::regex element(R"(<([-a-z0-9#]+)((?: [-A-Za-z0-9_]+(?:="[^"]*"|=[0-9]+)?)*)>)");
-    static const std::regex attribute(R"( ([-A-Za-z0-9_]+)="([^"]*)\")");
+    // Values are written as they are: a quote ends one only before a blank or the closing bracket, so
+    // that a JSON text in a value stays whole.
+    static const std::regex element(R"(<([-a-z0-9#]+)((?: [-A-Za-z0-9_]+(?:="(?:[^"]|"(?![ >]))*"|=-?[0-9]+)?)*)>)");
+    static const std::regex attribute(R"( ([-A-Za-z0-9_]+)="((?:[^"]|"(?![ >]))*)\")");
     for (std::string line; std::getline(lines, line) && !line.starts_with("== ");) {
         const std::size_t depth = line.find_first_not_of('\t');
         if (depth == std::string::npos || line == "#1") {
@@ -91,6 +93,7 @@ std::unique_ptr<DumpNode> ReadDump(const std::string& dump)
             node->tag = parts[1];
             const std::string attributes = parts[2];
             for (std::sregex_iterator each(attributes.begin(), attributes.end(), attribute), end; each != end; ++each) {
+                node->attributes[(*each)[1]] = (*each)[2];
                 if ((*each)[1] == "id") {
                     node->id = (*each)[2];
                 } else if ((*each)[1] == "class") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@ struct DumpNode {
     std::string tag;
     std::string id;
     std::vector<std::string> classes;
+    // Every attribute written with a quoted value, the id and the class among them.
+    std::map<std::string, std::string> attributes;
     std::string text;
     std::vector<std::unique_ptr<DumpNode>> children;
 

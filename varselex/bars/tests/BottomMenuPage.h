@@ -47,8 +47,9 @@ public:
     {
         factory->AddElement(L"bottom-menu", &BottomMenu::CreateInstance);
         factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
-        // The head menu and the template board only have to be made: they ask the backends themselves.
-        for (const wchar_t* tag : {L"head-menu", L"market-quotation-board"}) {
+        // The head menu, the template board, the settings frame and the route table only have to be made:
+        // they ask the backends themselves.
+        for (const wchar_t* tag : {L"head-menu", L"market-quotation-board", L"general-setting", L"login-route-table"}) {
             factory->AddElement(tag, [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
                 return Make<JournalCustomElement>(made, std::make_shared<Journal>());
             });

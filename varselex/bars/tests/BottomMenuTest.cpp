@@ -338,7 +338,11 @@ TEST_F(BottomMenuTest, TheBarShowsTheAccountAndTheSettingButtonAsksForTheRouteTa
 {
     ASSERT_TRUE(page.Load());
     EXPECT_EQ(page.Text(L".menu-bottom-account"), "u1001");
-    ASSERT_TRUE(page.harness.Click(L".setting-frame"));
+    // The bar's own button, in its closed content: the title bar has one of the same class.
+    Rect button;
+    page.Inside(L".setting-frame", [&](Query found) { button = found.Eq(0).OffsetRect(); });
+    ASSERT_GT(button.right - button.left, 0);
+    page.harness.Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     EXPECT_THAT(page.Events(), ElementsAre("/bottom-menu/route-table-change "));
 }
 

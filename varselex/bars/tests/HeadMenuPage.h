@@ -116,10 +116,13 @@ public:
         factory->AddElement(L"head-menu", &HeadMenu::CreateInstance);
         factory->AddElement(L"quick-macro", &QuickMacro::CreateInstance);
         factory->AddElement(L"market-quotation-board", &TestQuoteBoard::CreateInstance);
-        // The status bar only has to be made: it has backends of its own to ask.
-        factory->AddElement(L"bottom-menu", [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
-            return Make<JournalCustomElement>(made, std::make_shared<Journal>());
-        });
+        // The status bar, the settings frame and the route table only have to be made: they have backends
+        // of their own to ask.
+        for (const wchar_t* tag : {L"bottom-menu", L"general-setting", L"login-route-table"}) {
+            factory->AddElement(tag, [](const std::wstring& made) -> ObjectLocalPtr<dom::HtmlCustomElement> {
+                return Make<JournalCustomElement>(made, std::make_shared<Journal>());
+            });
+        }
         RegisterObjectFactory(factory);
     }
 

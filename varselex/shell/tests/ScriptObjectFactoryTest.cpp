@@ -10,12 +10,19 @@
 #include "varselex/login/LoginElement.h"
 #include "varselex/login/LoginRouteTable.h"
 #include "varselex/quoteboard/MarketQuotationBoardElement.h"
+#include "varselex/settings/ChangePassword.h"
+#include "varselex/settings/GeneralSetting.h"
+#include "varselex/settings/ShowSetting.h"
+#include "varselex/settings/SubscribleSetting.h"
 #include "varselex/shell/LoginScript.h"
 #include "varselex/shell/ScriptObjectFactory.h"
 #include "varselex/testing/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -138,6 +145,75 @@ TEST(ScriptObjectFactory, MakesTheLoginPagesElementsOfTheirTags)
     EXPECT_EQ(routes->GetTemplateString(), Utility::LoadTextFile(L"/client/custom-element/login-route-table.html"));
     for (const wchar_t* tag : {L"Login-Route-Table", L"login-route-table ", L"route-table"}) {
         EXPECT_FALSE(factory.CreateCustomElement(tag)) << Utility::ConvertString(tag);
+    }
+}
+
+// The whole table: each tag makes an element of its class, named by the tag, and the tag in capitals or
+// with a blank after it makes none.
+TEST(ScriptObjectFactory, EveryTagOfTheTableMakesItsClass)
+{
+    const TempProgramFolder program;
+    const auto registered = std::make_shared<ScriptObjectFactory>();
+    ResourceLoader::GetInstance()->RegisterObjectFactory(registered);
+    using IsOfClass = std::function<bool(dom::HtmlCustomElement*)>;
+    const auto of = [](auto* typed) -> IsOfClass {
+        return [](dom::HtmlCustomElement* element) { return dynamic_cast<decltype(typed)>(element) != nullptr; };
+    };
+    const std::pair<const wchar_t*, IsOfClass> table[] = {
+        {L"market-quotation-board", of(static_cast<MarketQuotationBoardElement*>(nullptr))},
+        {L"login-element", of(static_cast<LoginElement*>(nullptr))},
+        {L"login-route-table", of(static_cast<LoginRouteTable*>(nullptr))},
+        {L"bottom-menu", of(static_cast<BottomMenu*>(nullptr))},
+        {L"key-board", of(static_cast<KeyBoard*>(nullptr))},
+        {L"drop-down", of(static_cast<DropDown*>(nullptr))},
+        {L"drop-down-input", of(static_cast<DropDownInput*>(nullptr))},
+        {L"general-setting", of(static_cast<GeneralSetting*>(nullptr))},
+        {L"show-setting", of(static_cast<ShowSetting*>(nullptr))},
+        {L"quick-macro", of(static_cast<QuickMacro*>(nullptr))},
+        {L"change-password", of(static_cast<ChangePassword*>(nullptr))},
+        {L"head-menu", of(static_cast<HeadMenu*>(nullptr))},
+        {L"subscribe-setting", of(static_cast<SubscribleSetting*>(nullptr))},
+    };
+    int classes = 0;
+    for (const auto& [tag, isOfClass] : table) {
+        SCOPED_TRACE(Utility::ConvertString(tag));
+        const ObjectLocalPtr<dom::HtmlCustomElement> element = registered->CreateCustomElement(tag);
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->GetNodeName(), tag);
+        for (const auto& [other, otherIsOfClass] : table) {
+            classes += otherIsOfClass(element.Get()) ? 1 : 0;
+        }
+        EXPECT_TRUE(isOfClass(element.Get()));
+        std::wstring upper = tag;
+        for (wchar_t& c : upper) {
+            c = static_cast<wchar_t>(std::towupper(c));
+        }
+        EXPECT_FALSE(registered->CreateCustomElement(upper));
+        EXPECT_FALSE(registered->CreateCustomElement(std::wstring(tag) + L" "));
+    }
+    EXPECT_EQ(classes, 13) << "each element is of one class of the table only";
+}
+
+// The settings elements take the shared sheet and then their own, and their own template; the password
+// page's files are spelled with a capital C.
+TEST(ScriptObjectFactory, MakesTheSettingsElementsFromTheirFiles)
+{
+    const TempProgramFolder program;
+    const auto registered = std::make_shared<ScriptObjectFactory>();
+    ResourceLoader::GetInstance()->RegisterObjectFactory(registered);
+    const std::pair<const wchar_t*, const wchar_t*> made[] = {
+        {L"general-setting", L"/client/custom-element/general-setting"},
+        {L"show-setting", L"/client/custom-element/show-setting"},
+        {L"subscribe-setting", L"/client/custom-element/subscribe-setting"},
+        {L"change-password", L"/client/custom-element/Change-password"},
+    };
+    for (const auto& [tag, files] : made) {
+        SCOPED_TRACE(Utility::ConvertString(tag));
+        const ObjectLocalPtr<dom::HtmlCustomElement> element = registered->CreateCustomElement(tag);
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->GetStyleString(), Utility::LoadTextFile(L"/tessel/ui/common.css") +
+                                                 Utility::LoadTextFile(std::wstring(files) + L".css"));
+        EXPECT_EQ(element->GetTemplateString(), Utility::LoadTextFile(std::wstring(files) + L".html"));
     }
 }
 
