@@ -12,6 +12,7 @@
 #include "varselex/login/LoginRouteTable.h"
 #include "varselex/quoteboard/MarketQuotationBoardElement.h"
 #include "varselex/shell/LoginScript.h"
+#include "varselex/shell/MainFormScript.h"
 
 #include <vector>
 
@@ -54,6 +55,7 @@ const std::vector<ElementRow> kElements = {
 };
 
 const std::vector<ScriptRow> kScripts = {
+    {L"client/main-form", [] { return ObjectLocalPtr<Script>(new MainFormScript); }},
     {L"client/login", [] { return ObjectLocalPtr<Script>(new LoginScript); }},
 };
 
