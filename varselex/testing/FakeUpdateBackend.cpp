@@ -18,6 +18,16 @@ std::vector<std::shared_ptr<UpdateResponse>> Copies(const std::vector<UpdateResp
 
 }  // namespace
 
+UpdateResponse MakeUpdateEvent(int code, std::wstring status, std::wstring newVersion, std::int64_t downloaded)
+{
+    UpdateResponse event;
+    event.code = code;
+    event.status = std::move(status);
+    event.new_version = std::move(newVersion);
+    event.downloaded_size = downloaded;
+    return event;
+}
+
 void FakeUpdateBackend::SetFileSize(int size)
 {
     const std::lock_guard lock(mutex_);
@@ -69,6 +79,26 @@ std::shared_ptr<UpdateRequest> FakeUpdateBackend::Request() const
     return request_;
 }
 
+void FakeUpdateBackend::SetCallObserver(std::function<void(const Call&)> observer)
+{
+    const std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void FakeUpdateBackend::Record(std::string name, std::vector<std::string> arguments)
+{
+    const Call call{std::move(name), std::move(arguments)};
+    log_.Add(call.name, call.arguments);
+    std::function<void(const Call&)> observer;
+    {
+        const std::lock_guard lock(mutex_);
+        observer = observer_;
+    }
+    if (observer) {
+        observer(call);
+    }
+}
+
 void FakeUpdateBackend::PostEach(const std::vector<std::shared_ptr<UpdateResponse>>& events)
 {
     std::map<std::wstring, UpdateEventHandler> handlers;
@@ -88,14 +118,14 @@ void FakeUpdateBackend::PostEach(const std::vector<std::shared_ptr<UpdateRespons
 
 void FakeUpdateBackend::Start()
 {
-    log_.Add("Start");
+    Record("Start");
     const std::lock_guard lock(mutex_);
     started_ = true;
 }
 
 void FakeUpdateBackend::Stop()
 {
-    log_.Add("Stop");
+    Record("Stop");
     const std::lock_guard lock(mutex_);
     started_ = false;
     handlers_.clear();
@@ -110,10 +140,10 @@ bool FakeUpdateBackend::IsStarted()
 bool FakeUpdateBackend::SetUpdateRequest(std::shared_ptr<UpdateRequest> request)
 {
     if (request == nullptr) {
-        log_.Add("SetUpdateRequest", {"null"});
+        Record("SetUpdateRequest", {"null"});
         return false;
     }
-    log_.Add("SetUpdateRequest", {request->user_id, request->client_name, request->current_version, request->server_ip,
+    Record("SetUpdateRequest", {request->user_id, request->client_name, request->current_version, request->server_ip,
                                   request->server_port, request->local_dir, request->local_file});
     const std::lock_guard lock(mutex_);
     request_ = std::move(request);
@@ -122,7 +152,7 @@ bool FakeUpdateBackend::SetUpdateRequest(std::shared_ptr<UpdateRequest> request)
 
 void FakeUpdateBackend::CheckVersion()
 {
-    log_.Add("CheckVersion");
+    Record("CheckVersion");
     std::vector<UpdateResponse> events;
     {
         const std::lock_guard lock(mutex_);
@@ -133,7 +163,7 @@ void FakeUpdateBackend::CheckVersion()
 
 void FakeUpdateBackend::StartDownload()
 {
-    log_.Add("StartDownload");
+    Record("StartDownload");
     std::vector<UpdateResponse> events;
     {
         const std::lock_guard lock(mutex_);
@@ -144,7 +174,7 @@ void FakeUpdateBackend::StartDownload()
 
 void FakeUpdateBackend::SetUpdateEventHandler(const std::wstring& name, UpdateEventHandler handler)
 {
-    log_.Add("SetUpdateEventHandler", {Argument(name)});
+    Record("SetUpdateEventHandler", {Argument(name)});
     if (!handler) {
         return;
     }
@@ -154,21 +184,21 @@ void FakeUpdateBackend::SetUpdateEventHandler(const std::wstring& name, UpdateEv
 
 int FakeUpdateBackend::GetUpdateFileSize()
 {
-    log_.Add("GetUpdateFileSize");
+    Record("GetUpdateFileSize");
     const std::lock_guard lock(mutex_);
     return fileSize_;
 }
 
 std::string FakeUpdateBackend::GetUpdateVersionInfo()
 {
-    log_.Add("GetUpdateVersionInfo");
+    Record("GetUpdateVersionInfo");
     const std::lock_guard lock(mutex_);
     return versionInfo_;
 }
 
 void FakeUpdateBackend::CancelDownload()
 {
-    log_.Add("CancelDownload");
+    Record("CancelDownload");
 }
 
 }  // namespace norvane::tessel::test

@@ -4,6 +4,8 @@
 #include "varselex/testing/CallLog.h"
 #include "varselex/testing/HandlerThread.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,10 @@
 #include <vector>
 
 namespace norvane::tessel::test {
+
+// An event of the update backend with the fields the page reads.
+dataservice::UpdateResponse MakeUpdateEvent(int code, std::wstring status = std::wstring(),
+                                            std::wstring newVersion = std::wstring(), std::int64_t downloaded = 0);
 
 // The update backend of the program's tests. It records every call with its arguments (a request as its
 // seven fields in order, a handler by its name), answers the size, release note and request result the
@@ -47,6 +53,9 @@ public:
     void Flush();
     // The last request SetUpdateRequest was given; empty before any.
     std::shared_ptr<dataservice::UpdateRequest> Request() const;
+    // Runs on the caller's thread right after each call is recorded: a test's look at the moment of a
+    // call. An empty one stops looking.
+    void SetCallObserver(std::function<void(const Call&)> observer);
 
     // ---- the update backend
 
@@ -64,12 +73,14 @@ public:
     void CancelDownload() override;
 
 private:
+    void Record(std::string name, std::vector<std::string> arguments = {});
     // Posts each event, a copy in a pointer of its own (none for an empty one), to a copy of the
     // handlers taken now.
     void PostEach(const std::vector<std::shared_ptr<dataservice::UpdateResponse>>& events);
 
     CallLog log_;
     mutable std::mutex mutex_;
+    std::function<void(const Call&)> observer_;
     bool started_ = false;
     int fileSize_ = 0;
     std::string versionInfo_;

@@ -20,8 +20,11 @@ using ::testing::IsEmpty;
 TEST(FakeUpdateBackendTest, RecordsTheCallsWithTheirArgumentsAndAnswersWhatTheTestSet)
 {
     FakeUpdateBackend update;
+    std::vector<std::string> observed;
+    update.SetCallObserver([&](const Call& call) { observed.push_back(call.Text()); });
     EXPECT_FALSE(update.IsStarted());
     update.Start();
+    EXPECT_THAT(observed, ElementsAre("Start()")) << "seen during the call";
     EXPECT_TRUE(update.IsStarted());
     EXPECT_EQ(update.GetUpdateFileSize(), 0);
     EXPECT_EQ(update.GetUpdateVersionInfo(), "");
@@ -51,6 +54,10 @@ TEST(FakeUpdateBackendTest, RecordsTheCallsWithTheirArgumentsAndAnswersWhatTheTe
                             "GetUpdateFileSize()", "GetUpdateVersionInfo()", "StartDownload()", "CancelDownload()",
                             "SetUpdateEventHandler(表单)", "Stop()"));
     EXPECT_EQ(update.Request(), empty) << "an empty pointer is not kept";
+    EXPECT_EQ(observed, update.Log().Texts());
+    update.SetCallObserver(nullptr);
+    update.CancelDownload();
+    EXPECT_EQ(observed.size() + 1, update.Log().Texts().size());
 }
 
 // Posting does not wait for the handlers: a handler that blocks holds up only the fake's thread.
@@ -72,17 +79,17 @@ TEST(FakeUpdateBackendTest, ScriptedAndPostedEventsReachEveryHandlerInNameOrderO
             threads.push_back(std::this_thread::get_id());
         });
     }
-    update.ScriptCheckVersion({UpdateResponse{.code = 0, .new_version = L"2.0", .status = L"0001"}});
-    update.ScriptDownload({UpdateResponse{.code = 4, .downloaded_size = 100}, UpdateResponse{.code = 99}});
+    update.ScriptCheckVersion({MakeUpdateEvent(0, L"0001", L"2.0")});
+    update.ScriptDownload({MakeUpdateEvent(4, L"", L"", 100), MakeUpdateEvent(99)});
     update.CheckVersion();
     update.StartDownload();
-    update.Post(UpdateResponse{.code = 2, .new_version = L"2.0"});
+    update.Post(MakeUpdateEvent(2, L"", L"2.0"));
     update.PostEmpty();
     EXPECT_THAT(heard, IsEmpty());
     release.set_value();
     update.Flush();
-    EXPECT_THAT(heard, ElementsAre("form-a 0 0001 2.0 0", "form-b 0 0001 2.0 0", "form-a 4  100", "form-b 4  100",
-                                   "form-a 99  0", "form-b 99  0", "form-a 2  2.0 0", "form-b 2  2.0 0", "form-a null",
+    EXPECT_THAT(heard, ElementsAre("form-a 0 0001 2.0 0", "form-b 0 0001 2.0 0", "form-a 4   100", "form-b 4   100",
+                                   "form-a 99   0", "form-b 99   0", "form-a 2  2.0 0", "form-b 2  2.0 0", "form-a null",
                                    "form-b null"));
     for (const std::thread::id thread : threads) {
         EXPECT_EQ(thread, update.HandlerThreadId());
@@ -95,7 +102,7 @@ TEST(FakeUpdateBackendTest, ScriptedAndPostedEventsReachEveryHandlerInNameOrderO
         heard.push_back("new form-b " + std::to_string(event->code));
     });
     update.SetUpdateEventHandler(L"form-a", nullptr);
-    update.Post(UpdateResponse{.code = 3});
+    update.Post(MakeUpdateEvent(3));
     update.Flush();
     EXPECT_THAT(heard, ElementsAre("form-a 3   0", "new form-b 3"));
     update.Stop();
