@@ -103,7 +103,7 @@ TEST(MainFormUpdateConfigTest, TheBackendStartsTakesTheHandlerThenFromAPostedTas
         // Boards are restored after the update's set-up, within the same load.
         std::vector<std::string> restoredBefore;
         page.backends.update->SetCallObserver([&](const Call& call) {
-            restoredBefore.push_back(call.name + (page.log.Find("自动订阅行情数据:").empty() ? " before" : " after"));
+            restoredBefore.push_back(call.name + (page.log.Find("MainFormScript::RestoreBoards:").empty() ? " before" : " after"));
         });
         ASSERT_TRUE(page.Load());
         const std::string uuid = Utility::ConvertString(page.ScriptUuid());
@@ -466,7 +466,8 @@ TEST(MainFormUpdateUnloadTest, EventsAfterTheFormUnloadedChangeNothing)
             }
         });
         page.harness.RunUntilIdle();
-        ASSERT_TRUE(page.harness.LoadFragment("<div class=\"after\">after</div>"));
+        WriteFile(page.program.File("/after.html"), "<html><body><div class=\"after\">after</div></body></html>");
+        ASSERT_TRUE(page.harness.Load(L"/after.html"));
         for (const UpdateResponse& event : events) {
             page.Push(event);
         }
