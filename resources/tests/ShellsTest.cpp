@@ -42,11 +42,15 @@ struct Shell {
     Rgb background;
     // The custom tags it holds, in document order.
     std::vector<std::wstring> tags;
+    // The style sheets it links, in order.
+    std::vector<std::wstring> sheets;
 };
 
-const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"}};
+const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26, 0x31}, {L"login-element"},
+                   {L"/tessel/ui/common.css"}};
 const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24},
-                      {L"head-menu", L"market-quotation-board", L"quick-macro", L"bottom-menu"}};
+                      {L"head-menu", L"market-quotation-board", L"quick-macro", L"bottom-menu"},
+                      {L"/tessel/ui/common.css", L"/client/main-form.css"}};
 
 // A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
 // load.
@@ -87,10 +91,13 @@ TEST(ShellsTest, BothShellsLoadAsTheyStandAndAskForTheirScripts)
         std::vector<std::wstring> asked = shell.tags;
         asked.push_back(shell.script);
         EXPECT_EQ(factory->Asked(), asked);
-        harness.OnShown(L"link", [](Query links) {
-            ASSERT_EQ(links.GetLength(), 1);
-            EXPECT_EQ(links.Attr(L"rel"), L"stylesheet");
-            EXPECT_EQ(links.Attr(L"href"), L"/tessel/ui/common.css");
+        harness.OnShown(L"link", [&shell](Query links) {
+            const std::vector<std::wstring> sheets = shell.sheets;
+            ASSERT_EQ(links.GetLength(), static_cast<int>(sheets.size()));
+            for (int n = 0; n < links.GetLength(); ++n) {
+                EXPECT_EQ(links.Eq(n).Attr(L"rel"), L"stylesheet");
+                EXPECT_EQ(links.Eq(n).Attr(L"href"), sheets[static_cast<std::size_t>(n)]);
+            }
         });
     }
 }

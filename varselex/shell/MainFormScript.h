@@ -36,6 +36,9 @@ protected:
     void OnNativeCall(const std::wstring& name, const std::wstring& param, const Reply& reply) override;
 
 private:
+    // Reads the cached dialogs in the tests.
+    friend struct MainFormProbe;
+
     // A page position; -1000 in either coordinate means none.
     struct PressPoint {
         float x = -1000.0F;

@@ -398,22 +398,32 @@ TEST(MainFormUpdateReadyTest, AReadyPackageOpensTheBoxOverAFreshCloneAndStartsNo
     }
 }
 
-TEST_F(MainFormUpdateTest, ConfirmingAMissingPackageLogsItsPathAndHintsItsFile)
+// A folder where the package should be is no package either.
+TEST(MainFormUpdateReadyTest, ConfirmingAMissingPackageLogsItsPathAndHintsItsFile)
 {
-    page.InstallUpdater();
-    StartDownload(L"0001");
-    page.Push(Ready());
-    ASSERT_TRUE(page.ClickIn(kSuccess, L"#confirm-button"));
-    EXPECT_FALSE(page.IsOpen(kSuccess));
-    EXPECT_THAT(page.LinesOf("升级文件[" + page.PackagePath().string() + "]不存在！"),
-                ElementsAre(::testing::StartsWith("<info> <")));
-    EXPECT_THAT(page.Hints(), ElementsAre(Hint{L"错误：", L"升级文件VarselEX-update.zip不存在！", kErrorGlyph}));
-    EXPECT_THAT(page.UpdaterRecord(), IsEmpty());
+    for (const bool folderInstead : {false, true}) {
+        UpdateFormPage page;
+        page.InstallUpdater();
+        ASSERT_TRUE(page.Load());
+        if (folderInstead) {
+            fs::create_directories(page.PackagePath());
+        }
+        page.Push(Answer(L"0001"));
+        ASSERT_TRUE(page.ClickIn(kForced, L"#confirm-button"));
+        page.Push(Ready());
+        ASSERT_TRUE(page.ClickIn(kSuccess, L"#confirm-button"));
+        EXPECT_FALSE(page.IsOpen(kSuccess));
+        EXPECT_THAT(page.LinesOf("升级文件[" + page.PackagePath().string() + "]不存在！"),
+                    ElementsAre(::testing::StartsWith("<info> <")))
+            << folderInstead;
+        EXPECT_THAT(page.Hints(), ElementsAre(Hint{L"错误：", L"升级文件VarselEX-update.zip不存在！", kErrorGlyph}));
+        EXPECT_THAT(page.UpdaterRecord(), IsEmpty()) << folderInstead;
 
-    // The box is closed: a window change no longer re-centres it.
-    page.harness.window().CallScript(L"/mfc-call/window-show", LR"({"cx":1280,"cy":720})", nullptr);
-    page.harness.RunUntilIdle();
-    EXPECT_THAT(page.LinesOf("cx = 1280 cy = 720 pos_x = 400 pos_y = 221"), IsEmpty());
+        // The box is closed: a window change no longer re-centres it.
+        page.harness.window().CallScript(L"/mfc-call/window-show", LR"({"cx":1280,"cy":720})", nullptr);
+        page.harness.RunUntilIdle();
+        EXPECT_THAT(page.LinesOf("cx = 1280 cy = 720 pos_x = 400 pos_y = 221"), IsEmpty());
+    }
 }
 
 TEST_F(MainFormUpdateTest, ConfirmingAPresentPackageRunsTheUpdaterFromTheWorkingFolderAndWaitsForIt)
