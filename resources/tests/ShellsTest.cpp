@@ -28,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The quote boards' list under the main form's top bar, which is 40 px high.
-// The quote boards' room in the main form: the window less the top bar and the status bar at its foot.
-const Rect kQuotationList(0, 40, 1280, 692);
+// The quote boards' room in the main form: the window less the title bar with the head menu, 72 px high,
+// and the status bar at its foot.
+const Rect kQuotationList(0, 72, 1280, 692);
 
 // A shell, the script it names and the size of the dialog that hosts it.
 struct Shell {
@@ -302,18 +302,15 @@ TEST(ShellsTest, TheRenderToolDrawsEachShellAtItsDialogsSizeOnTheThemesBackgroun
             ASSERT_TRUE(image.IsRead());
             EXPECT_EQ(image.Width(), shell.width);
             EXPECT_EQ(image.Height(), shell.height);
-            // Above the quote boards' scrollbar, along the main form's bottom edge, right of the template
-            // board (480 px at the default font size), which the main form's script takes out.
+            // Under the top bar and above the quote boards' scrollbar: no saved boards, so the main form's
+            // script has taken the template board out and added none.
             const Rgb c = shell.background;
-            // Under the top bar.
             const int top = static_cast<int>(kQuotationList.top);
-            const int board = 480;
-            for (const auto& [x, y] : {std::pair{board + 2, top + 2}, std::pair{shell.width / 2, shell.height / 2},
-                                       std::pair{shell.width - 3, shell.height / 2}, std::pair{board + 2, shell.height * 9 / 10}}) {
+            for (const auto& [x, y] : {std::pair{2, top + 2}, std::pair{shell.width / 2, shell.height / 2},
+                                       std::pair{shell.width - 3, shell.height / 2}, std::pair{2, shell.height * 9 / 10}}) {
                 EXPECT_TRUE(Near(image.At(x, y), c.r, c.g, c.b, 2)) << x << "," << y;
             }
-            EXPECT_EQ(image.DifferingIn(board, top, shell.width, shell.height * 9 / 10, c, 2), 0);
-            EXPECT_GT(image.DifferingIn(0, top, board, shell.height * 9 / 10, c, 2), board * (shell.height - top) / 4);
+            EXPECT_EQ(image.DifferingIn(0, top, shell.width, shell.height * 9 / 10, c, 2), 0);
         }
     }
 }

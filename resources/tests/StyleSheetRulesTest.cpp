@@ -100,12 +100,16 @@ private:
         }
     }
 
-    // Whether the declaration alone in a rule sets at least one property, and only to accepted values.
+    // Whether the declaration alone in a rule sets at least one property, and only to accepted values; a
+    // custom property ("--name") is kept among the sheet's variables.
     bool StoresValue(const std::wstring& declaration)
     {
         cssom::CssParseContext context;
         const ObjectLocalPtr<cssom::CssRuleList> rules =
             loader_.ParseCss(L"probe{" + declaration + L";}", context, L"/probe.css")->GetCssRules();
+        if (declaration.starts_with(L"--")) {
+            return context.customVariables.count(declaration.substr(0, declaration.find(L':'))) == 1;
+        }
         const auto& properties = (*rules)[0].Cast<cssom::CssStyleRule>()->GetStyle()->GetProperties();
         return !properties.empty() &&
                std::none_of(properties.begin(), properties.end(), [](const auto& entry) { return entry.second.IsNull(); });
@@ -157,7 +161,8 @@ TEST(StyleSheetRulesTest, TheCheckFindsEachBreachOfTheRules)
         ASSERT_EQ(faults.size(), 1u) << Utility::ConvertString(each.sheet);
         EXPECT_THAT(faults.front(), HasSubstr(each.fault));
     }
-    EXPECT_THAT(checker.Check(L"/* a, b */\n.a:hover {\n    color: #FFFFFF;\n    padding: 0px 4px;\n}\n", "good.css"), IsEmpty());
+    EXPECT_THAT(checker.Check(L"/* a, b */\n.a:hover {\n    color: #FFFFFF;\n    padding: 0px 4px;\n    --b-c: 8px;\n}\n", "good.css"),
+                IsEmpty());
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ std::vector<std::wstring> SplitPieces(const std::wstring& list)
 
 }  // namespace
 
-std::wstring MainFormScript::Utf8Converter::from_bytes(const std::string& bytes) const
+std::wstring MainFormScript::Utf8Converter::ToWide(const std::string& bytes) const
 {
     return Utility::ConvertString(bytes);
 }
 
-std::string MainFormScript::Utf8Converter::to_bytes(const std::wstring& text) const
+std::string MainFormScript::Utf8Converter::ToUtf8(const std::wstring& text) const
 {
     return Utility::ConvertString(text);
 }

@@ -49,8 +49,8 @@ private:
 
     // UTF-8 bytes and wide text, both ways.
     struct Utf8Converter {
-        std::wstring from_bytes(const std::string& bytes) const;
-        std::string to_bytes(const std::wstring& text) const;
+        std::wstring ToWide(const std::string& bytes) const;
+        std::string ToUtf8(const std::wstring& text) const;
     };
 
     // Set-up (MainFormScript.cpp).

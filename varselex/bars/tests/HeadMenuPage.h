@@ -131,8 +131,12 @@ public:
             }
             return false;
         }
-        // The main form's script takes the template board out of the list before it adds any.
-        OnShown(L".quotation-list", [](Query list) { list.Children(L"market-quotation-board").Remove(); });
+        // The main form's script takes the template board out of the list before it adds any, and hides the
+        // add-board frame.
+        OnShown(L".quotation-list", [](Query list) {
+            list.Children(L"market-quotation-board").Remove();
+            list.Children(L".market-quotation-board-add-frame").Hide();
+        });
         OnShown(L"body", [this](Query body) {
             body.Custom([this](ObjectLocalPtr<dom::Event> event) {
                 if (const auto* custom = dynamic_cast<const dom::CustomEvent*>(event.Get())) {

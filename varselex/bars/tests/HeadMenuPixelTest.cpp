@@ -90,7 +90,8 @@ TEST_F(HeadMenuPixelTest, TheBarShowsTheTypedTextInItsSearchBox)
 {
     Load();
     const Rect bar = page->Part(L".head-menu-frame");
-    EXPECT_EQ(bar.top, 0);
+    // Under the main form's row of window buttons.
+    EXPECT_EQ(bar.top, 32);
     EXPECT_EQ(bar.right - bar.left, 1000);
     const Rect input = page->InputBox();
     const std::unique_ptr<PngImage> empty = Frame("empty");

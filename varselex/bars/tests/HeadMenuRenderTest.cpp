@@ -15,12 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Colours and places of the head menu's sheet: the bar is 40 px high and lies in the title bar from x 52,
-// its search box 240 x 28 at (10, 6) of it; the drop-down opens under it.
+// Colours and places of the head menu's sheet: the bar is 40 px high and lies under the main form's 32 px
+// row of window buttons, its search box 240 x 28 at (10, 6) of it; the drop-down opens under it.
 constexpr Rgb kBar{0x1E, 0x2A, 0x36};
 constexpr Rgb kBox{0x0F, 0x17, 0x20};
-const std::vector<std::pair<int, int>> kBarPoints = {{4, 4}, {4, 36}, {640, 3}, {1276, 20}};
-const std::vector<std::pair<int, int>> kBoxPoints = {{72, 9}, {182, 9}, {252, 31}};
+const std::vector<std::pair<int, int>> kBarPoints = {{4, 36}, {4, 68}, {640, 35}, {1276, 52}};
+const std::vector<std::pair<int, int>> kBoxPoints = {{20, 41}, {130, 41}, {200, 63}};
 
 // The program's render tool over a copy of the built Resources, drawing the main form at 1280 x 720.
 class HeadMenuRenderTest : public ::testing::Test {
@@ -42,7 +42,7 @@ TEST_F(HeadMenuRenderTest, TheMainFormDrawsTheBarAndAPressIntoTheEmptyBoxOpensNo
 {
     for (const bool pressed : {false, true}) {
         SCOPED_TRACE(pressed ? "pressed" : "drawn");
-        const ProgramOutcome run = Render(pressed ? std::vector<std::string>{"--input", "click:182:20"} : std::vector<std::string>{});
+        const ProgramOutcome run = Render(pressed ? std::vector<std::string>{"--input", "click:130:52"} : std::vector<std::string>{});
         ASSERT_EQ(run.code, 0) << run.errors;
         EXPECT_THAT(run.errors, ::testing::Not(::testing::HasSubstr("unknown tag"))) << run.errors;
         const PngImage image(png);
@@ -64,7 +64,7 @@ TEST_F(HeadMenuRenderTest, TheMainFormDrawsTheBarAndAPressIntoTheEmptyBoxOpensNo
         const PngImage before(drawn);
         ASSERT_TRUE(before.IsRead());
         int changed = 0;
-        for (int y = 42; y < 300; ++y) {
+        for (int y = 74; y < 300; ++y) {
             for (int x = 0; x < 400; ++x) {
                 const Rgb was = before.At(x, y);
                 changed += Near(image.At(x, y), was.r, was.g, was.b, 2) ? 0 : 1;

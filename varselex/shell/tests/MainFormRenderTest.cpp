@@ -25,13 +25,13 @@ using ::testing::HasSubstr;
 
 constexpr Rgb kGrow{0xFF, 0x5C, 0x5C};
 constexpr Rgb kDrop{0x39, 0xE3, 0x65};
-// Each board is 480 px wide below the 40 px title bar; its order book's ten sell and ten buy rows lie at
-// (0, 70) to (270, 550) of it.
+// Each board is 480 px wide below the 72 px title bar; its order book's ten sell and ten buy rows lie at
+// (0, 70) to (270, 540) of it.
 constexpr int kBoardWidth = 480;
 constexpr int kBookLeft = 0;
-constexpr int kBookTop = 40 + 70;
+constexpr int kBookTop = 72 + 70;
 constexpr int kBookRight = 270;
-constexpr int kBookBottom = 40 + 550;
+constexpr int kBookBottom = 72 + 540;
 constexpr int kStatusBarTop = 692;
 
 std::vector<std::string> MainForm(const fs::path& png, const std::vector<std::string>& more)

@@ -263,6 +263,31 @@ TEST(MainFormSetUp, AMissingConfigurationOrVersionLeavesTheVersionEmpty)
     }
 }
 
+// The program's data service always serves a login backend; one without it loses only the remote-login
+// notice.
+TEST(MainFormSetUp, WithoutALoginBackendTheLoginHandlerIsLeftOutAndLogged)
+{
+    struct MarketOnly : dataservice::BackendFactory {
+        explicit MarketOnly(std::shared_ptr<FakeMarketBackend> market) : market(std::move(market)) {}
+        std::shared_ptr<dataservice::MarketBackend> CreateMarketBackend(const std::wstring& uri, const std::wstring&) override
+        {
+            return uri == market->GetUri() ? market : nullptr;
+        }
+        std::shared_ptr<FakeMarketBackend> market;
+    };
+    MainFormPage page;
+    dataservice::ShutdownLibrary();
+    dataservice::GetDataService()->RegisterBackendFactory(std::make_shared<MarketOnly>(page.backends.market));
+    page.backends.market->SetCodeTable(CodeTable());
+    MainFormPage::Store(L"SUBSCRIBE_QUOTE_LIST", L"SH600000,");
+    ASSERT_TRUE(page.Load());
+    EXPECT_THAT(Containing(page.log.Find("MainFormScript::RegisterBackendHandlers"), "ptrDornLoginBackEnd is empty!"), SizeIs(1));
+    EXPECT_THAT(Utf8(page.Attrs(L"param-key")), ElementsAre("600000SH"));
+    page.backends.market->FireConnect(101, 1, 1, "沪市切换");
+    page.harness.RunUntilIdle();
+    EXPECT_THAT(page.Hints(), ElementsAre("重要提示：|沪市切换|1"));
+}
+
 // ---- market and login events
 
 TEST(MainFormEvents, TwoRemoteLoginsOpenOneDialogAndNotifyTheBackendTwice)

@@ -50,9 +50,10 @@ TEST_F(PageToolsTest, RenderDrawsBothShellsWithTheirPageBackgrounds)
         std::vector<std::pair<int, int>> points;
     } const cases[] = {
         {"/client/login.html", 682, 452, {0x1B, 0x26, 0x31}, {{341, 226}, {632, 2}, {341, 449}, {679, 449}}},
-        // The top bar takes the top 40 pixels, the quotation list's scroll bar its bottom 8 above the status
-        // bar, its template quote board the left 480 until the main form's script takes it out.
-        {"/client/main-form.html", 1280, 720, {0x14, 0x1C, 0x24}, {{640, 44}, {640, 360}, {1277, 44}, {640, 680}, {1277, 680}}},
+        // The title bar with the head menu takes the top 72 pixels, the quotation list's scroll bar its bottom
+        // 8 above the status bar; with no saved boards the main form's script shows none.
+        {"/client/main-form.html", 1280, 720, {0x14, 0x1C, 0x24},
+         {{2, 76}, {640, 76}, {640, 360}, {1277, 76}, {2, 680}, {640, 680}, {1277, 680}}},
     };
     for (const Case& shell : cases) {
         SCOPED_TRACE(shell.url);
