@@ -148,12 +148,12 @@ bool MainFormScript::ReadAutoUpdateConfig()
         return false;
     }
     const auto text = [&](const wchar_t* key) {
-        return m_utf8Converter.to_bytes(config->GetString(std::wstring(L"/auto-update/0/") + key, L""));
+        return m_utf8Converter.ToUtf8(config->GetString(std::wstring(L"/auto-update/0/") + key, L""));
     };
     m_ptrUpdateRequest = std::make_shared<UpdateRequest>();
-    m_ptrUpdateRequest->user_id = m_utf8Converter.to_bytes(account);
+    m_ptrUpdateRequest->user_id = m_utf8Converter.ToUtf8(account);
     m_ptrUpdateRequest->client_name = text(L"client_name");
-    m_ptrUpdateRequest->current_version = m_utf8Converter.to_bytes(version);
+    m_ptrUpdateRequest->current_version = m_utf8Converter.ToUtf8(version);
     m_ptrUpdateRequest->server_ip = text(L"update_server_ip");
     m_ptrUpdateRequest->server_port = text(L"update_port");
     m_ptrUpdateRequest->local_dir = text(L"update_local_dir");
@@ -246,8 +246,8 @@ void MainFormScript::OnUpdateResponsePush(std::shared_ptr<UpdateResponse>& respo
 
 void MainFormScript::OfferUpdate(const UpdateResponse& answer)
 {
-    const std::string status = m_utf8Converter.to_bytes(answer.status);
-    const std::string version = m_utf8Converter.to_bytes(answer.new_version);
+    const std::string status = m_utf8Converter.ToUtf8(answer.status);
+    const std::string version = m_utf8Converter.ToUtf8(answer.new_version);
     const std::shared_ptr<UpdateBackend> backend = GetUpdateBackend();
     if (backend == nullptr) {
         return;
@@ -274,8 +274,8 @@ void MainFormScript::OfferUpdate(const UpdateResponse& answer)
     } else {
         return;
     }
-    offer->Find(L".tip-top-info-text2").Text(m_utf8Converter.from_bytes(headline));
-    offer->Find(L".tip-text-content").Text(m_utf8Converter.from_bytes(m_updateReleaseNote));
+    offer->Find(L".tip-top-info-text2").Text(m_utf8Converter.ToWide(headline));
+    offer->Find(L".tip-text-content").Text(m_utf8Converter.ToWide(m_updateReleaseNote));
     OpenUpdateDialog(*offer, kOfferHeight);
 }
 
@@ -287,7 +287,7 @@ void MainFormScript::StartUpdateDownload(Query& offer, bool forced)
         return;
     }
     m_updateContentText = "v" + m_updateVersion + "版本" + SizeText(m_updateFileSize);
-    m_downloadDialog.Find(L".update-content-text2").Text(m_utf8Converter.from_bytes(m_updateContentText));
+    m_downloadDialog.Find(L".update-content-text2").Text(m_utf8Converter.ToWide(m_updateContentText));
     if (forced) {
         m_downloadDialog.Find(L".update-content-update-btn").Hide();
         m_downloadDialog.Find(L".update-close1").Hide();
@@ -304,7 +304,7 @@ void MainFormScript::RetryUpdateDownload()
     if (backend == nullptr) {
         return;
     }
-    m_downloadDialog.Find(L".update-content-text2").Text(m_utf8Converter.from_bytes(m_updateContentText));
+    m_downloadDialog.Find(L".update-content-text2").Text(m_utf8Converter.ToWide(m_updateContentText));
     m_downloadDialog.Find(L"#progress").Css(cssom::CssPropertyName::Width, cssom::Length(m_downloadProgress));
     Post([this] { OpenUpdateDialog(m_downloadDialog, kDownloadHeight); }, false);
     backend->StartDownload();
@@ -343,7 +343,7 @@ void MainFormScript::ShowUpdateFailure()
 {
     CloseUpdateDialog(m_downloadDialog);
     m_downloadFailDialog.Find(L"#progress").Css(cssom::CssPropertyName::Width, cssom::Length(m_downloadProgress));
-    m_downloadFailDialog.Find(L".update-content-text2").Text(m_utf8Converter.from_bytes(m_updateContentText));
+    m_downloadFailDialog.Find(L".update-content-text2").Text(m_utf8Converter.ToWide(m_updateContentText));
     OpenUpdateDialog(m_downloadFailDialog, kDownloadHeight);
 }
 
@@ -351,7 +351,7 @@ void MainFormScript::ShowUpdateReady()
 {
     CloseUpdateDialog(m_downloadDialog);
     m_downloadSuccessDialog.Find(L".update-content-text2")
-        .Text(m_utf8Converter.from_bytes("v" + m_updateVersion + "版本" + SizeText(m_updateFileSize)));
+        .Text(m_utf8Converter.ToWide("v" + m_updateVersion + "版本" + SizeText(m_updateFileSize)));
     if (m_isForceUpdate) {
         m_downloadSuccessDialog.Find(L".update-header-close").Hide();
     }
@@ -386,7 +386,7 @@ void MainFormScript::InstallDownloadedUpdate()
     if (!IsReadableFile(package)) {
         TESSEL_LOG(Info) << "升级文件[" << package << "]不存在！";
         if (mainform::HintsShown()) {
-            ShowErrorHint(GetDocument(), L"升级文件" + m_utf8Converter.from_bytes(m_ptrUpdateRequest->local_file) + L"不存在！");
+            ShowErrorHint(GetDocument(), L"升级文件" + m_utf8Converter.ToWide(m_ptrUpdateRequest->local_file) + L"不存在！");
         }
         return;
     }
