@@ -2,6 +2,7 @@
 
 #include "platform/win32/Text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <mutex>
@@ -116,13 +117,38 @@ bool CreateProcess(const fs::path& program, const std::vector<std::string>& argu
     if (const ProcessLauncher replaced = Read(launcher)) {
         return replaced(program, arguments);
     }
-    return Spawn(program.string(), arguments, false).has_value();
+    return StartProcess(program, arguments).has_value();
 }
 
 void SetProcessLauncher(ProcessLauncher replacement)
 {
     std::lock_guard lock(settingsMutex);
     launcher = std::move(replacement);
+}
+
+std::optional<int> StartProcess(const fs::path& program, const std::vector<std::string>& arguments)
+{
+    return Spawn(program.string(), arguments, false);
+}
+
+std::optional<int> WaitForProcess(int pid)
+{
+    // 0 and negative ids name groups of children, not one process.
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    pid_t ended = -1;
+    do {
+        ended = waitpid(pid, &status, 0);
+    } while (ended == -1 && errno == EINTR);
+    if (ended != pid) {
+        return std::nullopt;
+    }
+    if (WIFSIGNALED(status)) {
+        return 128 + WTERMSIG(status);
+    }
+    return WEXITSTATUS(status);
 }
 
 bool ShellExecuteOpen(const std::string& target)

@@ -36,6 +36,14 @@ bool CreateProcess(const std::filesystem::path& program, const std::vector<std::
 // Replaces how CreateProcess starts programs (a test's recorder); an empty one goes back to posix_spawn.
 void SetProcessLauncher(ProcessLauncher launcher);
 
+// Starts program as CreateProcess does, always through posix_spawn, and answers the started process's
+// id for WaitForProcess; none when it cannot be started.
+std::optional<int> StartProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+// Blocks until the process that StartProcess started ends, and answers its exit status; one that a
+// signal ended gives 128 + the signal's number, as a shell reports it. None when pid is no child of
+// this process that is still to be waited for.
+std::optional<int> WaitForProcess(int pid);
+
 // Opens a file, folder or address with the desktop's default handler (xdg-open, found on PATH, given
 // the target as its one argument); false when the handler cannot be started.
 using ShellOpener = std::function<bool(const std::string& target)>;

@@ -59,6 +59,7 @@ void MainFormScript::OnLoad()
 {
     InitTemplate();
     WireEvents();
+    InitAutoUpdateBackend();
     RestoreBoards();
 }
 
@@ -124,6 +125,7 @@ void MainFormScript::InitTemplate()
         m_remoteLoginDialog.Attr(L"show", L"false");
         m_remoteLoginBox.Close();
     });
+    BindUpdateCloseIcons();
     RegisterBackendHandlers();
 }
 

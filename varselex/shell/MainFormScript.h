@@ -105,6 +105,31 @@ private:
     // A command to the host: a native call with an empty name and no reply.
     void SendHost(const std::wstring& command);
 
+    // The automatic update (MainFormUpdate.cpp).
+    // The request from the configuration and the session's account; false, with a log line, when
+    // something it needs is missing.
+    bool ReadAutoUpdateConfig();
+    // The installed version from the configuration; empty when it has none.
+    std::wstring GetVersion();
+    // Binds the dialogs' buttons, registers the event handler and asks for a version check.
+    void InitAutoUpdateBackend();
+    void BindUpdateCloseIcons();
+    void BindUpdateButtons();
+    // An event of the update backend, on the window thread: posts its step.
+    void OnUpdateResponsePush(std::shared_ptr<dataservice::UpdateResponse>& response);
+    void OfferUpdate(const dataservice::UpdateResponse& answer);
+    void StartUpdateDownload(Query& offer, bool forced);
+    void RetryUpdateDownload();
+    void CancelUpdateDownload();
+    void ShowUpdateProgress(std::int64_t downloadedBytes);
+    void ShowUpdateFailure();
+    void ShowUpdateReady();
+    void CloseUpdateSuccessBox();
+    // The updater, once the package is found on disk.
+    void InstallDownloadedUpdate();
+    void OpenUpdateDialog(Query& dialog, float height);
+    void CloseUpdateDialog(Query& dialog);
+
     bool m_isDragArmed = false;
     PressPoint m_areaPressPoint;
     PressPoint m_iconPressPoint;

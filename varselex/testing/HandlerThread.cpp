@@ -30,6 +30,15 @@ void HandlerThread::Run(std::function<void()> job)
     done.get();
 }
 
+void HandlerThread::Post(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.emplace_back(std::move(job));
+    }
+    wake_.notify_all();
+}
+
 void HandlerThread::Loop()
 {
     std::unique_lock lock(mutex_);

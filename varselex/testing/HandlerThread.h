@@ -10,7 +10,7 @@
 namespace norvane::tessel::test {
 
 // The thread of its own on which a fake backend calls its handlers, as a backend's own thread does:
-// one job at a time, in the order they were given.
+// one job at a time, in the order they were given, whether run or posted.
 class HandlerThread {
 public:
     HandlerThread();
@@ -22,6 +22,8 @@ public:
     // Runs the job on the thread and returns once it has run, passing on what it throws; called on the
     // thread itself (from a handler), it runs the job at once.
     void Run(std::function<void()> job);
+    // Queues the job and returns at once; what it throws is dropped.
+    void Post(std::function<void()> job);
     std::thread::id Id() const { return thread_.get_id(); }
 
 private:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -113,6 +114,38 @@ TEST(CreateProcess, StartsTheProgramWithItsArgumentsAlone)
     EXPECT_FALSE(win32::CreateProcess("/opt/VarselEX", {"-r"}));
     win32::SetProcessLauncher(nullptr);
     EXPECT_EQ(started, std::vector<std::string>{"/opt/VarselEX -r"});
+}
+
+// The wait returns when the child has ended, with its exit status; a child is waited for once.
+TEST(WaitForProcess, WaitsForTheStartedProcessAndGivesItsExitStatus)
+{
+    struct Case {
+        const char* script;
+        int status;
+    } const cases[] = {
+        {"sleep 0.2; echo done > ended", 0},
+        {"exit 3", 3},
+        {"exit 255", 255},
+        {"kill -TERM $$", 128 + 15},
+    };
+    ScratchFolder folder;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.Path());
+    for (const Case& test : cases) {
+        const std::optional<int> pid = win32::StartProcess("/bin/sh", {"-c", test.script});
+        ASSERT_TRUE(pid.has_value()) << test.script;
+        EXPECT_EQ(win32::WaitForProcess(*pid), test.status) << test.script;
+        EXPECT_FALSE(win32::WaitForProcess(*pid).has_value()) << "waited for twice: " << test.script;
+        if (test.status == 0) {
+            EXPECT_TRUE(fs::exists(folder.Path() / "ended")) << "the child ran in the working folder and had ended";
+        }
+    }
+    fs::current_path(previous);
+
+    EXPECT_FALSE(win32::StartProcess(folder.Path() / "no-such-program", {}).has_value());
+    for (const int pid : {0, -1, getpid()}) {
+        EXPECT_FALSE(win32::WaitForProcess(pid).has_value()) << pid;
+    }
 }
 
 TEST(ShellExecuteOpen, HandsTheTargetToTheOpenerInUse)

@@ -23,6 +23,24 @@ constexpr std::uint64_t kMeasureMarks =
 // Those of them that only say that something below the node changed.
 constexpr std::uint64_t kDescendantMeasureMarks = NodeState::ChildStyleDirty | NodeState::ChildLayoutDirty;
 
+bool IsPercentage(const Variant& value)
+{
+    return value.IsCssLength() && value.GetCssLength().unit == cssom::Unit::Percent;
+}
+
+// A size in percent is resolved against the parent's box when the parent lays its children out, so
+// the measured size does not show that it changed.
+bool HasPercentageSize(const dom::Node& node)
+{
+    if (node.GetNodeType() != dom::NodeType::Element) {
+        return false;
+    }
+    const auto& element = static_cast<const dom::Element&>(node);
+    return IsPercentage(element.GetStyle(CssPropertyName::Width)) ||
+           IsPercentage(element.GetStyle(CssPropertyName::Height)) ||
+           IsPercentage(element.GetStyle(CssPropertyName::FlexBasis));
+}
+
 bool IsChanged(const ObjectLocalPtr<dom::NodeStackingContext>& context)
 {
     return context && context->GetChanged() != 0;
@@ -266,11 +284,12 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
         const float width = state.measuredWidth;
         const float height = state.measuredHeight;
         const bool marked = state.Has(kMeasureMarks);
+        const bool restyled = state.Has(NodeState::StyleDirty);
         const bool inFlow = state.Has(NodeState::InFlow);
         Measure(each, inner);
         // A child shown or hidden changes its siblings' places even when its own size stays.
         measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight ||
-                   inFlow != state.Has(NodeState::InFlow);
+                   inFlow != state.Has(NodeState::InFlow) || (restyled && HasPercentageSize(*each));
         link = &each->NextSibling();
     }
     if (measured) {

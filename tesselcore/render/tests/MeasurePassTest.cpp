@@ -56,6 +56,30 @@ TEST_F(MeasurePassTest, PercentagesAreFlooredSharesOfTheInnerSizeMeasuredThenLai
     EXPECT_EQ(Box(L"k").height, 45);
 }
 
+// The container's width is known only when it lays its children out; a changed percentage is laid out
+// again although the child measures 0 before and after.
+TEST_F(MeasurePassTest, AChangedPercentageInAContainerOpenInSizeIsLaidOutAgain)
+{
+    StyleWith("#c { flex-grow: 1; height: 8px; } #k { width: 1%; height: 50%; }", "<div id=\"c\"><div id=\"k\"></div></div>");
+    ASSERT_EQ(Box(L"k").width, 8);
+    const struct {
+        CssPropertyName property;
+        const wchar_t* value;
+        float width;
+        float height;
+    } steps[] = {
+        {CssPropertyName::Width, L"50%", 400, 4},
+        {CssPropertyName::Width, L"25%", 200, 4},
+        {CssPropertyName::Height, L"100%", 200, 8},
+    };
+    for (const auto& step : steps) {
+        ById(L"k")->GetStyle()->SetProperty(step.property, Variant(cssom::Length(step.value)));
+        renderer.Draw(false);
+        EXPECT_EQ(Box(L"k").width, step.width) << Utility::ConvertString(step.value);
+        EXPECT_EQ(Box(L"k").height, step.height) << Utility::ConvertString(step.value);
+    }
+}
+
 TEST_F(MeasurePassTest, AContainerOpenInSizeMeasuresItsChildrenInFlowAsRowsOrColumns)
 {
     struct Case {

@@ -176,7 +176,7 @@ protected:
                             ", plain file " + (fs::exists(folder_.Resources() / "local-storage") ? "left" : "gone") +
                             ", string module " + (win32::GetModuleHandleW(L"rmgzzid_FO") != nullptr ? "loaded" : "none") +
                             ", sdk log " + (SdkLogExists() ? "made" : "none") + ", " + Connects());
-            return {std::make_shared<tessel::test::FakeBackendFactory>(market_, login_)};
+            return {std::make_shared<tessel::test::FakeBackendFactory>(market_, login_, nullptr)};
         };
         return seams;
     }

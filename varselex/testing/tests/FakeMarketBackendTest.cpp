@@ -47,7 +47,20 @@ TEST_F(FakeMarketBackendTest, TheDataServiceServesTheFakesForTheProgramsIdsOnly)
     EXPECT_EQ(service->GetLoginBackend(L"backend.login.dorn", L""), backends.login);
     EXPECT_EQ(service->CreateMarketBackend(L"backend.market.other", L""), nullptr);
     EXPECT_EQ(service->CreateLoginBackend(L"backend.market.dorn", L""), nullptr);
-    EXPECT_EQ(service->GetUpdateBackend(L"backend.update.qx", L""), nullptr);
+    EXPECT_EQ(service->GetUpdateBackend(L"backend.update.qx", L""), backends.update);
+    EXPECT_EQ(service->CreateUpdateBackend(L"backend.update.other", L""), nullptr);
+}
+
+TEST(FakeBackendsTest, TheProgramsUpdateBackendCanTakeThePlaceOfTheFake)
+{
+    const FakeBackends backends(FakeBackends::UpdateBackendKind::Program);
+    const std::shared_ptr<dataservice::UpdateBackend> update =
+        dataservice::GetDataService()->GetUpdateBackend(L"backend.update.qx", L"");
+    ASSERT_NE(update, nullptr);
+    EXPECT_NE(update, backends.update);
+    EXPECT_EQ(update->GetUri(), L"backend.update.qx");
+    EXPECT_FALSE(update->IsStarted());
+    EXPECT_EQ(dataservice::GetDataService()->GetMarketBackend(L"backend.market.dorn", L""), backends.market);
 }
 
 TEST(FakeBackendsTest, EachTestStartsWithAFreshDataService)
