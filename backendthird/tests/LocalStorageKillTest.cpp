@@ -166,21 +166,27 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 30000);
+    // Each kill lets up to two rounds pass, then falls at a random moment of the next rounds.
+    std::uniform_int_distribution<int> wholeRounds(0, 2);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
     long stored = 0;
-    long rounds = 0;
+    int midRound = 0;
     for (int kill = 0; kill < 100; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         Writer writer(base_.Path(), stored + 1);
         ASSERT_TRUE(writer.Started());
         ASSERT_EQ(writer.Line(Clock::now() + std::chrono::seconds(20)), "ready");
+        long done = stored;
+        for (int round = wholeRounds(random); round > 0; --round) {
+            const std::optional<std::string> line = writer.Line(Clock::now() + std::chrono::seconds(20));
+            ASSERT_TRUE(line);
+            done = std::stol(*line);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ASSERT_TRUE(writer.Kill());
-        long done = stored;
         while (const std::optional<std::string> line = writer.Line(Clock::now())) {
             done = std::stol(*line);
         }
-        rounds += done - stored;
 
         // The next start reads the plain file a kill left, else the encrypted one.
         std::string problem;
@@ -190,6 +196,7 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
         ASSERT_TRUE(atRest) << "local-storage-gen: " << problem;
         std::optional<long> next = atRest;
         if (fs::exists(plain)) {
+            ++midRound;
             next = RoundOf(ReadFile(plain), problem);
             ASSERT_TRUE(next) << "local-storage: " << problem;
             EXPECT_GE(*next, *atRest);
@@ -197,8 +204,9 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
         ASSERT_TRUE(*next == done || *next == done + 1) << "round " << *next << " after round " << done << " was flushed";
         stored = *next;
     }
-    // The kills fell across the rounds, not all before the first.
-    EXPECT_GT(rounds, 100);
+    // Some kills fell while the storage lay in clear, and the rounds went on across the kills.
+    EXPECT_GT(midRound, 0);
+    EXPECT_GT(stored, 50);
 
     // The program's own start loads the last round.
     {
@@ -208,7 +216,8 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
     for (int key = 0; key < kKillWriterKeys; ++key) {
         EXPECT_EQ(service_->GetLocalStorageItem(KillWriterKey(key)), KillWriterValue(key, stored));
     }
-    EXPECT_FALSE(fs::exists(plain));
+    // Nothing that the killed writers were writing is left.
+    EXPECT_EQ(Entries(Resources()), (std::set<std::string>{"local-storage-gen", "local-storage.lock"}));
 }
 
 }  // namespace

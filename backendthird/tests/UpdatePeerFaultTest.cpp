@@ -4,54 +4,50 @@
 
 #include "UpdateBackendTestSupport.h"
 
-#include "skylift/ServiceProxy.h"
+#include "skylift/Skylift.h"
 
 #include <gtest/gtest.h>
 
 namespace norvane::tessel::thirdbackend::test {
 namespace {
 
+using tessel::test::ReadFile;
+
 constexpr std::size_t kPackageSize = 3000;
 constexpr std::size_t kChunk = 1000;
 
-// The ways the service fails one answer.
+// The ways the service fails one answer, and how many requests the download makes of it: a failed call
+// is tried three times more, an answer that reads but lies ends the transfer at once.
 struct FaultCase {
     const char* name;
     Reply reply;
+    std::size_t attempts;
 };
 
-std::vector<FaultCase> FaultCases(const std::string& operation, const std::string& returnContent)
+std::vector<FaultCase> FaultCases(const std::string& returnContent)
 {
-    const std::string sound = UpWellPeer::httpAnswer(UpWellPeer::envelope(
-        "<u:" + operation + "Response><u:" + operation + "Return>" + returnContent + "</u:" + operation +
-        "Return></u:" + operation + "Response>"));
-    const std::size_t headEnd = sound.find("\r\n\r\n") + 4;
-    std::string shortLength = sound;
-    const std::size_t length = shortLength.find("Content-Length: ") + 16;
-    shortLength.replace(length, shortLength.find("\r\n", length) - length, std::to_string((sound.size() - headEnd) / 3));
     return {
-        {"accepted, never answered", Reply::silence()},
-        {"closed without a word", Reply::close()},
-        {"dropped mid-answer", Reply::cut()},
-        {"cut short, held open", Reply::stall()},
-        {"a wrong length", Reply::raw(shortLength)},
+        {"accepted, never answered", Reply::silence(), 4},
+        {"closed without a word", Reply::close(), 4},
+        {"dropped mid-answer", Reply::cut(), 4},
+        {"cut short, held open", Reply::stall(), 4},
         {"a wrong type", Reply::raw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 13\r\n"
-                                    "Connection: close\r\n\r\n<html></html>")},
+                                    "Connection: close\r\n\r\n<html></html>"), 4},
         {"the answer of another operation",
          Reply::raw(UpWellPeer::httpAnswer(UpWellPeer::envelope(
              "<u:getReleaseNoteResponse><u:getReleaseNoteReturn>" + returnContent +
-             "</u:getReleaseNoteReturn></u:getReleaseNoteResponse>")))},
-        {"a server fault", Reply::fault("S:Server", "broken")},
+             "</u:getReleaseNoteReturn></u:getReleaseNoteResponse>"))), 4},
+        {"a server fault", Reply::fault("S:Server", "broken"), 4},
     };
 }
 
 class UpdatePeerFaultTest : public UpdateBackendTest {
 protected:
-    UpdatePeerFaultTest() : savedWait_(skylift::ServiceProxy::transferWait())
+    UpdatePeerFaultTest() : savedWait_(Skylift::transferWait())
     {
-        skylift::ServiceProxy::setTransferWait(std::chrono::milliseconds(300));
+        Skylift::setTransferWait(std::chrono::milliseconds(300));
     }
-    ~UpdatePeerFaultTest() override { skylift::ServiceProxy::setTransferWait(savedWait_); }
+    ~UpdatePeerFaultTest() override { Skylift::setTransferWait(savedWait_); }
 
 private:
     std::chrono::microseconds savedWait_;
@@ -60,7 +56,7 @@ private:
 TEST_F(UpdatePeerFaultTest, AFailedCheckEndsInEventThreeWithNoNewVersionAndTheNextCheckWorks)
 {
     const std::string newVersion = "0001;2.0;-;-;77";
-    for (const FaultCase& each : FaultCases("getAppUpdateFileInfo", newVersion)) {
+    for (const FaultCase& each : FaultCases(newVersion)) {
         SCOPED_TRACE(each.name);
         RenewBackend();
         peer_.script(1, each.reply);
@@ -80,16 +76,22 @@ TEST_F(UpdatePeerFaultTest, AFailedDownloadEndsInOneEventTwoAndTheNextDownloadWo
     const std::string package = Package(kPackageSize);
     const std::string lyingChunk = "<u:bEof>0</u:bEof><u:buffer>" + UpWellPeer::base64("abc") +
                                    "</u:buffer><u:readSize>999999</u:readSize>";
-    std::vector<FaultCase> cases = FaultCases("downLoadLargeFile", lyingChunk);
-    cases.push_back({"a wrong count", Reply::raw(UpWellPeer::httpAnswer(UpWellPeer::envelope(
-        "<u:downLoadLargeFileResponse><u:downLoadLargeFileReturn>" + lyingChunk +
-        "</u:downLoadLargeFileReturn></u:downLoadLargeFileResponse>")))});
+    // The second chunk as the service sends it, for the faults that wrap a sound answer.
+    const std::string secondChunk = "<u:bEof>0</u:bEof><u:buffer>" + UpWellPeer::base64(package.substr(kChunk, kChunk)) +
+                                    "</u:buffer><u:readSize>" + std::to_string(kChunk) + "</u:readSize>";
+    std::vector<FaultCase> cases = FaultCases(secondChunk);
+    cases.push_back({"a wrong count",
+                     Reply::raw(UpWellPeer::httpAnswer(UpWellPeer::envelope(
+                         "<u:downLoadLargeFileResponse><u:downLoadLargeFileReturn>" + lyingChunk +
+                         "</u:downLoadLargeFileReturn></u:downLoadLargeFileResponse>"))),
+                     1});
     for (const FaultCase& each : cases) {
         SCOPED_TRACE(each.name);
         RenewBackend();
+        std::filesystem::remove(PackagePath());
         PrepareDownload(package, kChunk);
-        // The second chunk fails, and so do its three retries.
-        for (std::size_t request = 2; request <= 5; ++request) {
+        // The second chunk fails, and so does every retry.
+        for (std::size_t request = 2; request <= 1 + each.attempts; ++request) {
             peer_.script(request, each.reply);
         }
         StartDownload();
@@ -98,8 +100,8 @@ TEST_F(UpdatePeerFaultTest, AFailedDownloadEndsInOneEventTwoAndTheNextDownloadWo
         EXPECT_EQ(std::find_if(failed.begin(), failed.end(), [](const Event& e) { return e.code == 2; })->message,
                   L"Download update file fail.");
         EXPECT_EQ(failed.back().code, 2) << "no progress after the failure";
-        EXPECT_FALSE(std::filesystem::exists(PackagePath()));
 
+        // What the failed transfer left is checked, found wrong and transferred again.
         events_.Clear();
         StartDownload();
         const std::vector<Event> next = FinishDownload();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The quote-board benchmarks' page: boards in an offscreen window of the program's page tools, whose
-// renderer logs the end of every frame with the volumes the boards show.
+// The page of the quote-board benchmarks and of the board's flood test: boards in an offscreen window of
+// the program's page tools, whose renderer logs the end of every frame with the volumes the boards show,
+// and the books pushed to them.
 
 #include "tesselcore/dom/CharacterData.h"
 #include "tesselcore/dom/Element.h"
@@ -9,10 +10,13 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
+#include "tools/common/PageInput.h"
 #include "tools/common/PageToolSupport.h"
+#include "tools/common/SimulatedFeed.h"
 #include "platform/win32/HostWindow.h"
 
 #include <marlet/sim/Control.h>
+#include <pricor/pricor.h>
 
 #include <time.h>
 
@@ -22,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +200,29 @@ inline std::vector<tolm::sim::Instrument> Stocks(std::size_t count)
         }
     }
     return stocks;
+}
+
+// A ten-level book around the price with the volume given, as the exchange sends it.
+inline std::shared_ptr<pricor::PricorDepthData> DepthRecord(double price, double tick, std::int64_t volume, std::mt19937& random)
+{
+    auto record = std::make_shared<pricor::PricorDepthData>();
+    record->timestamp = tools::SimulatedFeed::kPausedStartMs;
+    record->lastPrice = price;
+    record->preClosePrice = price - 2 * tick;
+    record->openPrice = price - tick;
+    record->highPrice = price + 5 * tick;
+    record->lowPrice = price - 5 * tick;
+    record->volume = volume;
+    record->amount = static_cast<double>(volume) * price;
+    record->tradingStatus = 2;
+    std::uniform_int_distribution<std::int32_t> lots(1, 900);
+    for (std::size_t gear = 0; gear < 10; ++gear) {
+        record->bidPrice[gear] = price - tick * static_cast<double>(gear + 1);
+        record->askPrice[gear] = price + tick * static_cast<double>(gear + 1);
+        record->bidVolume[gear] = 100 * lots(random);
+        record->askVolume[gear] = 100 * lots(random);
+    }
+    return record;
 }
 
 }  // namespace norvane::quoteboard_bench

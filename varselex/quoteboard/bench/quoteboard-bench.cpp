@@ -13,7 +13,6 @@
 // median, the 99th percentile and the maximum.
 
 #include "BoardPage.h"
-#include "tools/common/PageInput.h"
 #include "tools/common/ProgramPageTool.h"
 #include "tools/common/SimulatedFeed.h"
 #include "dataservice/service/DataService.h"
@@ -40,29 +39,6 @@ namespace tessel = norvane::tessel;
 namespace tools = norvane::tools;
 using Clock = std::chrono::steady_clock;
 using namespace norvane::quoteboard_bench;
-
-// A ten-level book around the price with the volume given, as the exchange sends it.
-std::shared_ptr<pricor::PricorDepthData> DepthRecord(double price, double tick, std::int64_t volume, std::mt19937& random)
-{
-    auto record = std::make_shared<pricor::PricorDepthData>();
-    record->timestamp = tools::SimulatedFeed::kPausedStartMs;
-    record->lastPrice = price;
-    record->preClosePrice = price - 2 * tick;
-    record->openPrice = price - tick;
-    record->highPrice = price + 5 * tick;
-    record->lowPrice = price - 5 * tick;
-    record->volume = volume;
-    record->amount = static_cast<double>(volume) * price;
-    record->tradingStatus = 2;
-    std::uniform_int_distribution<std::int32_t> lots(1, 900);
-    for (std::size_t gear = 0; gear < 10; ++gear) {
-        record->bidPrice[gear] = price - tick * static_cast<double>(gear + 1);
-        record->askPrice[gear] = price + tick * static_cast<double>(gear + 1);
-        record->bidVolume[gear] = 100 * lots(random);
-        record->askVolume[gear] = 100 * lots(random);
-    }
-    return record;
-}
 
 struct Figures {
     std::vector<double> values;

@@ -3,14 +3,17 @@
 // exchange inside the process, its clock running in real time, in an offscreen window drawn with the
 // program's fonts, inside the program's start-up. Every --switch seconds (10 unless given) each board
 // moves on to the next stock of the exchange, so that subscriptions, records and frames come and go.
-// Prints the resident memory at the start and every --every seconds (60 unless given) for --seconds
-// (600 unless given), then the growth from the first sample after warm-up to the last.
+// Prints the resident memory and the allocator's bytes in use at the start and every --every seconds (60
+// unless given) for --seconds (600 unless given), then the growth of the resident memory from the first
+// sample after warm-up to the last.
 
 #include "BoardPage.h"
 #include "tools/common/ProgramPageTool.h"
 #include "tools/common/SimulatedFeed.h"
 #include "varselex/testing/TempProgramFolder.h"
 #include "varselex/testing/QuotePorts.h"
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -40,6 +43,12 @@ long ResidentKiB()
     return 0;
 }
 
+// The bytes the allocator has handed out and not got back, in KiB.
+long HeapKiB()
+{
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
 // Shows stock round + board of the list on every board.
 bool ShowRound(BoardWindow& page, const std::vector<tolm::sim::Instrument>& stocks, std::size_t round)
 {
@@ -66,8 +75,8 @@ int Run(int seconds, int every, int switchSeconds)
     const Clock::time_point start = Clock::now();
     std::printf("quoteboard-memory-bench: %d boards, %zu stocks, a switch every %d s\n", kBoards, stocks.size(),
                 switchSeconds);
-    std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %zu frames\n", 0, ResidentKiB(),
-                page.frames.Count());
+    std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %8ld KiB heap in use, %zu frames\n", 0,
+                ResidentKiB(), HeapKiB(), page.frames.Count());
     std::fflush(stdout);
     std::vector<long> samples;
     Clock::time_point nextSwitch = start + std::chrono::seconds(switchSeconds);
@@ -82,8 +91,8 @@ int Run(int seconds, int every, int switchSeconds)
         }
         std::this_thread::sleep_until(sampleAt);
         samples.push_back(ResidentKiB());
-        std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %zu frames\n", elapsed, samples.back(),
-                    page.frames.Count());
+        std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %8ld KiB heap in use, %zu frames\n", elapsed,
+                    samples.back(), HeapKiB(), page.frames.Count());
         std::fflush(stdout);
     }
     // The first sample is the warm-up: fonts, glyph caches and the code table are in by then.

@@ -143,9 +143,7 @@ public:
                 self->m_server.close(self);
             }
         });
-        if (m_fault != Fault::Silent) {
-            read();
-        }
+        read();
     }
 
     detail::SessionCore& core() { return m_core; }
@@ -204,6 +202,10 @@ private:
         if (error) {
             // A speed-test probe connects and closes without a word; nothing to tell.
             m_server.close(shared_from_this());
+            return;
+        }
+        if (m_fault == Fault::Silent) {
+            read();
             return;
         }
         const bool greeting = !m_core.live();

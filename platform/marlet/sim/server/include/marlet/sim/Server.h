@@ -38,7 +38,7 @@ struct ServerOptions {
 // faults) or in the records it sends (BadCount). None: it behaves.
 enum class Fault {
     None,
-    Silent,        // accepted and never answered: the hello is not read
+    Silent,        // accepted and never answered: what the client sends is read and dropped
     DropMidFrame,  // half of the welcome's frame, then the connection closes
     CutShort,      // half of the welcome's frame, then nothing more, the connection held open
     BadLength,     // the welcome under a length prefix far over the frame limit
