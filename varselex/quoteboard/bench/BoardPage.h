@@ -56,7 +56,8 @@ struct FrameEnd {
     std::vector<std::wstring> volumes;
 };
 
-// The frames' ends as the window's renderer tells them, for a waiting thread.
+// The frames' ends as the window's renderer tells them, for a waiting thread. Frames are counted from
+// the first; Forget lets go of those logged so far, so that a long run holds none.
 class FrameLog {
 public:
     void Add(FrameEnd frame)
@@ -65,13 +66,13 @@ public:
         frames_.push_back(std::move(frame));
         added_.notify_all();
     }
-    // The first frame from the index on that satisfies shows; none when none came in time.
+    // The first frame from the number on that satisfies shows; none when none came in time.
     std::optional<FrameEnd> WaitFor(std::size_t from, const std::function<bool(const FrameEnd&)>& shows)
     {
         std::unique_lock lock(mutex_);
         std::optional<FrameEnd> found;
         added_.wait_for(lock, kFrameLimit, [&] {
-            for (std::size_t index = from; index < frames_.size(); ++index) {
+            for (std::size_t index = from > forgotten_ ? from - forgotten_ : 0; index < frames_.size(); ++index) {
                 if (shows(frames_[index])) {
                     found = frames_[index];
                     return true;
@@ -84,13 +85,21 @@ public:
     std::size_t Count()
     {
         const std::lock_guard lock(mutex_);
-        return frames_.size();
+        return forgotten_ + frames_.size();
+    }
+    void Forget()
+    {
+        const std::lock_guard lock(mutex_);
+        forgotten_ += frames_.size();
+        frames_.clear();
+        frames_.shrink_to_fit();
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable added_;
     std::vector<FrameEnd> frames_;
+    std::size_t forgotten_ = 0;
 };
 
 // The volume text of each board, from its shadow content. Window thread only.

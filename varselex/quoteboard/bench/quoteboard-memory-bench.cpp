@@ -90,6 +90,7 @@ int Run(int seconds, int every, int switchSeconds)
             nextSwitch += std::chrono::seconds(switchSeconds);
         }
         std::this_thread::sleep_until(sampleAt);
+        page.frames.Forget();
         samples.push_back(ResidentKiB());
         std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %8ld KiB heap in use, %zu frames\n", elapsed,
                     samples.back(), HeapKiB(), page.frames.Count());
