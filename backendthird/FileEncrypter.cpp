@@ -1,5 +1,6 @@
 #include "backendthird/FileEncrypter.h"
 
+#include "backendthird/detail/FileReplacement.h"
 #include "backendthird/detail/SharedPlainFile.h"
 #include "hearthkit/hearthkit.h"
 #include "tesselcore/runtime/LogRecord.h"
@@ -89,6 +90,10 @@ void FileEncrypter::MakePlainConfig() const
 
 void FileEncrypter::MakePlainLocalStorage() const
 {
+    // Under the lock no other process replaces either file: what a replacement left is from a process
+    // that ended in the middle of one.
+    backendthird::detail::RemoveLeftReplacements(plainFile_);
+    backendthird::detail::RemoveLeftReplacements(encryptedFile_);
     // A plain file left from before holds the newest content: it is used as it stands.
     if (Exists(plainFile_)) {
         return;

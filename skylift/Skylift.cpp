@@ -203,6 +203,10 @@ void Skylift::md5FromFile(const std::string& path, std::shared_ptr<std::string>&
     }
 }
 
+std::chrono::microseconds Skylift::transferWait() { return skylift::ServiceProxy::transferWait(); }
+
+void Skylift::setTransferWait(std::chrono::microseconds wait) { skylift::ServiceProxy::setTransferWait(wait); }
+
 std::int32_t Skylift::getDownLoadSize() { return skylift::ChunkedDownload::downloadedBytes(); }
 
 void Skylift::getTheBondNameList(const std::string& date, std::shared_ptr<std::vector<std::wstring>>& out) {

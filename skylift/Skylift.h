@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
     void md5FromFile(const std::string& path, std::shared_ptr<std::string>& out);
     // The bytes of the running chunked download, or of the last one.
     static std::int32_t getDownLoadSize();
+    // The send and receive wait of the calls made from now on: 60 s unless a test shortens it.
+    static std::chrono::microseconds transferWait();
+    static void setTransferWait(std::chrono::microseconds wait);
     // The decoded bond names; the vector out holds is replaced, or a new one made. Untouched on a
     // failure or an empty text.
     void getTheBondNameList(const std::string& date, std::shared_ptr<std::vector<std::wstring>>& out);

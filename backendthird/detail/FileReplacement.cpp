@@ -45,6 +45,30 @@ std::filesystem::path CreateFileBeside(const std::filesystem::path& file)
     }
 }
 
+void RemoveLeftReplacements(const std::filesystem::path& file)
+{
+    // The names CreateFileBeside gives: the file's name, ".", a process id, "-", a sequence, ".tmp".
+    const std::string prefix = file.filename().string() + ".";
+    const auto isReplacement = [&prefix](const std::string& name) {
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 || !name.ends_with(".tmp")) {
+            return false;
+        }
+        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const std::size_t dash = middle.find('-');
+        const auto digits = [](const std::string& text) {
+            return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        };
+        return dash != std::string::npos && digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
+    };
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        if (isReplacement(entry.path().filename().string())) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
 FileReplacement::FileReplacement(std::filesystem::path target)
     : target_(std::move(target)), temporary_(CreateFileBeside(target_))
 {

@@ -9,6 +9,10 @@ namespace backendthird::detail {
 // CryptoPP::FileSink::OpenErr when it cannot be created.
 std::filesystem::path CreateFileBeside(const std::filesystem::path& file);
 
+// Removes the files that CreateFileBeside made for `file` and that a process ended before it could
+// commit or remove them. Only for a file that no other replacement is under way for.
+void RemoveLeftReplacements(const std::filesystem::path& file);
+
 // A new content for a file, written into a fresh file beside it and put in its place by one rename, so
 // that the file holds either its old content or the whole new one. Without Commit the new file goes
 // and the old one stays.

@@ -81,6 +81,7 @@ public:
     asio::io_context io;
     tcp::socket socket{io};
     asio::steady_timer heartbeatTimer{io};
+    asio::steady_timer accessTimer{io};
     asio::steady_timer reconnectTimer{io};
     asio::steady_timer scanTimer{io};
 
@@ -146,7 +147,15 @@ void TcpCommClient::Impl::OnConnected(std::uint64_t current, const error_code& e
     ReadNext(current, std::make_shared<PacketReader>());
     if (Server().accessId.empty()) {
         EnterReady();
+        return;
     }
+    // A server that accepted and never finishes the access exchange is given up like a lost one.
+    accessTimer.expires_after(timings.timeout);
+    accessTimer.async_wait([this, current](const error_code& failed) {
+        if (!failed && current == attempt && !loggedIn && !closing) {
+            Disconnect(current);
+        }
+    });
 }
 
 void TcpCommClient::Impl::ReadNext(std::uint64_t current, const std::shared_ptr<PacketReader>& reader)
@@ -184,6 +193,7 @@ void TcpCommClient::Impl::SendAccessAnswer(std::shared_ptr<TcpCommPacketTh> answ
 
 void TcpCommClient::Impl::LoginGranted()
 {
+    accessTimer.cancel();
     EnterReady();
     ArmHeartbeat(attempt);
 }
@@ -210,6 +220,7 @@ void TcpCommClient::Impl::Disconnect(std::uint64_t current)
         connectHandler(Success, false);
     }
     heartbeatTimer.cancel();
+    accessTimer.cancel();
     reconnectTimer.cancel();
     error_code ignored;
     socket.close(ignored);

@@ -194,6 +194,10 @@ UpWellPeer::Reply UpWellPeer::Reply::delayed(std::chrono::milliseconds delay) {
 
 UpWellPeer::Reply UpWellPeer::Reply::silence() { return Reply{Kind::Silence, {}, {}, {}}; }
 
+UpWellPeer::Reply UpWellPeer::Reply::cut() { return Reply{Kind::Cut, {}, {}, {}}; }
+
+UpWellPeer::Reply UpWellPeer::Reply::stall() { return Reply{Kind::Stall, {}, {}, {}}; }
+
 UpWellPeer::UpWellPeer(std::uint16_t port, const std::string& host)
     : packageMd5_(md5Hex({})),
       listener_(host, port),
@@ -305,6 +309,15 @@ void UpWellPeer::serve(PeerConnection& connection) {
     case Reply::Kind::Silence:
         connection.holdUntilClosed();
         return;
+    case Reply::Kind::Cut:
+    case Reply::Kind::Stall: {
+        const std::string whole = answer(*request);
+        connection.sendAll(std::string_view(whole).substr(0, whole.size() / 2));
+        if (reply->kind == Reply::Kind::Stall) {
+            connection.holdUntilClosed();
+        }
+        return;
+    }
     }
 }
 

@@ -32,7 +32,7 @@ public:
 
     // What the peer does with one scripted request instead of answering it.
     struct Reply {
-        enum class Kind { Close, Fault, Raw, Delay, Silence };
+        enum class Kind { Close, Fault, Raw, Delay, Silence, Cut, Stall };
 
         Kind kind = Kind::Close;
         std::string faultCode;
@@ -49,6 +49,10 @@ public:
         static Reply delayed(std::chrono::milliseconds delay);
         // Says nothing until the client closes or the peer stops.
         static Reply silence();
+        // The first half of the usual answer, then the connection closes.
+        static Reply cut();
+        // The first half of the usual answer, then nothing until the client closes or the peer stops.
+        static Reply stall();
     };
 
     static constexpr std::size_t maxHeadBytes = 64 * 1024;

@@ -18,12 +18,12 @@ namespace {
 constexpr const char* kPath = "/new/bond/queryBondList";
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0.0.0 Safari/537.36";
-constexpr long kTimeoutMs = 5000;
 constexpr const char* kBondFile = "./Resources/config/BondsInfo";
 
 std::mutex g_mutex;
 std::map<std::string, BondRelation> g_table;
 std::string g_host = VARSELEX_BOND_LIST_HOST;
+std::chrono::milliseconds g_timeout{5000};
 
 template <std::size_t N>
 void CopyText(char (&field)[N], const std::string& text)
@@ -52,7 +52,8 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* body)
     }
 }
 
-std::string Fetch(const std::string& host)
+// The body of a transfer that completed; nothing when it failed, even part way.
+std::string Fetch(const std::string& host, std::chrono::milliseconds timeout)
 {
     std::string body;
     curl_global_init(CURL_GLOBAL_ALL);
@@ -60,12 +61,13 @@ std::string Fetch(const std::string& host)
         const std::string url = "http://" + host + kPath;
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kTimeoutMs);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
         const CURLcode result = curl_easy_perform(handle);
         if (result != CURLE_OK) {
             std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
+            body.clear();
         }
         curl_easy_cleanup(handle);
     }
@@ -100,12 +102,14 @@ void ReplaceBondFile(const std::string& body)
 void BondTable::Download()
 {
     std::string host;
+    std::chrono::milliseconds timeout{};
     {
         const std::lock_guard lock(g_mutex);
         g_table.clear();
         host = g_host;
+        timeout = g_timeout;
     }
-    const std::string body = Fetch(host);
+    const std::string body = Fetch(host, timeout);
     if (body.empty()) {
         return;
     }
@@ -162,6 +166,12 @@ std::string BondTable::GetServiceHost()
 {
     const std::lock_guard lock(g_mutex);
     return g_host;
+}
+
+void BondTable::SetTimeout(std::chrono::milliseconds timeout)
+{
+    const std::lock_guard lock(g_mutex);
+    g_timeout = timeout;
 }
 
 }  // namespace norvane::tessel::test

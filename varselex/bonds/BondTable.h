@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     // The service as "host:port"; the build's VARSELEX_BOND_LIST_HOST unless set.
     static void SetServiceHost(const std::string& hostPort);
     static std::string GetServiceHost();
+    // The longest a download may take: 5 s unless a test shortens it.
+    static void SetTimeout(std::chrono::milliseconds timeout);
 };
 
 }  // namespace norvane::tessel::test

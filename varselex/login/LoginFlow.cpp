@@ -30,7 +30,9 @@ constexpr std::size_t kPinBufferSize = 1024;
 // Statuses of the login SDK's session.
 constexpr int kLoginSuccess = 12;
 constexpr int kLoginError = 14;
+constexpr int kLoginFailed = 15;
 constexpr int kAuthRefused = 16;
+constexpr int kReloginRequired = 17;
 
 // Compared on the undecoded bytes.
 constexpr char kPinFetchFailed[] = "Get PinImage fail";
@@ -196,7 +198,9 @@ void LoginElement::OnLoginStatus(int status, const std::string& text)
         }
         return;
     }
-    if (status != kLoginError && status != kAuthRefused) {
+    // Every status that ends the attempt frees the form: a refusal, and a failure of the server's
+    // replies (the login reply, or the records fetched after it), after which the SDK waits for a new login.
+    if (status != kLoginError && status != kAuthRefused && status != kLoginFailed && status != kReloginRequired) {
         return;
     }
     const std::wstring message = Gbk(text);

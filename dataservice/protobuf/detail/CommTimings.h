@@ -12,7 +12,7 @@ struct CommTimings {
     std::chrono::microseconds reconnect = std::chrono::seconds(5);
     // Between two looks for requests that waited too long.
     std::chrono::microseconds scan = std::chrono::seconds(5);
-    // How long a request waits for its reply.
+    // How long a request waits for its reply, and a connection with an access id for its login result.
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
 };
 

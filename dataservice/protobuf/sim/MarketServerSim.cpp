@@ -80,6 +80,7 @@ public:
     std::size_t accepted = 0;
     std::map<std::int32_t, std::deque<ScriptedReply>> scripts;
     std::int32_t loginResult = 0;
+    bool silent = false;
     std::mt19937_64 random{std::random_device()()};
 
     mutable std::mutex receivedLock;
@@ -90,7 +91,7 @@ public:
 // One client connection: reads packets one after another and writes in order.
 class MarketServerSim::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Impl& server, tcp::socket socket) : server_(server), socket_(std::move(socket)) {}
+    Session(Impl& server, tcp::socket socket) : server_(server), socket_(std::move(socket)), silent_(server.silent) {}
 
     void Start()
     {
@@ -106,8 +107,12 @@ public:
         ReadMagic();
     }
 
+    // A silent session sends nothing at all.
     void Send(std::string bytes)
     {
+        if (silent_) {
+            return;
+        }
         outbox_.push_back(std::move(bytes));
         if (outbox_.size() == 1) {
             WriteFront();
@@ -258,6 +263,7 @@ private:
     std::size_t headLength_ = 0;
     std::string body_;
     bool loggedIn_ = false;
+    const bool silent_;
     std::string challenge_;
     std::map<std::string, std::size_t> subscribed_;
     std::deque<std::string> outbox_;
@@ -385,6 +391,9 @@ void MarketServerSim::Impl::Answer(const std::shared_ptr<Session>& session, std:
     } else {
         packet = TkPacket(0, interfaceId, answered, answer);
     }
+    if (reply.cut) {
+        packet.resize(packet.size() / 2);
+    }
     if (reply.delay.count() <= 0) {
         session->Send(std::move(packet));
         return;
@@ -451,6 +460,11 @@ std::vector<std::string> MarketServerSim::Subscriptions() const
         }
         return std::vector<std::string>(texts.begin(), texts.end());
     });
+}
+
+void MarketServerSim::SetSilent(bool silent)
+{
+    impl_->RunOnIo([this, silent] { impl_->silent = silent; });
 }
 
 void MarketServerSim::Script(std::int32_t interfaceId, ScriptedReply reply)

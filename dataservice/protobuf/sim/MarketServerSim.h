@@ -50,6 +50,8 @@ struct ScriptedReply {
     std::optional<std::uint8_t> flags;
     // Answers under another sequence number.
     std::optional<std::int32_t> sequence;
+    // Only the first half of the reply packet goes out; the connection stays open.
+    bool cut = false;
 };
 
 // The simulated market server on 127.0.0.1: it greets each connection with a challenge when it has an
@@ -87,6 +89,8 @@ public:
     void SendRaw(const std::string& bytes);
     // Closes every open connection; the port stays open.
     void DropConnections();
+    // Connections accepted while set are never answered: no challenge, no reply, no push.
+    void SetSilent(bool silent);
     // Advances the exchange once and pushes the ticks.
     void Tick();
 

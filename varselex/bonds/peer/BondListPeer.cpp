@@ -7,6 +7,9 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include <poll.h>
+
+#include <atomic>
 #include <cstdio>
 #include <istream>
 #include <stdexcept>
@@ -30,10 +33,23 @@ std::string Number(double value)
     return text;
 }
 
-std::string Answer(const std::string& status, const std::string& body)
+std::string Answer(const std::string& status, const std::string& body, std::size_t length)
 {
     return "HTTP/1.1 " + status + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+           std::to_string(length) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string Answer(const std::string& status, const std::string& body)
+{
+    return Answer(status, body, body.size());
+}
+
+// The list up to the end of the element that ends nearest its middle: a prefix that is whole
+// elements, without the closing bracket.
+std::string FirstHalf(const std::string& list)
+{
+    const std::size_t end = list.find("},", list.size() / 2);
+    return list.substr(0, end == std::string::npos ? list.size() / 2 : end + 1);
 }
 
 }  // namespace
@@ -44,6 +60,7 @@ struct BondListPeer::Impl {
     boost::asio::io_context io;
     tcp::acceptor acceptor{io};
     std::thread thread;
+    std::atomic<bool> stopping{false};
 
     void Accept()
     {
@@ -71,14 +88,45 @@ struct BondListPeer::Impl {
         std::string reply;
         if (method != "GET" || target != "/new/bond/queryBondList") {
             reply = Answer("404 Not Found", "");
-        } else if (options.mode == Mode::Garbage) {
-            reply = Answer("200 OK", "<html>bond list unavailable");
-        } else if (options.mode == Mode::EmptyArray) {
-            reply = Answer("200 OK", "[]");
         } else {
-            reply = Answer("200 OK", bonds);
+            switch (options.mode) {
+            case Mode::Garbage: reply = Answer("200 OK", "<html>bond list unavailable"); break;
+            case Mode::EmptyArray: reply = Answer("200 OK", "[]"); break;
+            case Mode::Cut:
+            case Mode::Stall: reply = Answer("200 OK", FirstHalf(bonds), bonds.size()); break;
+            case Mode::WrongLength: reply = Answer("200 OK", bonds, 2 * bonds.size()); break;
+            case Mode::WrongType: {
+                const std::size_t end = bonds.find('}');
+                reply = Answer("200 OK", bonds.substr(1, end == std::string::npos ? 0 : end));
+                break;
+            }
+            case Mode::Silent: break;
+            case Mode::Bonds:
+            case Mode::Close: reply = Answer("200 OK", bonds); break;
+            }
         }
         boost::asio::write(socket, boost::asio::buffer(reply), error);
+        if (options.mode == Mode::Silent || options.mode == Mode::Stall) {
+            Hold(socket);
+        }
+    }
+
+    // Waits until the client closes or the peer stops; other clients wait meanwhile, as a server that
+    // hangs makes them.
+    void Hold(tcp::socket& socket)
+    {
+        char byte = 0;
+        boost::system::error_code error;
+        while (!stopping && !error) {
+            if (socket.available(error) > 0) {
+                socket.read_some(boost::asio::buffer(&byte, 1), error);
+                continue;
+            }
+            pollfd wait{socket.native_handle(), POLLIN, 0};
+            if (::poll(&wait, 1, 50) > 0 && socket.available(error) == 0) {
+                return;  // readable with nothing to read: the client closed
+            }
+        }
     }
 };
 
@@ -106,6 +154,7 @@ BondListPeer::BondListPeer(Options options) : impl_(std::make_unique<Impl>())
 
 BondListPeer::~BondListPeer()
 {
+    impl_->stopping = true;
     impl_->io.stop();
     impl_->thread.join();
 }

@@ -23,6 +23,16 @@ public:
         EmptyArray,
         // The connection closes without an answer.
         Close,
+        // The request is read and never answered.
+        Silent,
+        // The head and the list up to the end of its first half of elements, then the connection closes.
+        Cut,
+        // As Cut, but the connection stays open.
+        Stall,
+        // The whole list under a Content-Length twice its size, then the connection closes.
+        WrongLength,
+        // The first bond as a JSON object, not an array.
+        WrongType,
     };
     struct Options {
         // Only a loopback address is bound.

@@ -93,7 +93,7 @@ TEST(LoginDrawnTest, TheProgressBarFillsFiftyThenAHundredAndTwentyEightPixels)
         EXPECT_TRUE(NearRgb(frame.At(bar->left + 45, y), kFill)) << RgbText(frame.At(bar->left + 45, y));
         EXPECT_TRUE(NearRgb(frame.At(bar->left + 55, y), kTrack)) << RgbText(frame.At(bar->left + 55, y));
     }
-    page.backends.login->FireLoginMsg(15, L"登录失败");
+    page.backends.login->FireLoginMsg(4, L"登录中");
     page.harness.RunUntilIdle();
     const DrawnFrame frame(page.harness, "login-progress-128");
     EXPECT_TRUE(NearRgb(frame.At(bar->left + 123, y), kFill)) << RgbText(frame.At(bar->left + 123, y));

@@ -144,7 +144,11 @@ TEST(LoginFormStatusTest, ARefusalShowsTheDecodedTextKeepsTheFieldsAndAsksForANe
         int status;
         const wchar_t* text;
     };
-    const Case cases[] = {{16, L"密码错误"}, {14, L"验证码错误"}, {14, L"您输入的用户名或密码有误"}};
+    const Case cases[] = {{16, L"密码错误"},
+                          {14, L"验证码错误"},
+                          {14, L"您输入的用户名或密码有误"},
+                          {15, L"登录失败"},
+                          {17, L"登录失败,请重新登录"}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.status);
         LoginPage page;
@@ -167,6 +171,10 @@ TEST(LoginFormStatusTest, ARefusalShowsTheDecodedTextKeepsTheFieldsAndAsksForANe
         EXPECT_EQ(CallCount(page.backends.login->Log(), "Logout"), 0u);
         EXPECT_EQ(page.CloseCalls(), 0);
         ExpectPasswordNotLogged(page, kPassword1);
+        // The next login goes out.
+        page.Login(L"user01", kPassword1, L"abcd");
+        EXPECT_EQ(CallCount(page.backends.login->Log(), "Login"), 2u);
+        EXPECT_EQ(page.Attr(kButton, L"logining"), L"true");
     }
 }
 
@@ -200,8 +208,8 @@ TEST(LoginFormBusyTest, ALoginMakesTheFormBusyAndEveryStatusSetsTheBar)
     page.harness.Type(L"x");
     EXPECT_EQ(page.Val(kAccount), L"user01");
 
-    for (const int status : {15, 17}) {
-        page.backends.login->FireLoginMsg(status, L"登录失败");
+    for (const int status : {2, 3, 4}) {
+        page.backends.login->FireLoginMsg(status, L"登录中");
         page.harness.RunUntilIdle();
         EXPECT_EQ(page.FillWidth(), 128) << status;
         EXPECT_EQ(dataservice::GetDataService()->GetSessionStorageItem(L"login-account"), L"user01");
@@ -236,7 +244,7 @@ TEST(LoginFormBusyTest, WithNoStatusTheBarRunsFullAtThe239thTickAndStaysFull)
     EXPECT_EQ(page.FillWidth(), 288);
     page.harness.Advance(std::chrono::seconds(5));
     EXPECT_EQ(page.FillWidth(), 288);
-    page.backends.login->FireLoginMsg(15, L"登录失败");
+    page.backends.login->FireLoginMsg(4, L"登录中");
     page.harness.RunUntilIdle();
     EXPECT_EQ(page.FillWidth(), 288);
 }

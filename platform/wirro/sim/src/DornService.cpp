@@ -151,12 +151,14 @@ Answer DornService::handle(const Request& request) {
         case Script::Kind::NoReply:
             return Answer::none();
         case Script::Kind::Delay:
+        case Script::Kind::Fault:
             break;
         }
     }
     Answer reply = answer(request.name, function, request.body);
     if (script) {
         reply.delay = script->delay;
+        reply.fault = script->fault;
     }
     return reply;
 }

@@ -66,6 +66,10 @@ void DornSimServer::scriptDelay(const std::string& function, std::chrono::millis
     m_service->script(function, {Script::Kind::Delay, bson::BSONObj(), delay});
 }
 
+void DornSimServer::scriptFault(const std::string& function, ReplyFault fault) {
+    m_service->script(function, {Script::Kind::Fault, bson::BSONObj(), std::chrono::milliseconds(0), fault});
+}
+
 void DornSimServer::refuseNext(const std::string& text) {
     std::string gbk = text;
     kestu::safeUtf82Gbk(gbk);

@@ -63,7 +63,7 @@ void ServerSession::onFrame(const Frame& frame, Output& output) {
     case FrameKind::Subscribe: {
         const Request request{m_connection, frame.id, frame.kind == FrameKind::Subscribe, frame.name, frame.body};
         const Answer reply = m_handler ? m_handler(request) : Answer::none();
-        if (reply.kind == Answer::Kind::None) {
+        if (reply.kind == Answer::Kind::None || m_mute) {
             return;
         }
         answer.kind = FrameKind::Reply;
@@ -74,10 +74,13 @@ void ServerSession::onFrame(const Frame& frame, Output& output) {
         } else {
             answer.body = reply.document;
         }
-        output.sends.push_back({encodeFrame(answer), reply.delay});
+        sendSpoiled(answer, reply, output);
         return;
     }
     case FrameKind::Ping:
+        if (m_mute) {
+            return;
+        }
         answer.kind = FrameKind::Pong;
         output.sends.push_back({encodeFrame(answer)});
         return;
@@ -88,6 +91,33 @@ void ServerSession::onFrame(const Frame& frame, Output& output) {
     default:
         return;
     }
+}
+
+void ServerSession::sendSpoiled(Frame reply, const Answer& answer, Output& output) {
+    std::string frame = encodeFrame(reply);
+    switch (answer.fault) {
+    case ReplyFault::None: break;
+    case ReplyFault::DropMidFrame:
+        frame.resize(frame.size() / 2);
+        output.close = true;
+        output.why = "dropped mid-frame";
+        break;
+    case ReplyFault::CutShort:
+        frame.resize(frame.size() / 2);
+        m_mute = true;
+        break;
+    case ReplyFault::BadLength: frame.replace(0, 4, "\xff\xff\xff\x7f", 4); break;
+    case ReplyFault::BadType:
+        reply.kind = FrameKind::Welcome;
+        frame = encodeFrame(reply);
+        break;
+    case ReplyFault::BadCount:
+        output.sends.push_back({frame, answer.delay});
+        reply.id += 1000000;
+        frame = encodeFrame(reply);
+        break;
+    }
+    output.sends.push_back({std::move(frame), answer.delay});
 }
 
 }  // namespace wirro::sim

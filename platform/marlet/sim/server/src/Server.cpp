@@ -47,6 +47,23 @@ std::vector<std::weak_ptr<Server>>& registry() {
     return servers;
 }
 
+// A book's price and volume lists made longer and shorter than any book is.
+void spoilCounts(marlet::wire::Record& record) {
+    if (!record.has_depth_data()) {
+        return;
+    }
+    marlet::wire::DepthData& depth = *record.mutable_depth_data();
+    for (auto* prices : {depth.mutable_ask_price(), depth.mutable_bid_price()}) {
+        const double last = prices->empty() ? 1.0 : *prices->rbegin();
+        while (prices->size() < 25) {
+            prices->Add(last);
+        }
+    }
+    for (auto* volumes : {depth.mutable_ask_volume(), depth.mutable_bid_volume()}) {
+        volumes->Truncate(std::min(volumes->size(), 3));
+    }
+}
+
 }  // namespace
 
 struct Server::Impl {
@@ -100,6 +117,7 @@ struct Server::Impl {
     bool waitingForReaders = false;
     std::uint64_t generation = 0;
     std::int64_t lastTickMs = 0;
+    Fault fault = Fault::None;
     std::atomic<bool> stopped{false};
     std::atomic<std::size_t> connections{0};
     std::atomic<std::int64_t> tradingDay{0};
@@ -112,7 +130,11 @@ struct Server::Impl {
 class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(Impl& server, tcp::socket socket, const std::set<std::string>& sites)
-        : m_server(server), m_socket(std::move(socket)), m_core(server.feed, sites), m_helloTimer(server.io) {}
+        : m_server(server),
+          m_socket(std::move(socket)),
+          m_core(server.feed, sites),
+          m_helloTimer(server.io),
+          m_fault(server.fault) {}
 
     void start() {
         m_helloTimer.expires_after(m_server.options.helloTimeout);
@@ -130,6 +152,10 @@ public:
 
     void flush() {
         if (!m_socket.is_open()) {
+            return;
+        }
+        if (m_mute) {
+            m_pending.clear();
             return;
         }
         if (unsent() > kReaderLostBytes) {
@@ -178,7 +204,17 @@ private:
             m_server.close(shared_from_this());
             return;
         }
-        if (!m_core.receive(std::string_view(m_buffer.data(), count), m_pending)) {
+        if (m_fault == Fault::Silent) {
+            read();
+            return;
+        }
+        const bool greeting = !m_core.live();
+        const bool open = m_core.receive(std::string_view(m_buffer.data(), count), m_pending);
+        if (greeting && m_core.live() && m_fault != Fault::None && m_fault != Fault::BadCount) {
+            misbehave();
+            return;
+        }
+        if (!open) {
             m_server.log("closed a connection: " + m_core.closeReason());
             m_closing = true;
             if (m_pending.empty() && m_writing.empty()) {
@@ -192,10 +228,38 @@ private:
         read();
     }
 
+    // The welcome just written to m_pending goes out spoiled by the session's fault; after it the
+    // session says nothing more, and closes at once when the fault drops the connection.
+    void misbehave() {
+        const std::size_t half = m_pending.size() / 2;
+        switch (m_fault) {
+        case Fault::DropMidFrame:
+            m_pending.resize(half);
+            m_closing = true;
+            break;
+        case Fault::CutShort: m_pending.resize(half); break;
+        case Fault::BadLength: m_pending.replace(0, marlet::wire::kFrameHeaderBytes, "\xff\xff\xff\x7f", 4); break;
+        case Fault::BadType: {
+            marlet::wire::ServerMessage records;
+            records.mutable_records()->set_id(1);
+            m_pending = marlet::wire::frameOf(records);
+            break;
+        }
+        case Fault::None:
+        case Fault::Silent:
+        case Fault::BadCount: break;
+        }
+        flush();
+        m_mute = true;
+        read();
+    }
+
     Impl& m_server;
     tcp::socket m_socket;
     detail::SessionCore m_core;
     asio::steady_timer m_helloTimer;
+    const Fault m_fault;
+    bool m_mute = false;
     std::array<char, 64 * 1024> m_buffer{};
     std::string m_pending;
     std::string m_writing;
@@ -475,6 +539,11 @@ void Server::push(const std::string& market, const std::string& code, std::int32
         }
     }
     m_impl->runOnIo([impl = m_impl.get(), &market, &code, type, &wireRecords] {
+        if (impl->fault == Fault::BadCount) {
+            for (marlet::wire::Record& record : wireRecords) {
+                spoilCounts(record);
+            }
+        }
         for (const auto& session : std::vector(impl->sessions.begin(), impl->sessions.end())) {
             session->core().sendPushed(market, code, type, wireRecords, session->out());
             session->flush();
@@ -501,6 +570,10 @@ void Server::dropConnections() {
             impl->close(session);
         }
     });
+}
+
+void Server::setFault(Fault fault) {
+    m_impl->runOnIo([impl = m_impl.get(), fault] { impl->fault = fault; });
 }
 
 void Server::setLevel2Rights(const std::string& market, bool granted) {

@@ -56,10 +56,12 @@ struct LoggedRequest {
 
 // What the service does with the next request of a function instead of, or before, its answer.
 struct Script {
-    enum class Kind { Reply, Error, NoReply, Delay };
+    enum class Kind { Reply, Error, NoReply, Delay, Fault };
     Kind kind = Kind::Reply;
     bson::BSONObj document;
     std::chrono::milliseconds delay{0};
+    // Fault: the usual answer goes out spoiled so.
+    ReplyFault fault = ReplyFault::None;
 };
 
 // The answers of the simulated login service.

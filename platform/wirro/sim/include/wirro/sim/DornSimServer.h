@@ -43,6 +43,7 @@ public:
                      std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     void scriptNoReply(const std::string& function);
     void scriptDelay(const std::string& function, std::chrono::milliseconds delay);
+    void scriptFault(const std::string& function, ReplyFault fault);
 
     // The next connection is refused with the text (UTF-8; it goes out in GBK).
     void refuseNext(const std::string& text);

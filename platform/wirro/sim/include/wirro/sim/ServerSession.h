@@ -23,12 +23,23 @@ struct Request {
     bson::BSONObj body;
 };
 
+// How a reply goes wrong on the wire.
+enum class ReplyFault {
+    None,
+    DropMidFrame,  // half of its frame, then the connection closes
+    CutShort,      // half of its frame, then the connection says nothing more but stays open
+    BadLength,     // a length prefix far over the largest document
+    BadType,       // a welcome where the reply belongs
+    BadCount,      // sent twice, the second time for an id no request has
+};
+
 // What the server sends back to a request, and after how long.
 struct Answer {
     enum class Kind { Result, Error, None };
     Kind kind = Kind::Result;
     bson::BSONObj document;
     std::chrono::milliseconds delay{0};
+    ReplyFault fault = ReplyFault::None;
 
     static Answer result(bson::BSONObj document) { return {Kind::Result, document.getOwned()}; }
     static Answer error(bson::BSONObj document) { return {Kind::Error, document.getOwned()}; }
@@ -64,6 +75,7 @@ public:
 
 private:
     void onFrame(const Frame& frame, Output& output);
+    void sendSpoiled(Frame reply, const Answer& answer, Output& output);
 
     long long m_connection;
     Handler m_handler;
@@ -71,6 +83,8 @@ private:
     FrameStream m_frames{FrameStream::Side::Server};
     bool m_greeted = false;
     bool m_closing = false;
+    // After a reply cut short nothing more is sent.
+    bool m_mute = false;
 };
 
 }  // namespace wirro::sim

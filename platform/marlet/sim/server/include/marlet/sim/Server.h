@@ -34,6 +34,18 @@ struct ServerOptions {
     std::function<void(const std::string&)> log;
 };
 
+// How the server misbehaves towards the connections it accepts from now on (the connection-level
+// faults) or in the records it sends (BadCount). None: it behaves.
+enum class Fault {
+    None,
+    Silent,        // accepted and never answered: what the client sends is read and dropped
+    DropMidFrame,  // half of the welcome's frame, then the connection closes
+    CutShort,      // half of the welcome's frame, then nothing more, the connection held open
+    BadLength,     // the welcome under a length prefix far over the frame limit
+    BadType,       // a records message where the welcome belongs, then nothing more
+    BadCount,      // pushed books carry 25 prices a side and 3 volumes, as no book has
+};
+
 // The simulated exchange server: it listens on its sites' loopback ports, greets every client
 // with the site's server list and code table, and sends the records of its subscriptions on
 // every tick of its clock. It runs on a thread of its own; every operation may be called from
@@ -74,6 +86,9 @@ public:
     void changeTradingDay();
     // Closes every client connection; the listening ports stay open.
     void dropConnections();
+    // The fault of connections accepted and records pushed from now on; connections accepted
+    // before keep theirs.
+    void setFault(Fault fault);
     // Whether a market's site offers level-2 quotes; its clients get a new welcome.
     void setLevel2Rights(const std::string& market, bool granted);
 

@@ -1,0 +1,15 @@
+#include "LocalStorageKillWriter.h"
+
+namespace backendthird::test {
+
+std::wstring KillWriterKey(int key)
+{
+    return L"key-" + std::to_wstring(key);
+}
+
+std::wstring KillWriterValue(int key, long round)
+{
+    return std::to_wstring(round) + L":" + std::wstring(static_cast<std::size_t>((round * 7 + key * 13) % 97), L'\u503C');
+}
+
+}  // namespace backendthird::test
