@@ -37,24 +37,40 @@ function(varselex_add_benchmark)
   set_property(GLOBAL APPEND PROPERTY VARSELEX_BENCHMARKS ${BENCH_NAME})
 endfunction()
 
-# varselex_add_fuzz_target(NAME name SOURCES file... SEEDS file... [LIBRARIES target...])
+# varselex_add_fuzz_target(NAME name SOURCES file... SEEDS file... [LIBRARIES target...] [LABEL label])
 # Declares a libFuzzer target NAME-fuzz and its seed program NAME-fuzz-seeds, which writes the
 # seed corpus into the folder given as its one argument. Built only with VARSELEX_FUZZ (clang,
-# scripts/fuzz); elsewhere the call does nothing.
+# scripts/fuzz). The inputs of past findings lie in regressions/NAME/ beside the call: a fuzz build
+# adds them to the target's seeds, any other build replays them through the target's entry point in
+# the test NAME.regressions under LABEL, with no fuzzing engine.
 function(varselex_add_fuzz_target)
+  cmake_parse_arguments(FUZZ "" "NAME;LABEL" "SOURCES;SEEDS;LIBRARIES" ${ARGN})
+  set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${FUZZ_NAME})
   if(NOT VARSELEX_FUZZ)
+    if(IS_DIRECTORY ${regressions})
+      if(NOT FUZZ_LABEL)
+        message(FATAL_ERROR "fuzz target ${FUZZ_NAME} has regression seeds but no LABEL")
+      endif()
+      add_executable(${FUZZ_NAME}-fuzz-replay ${FUZZ_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplay.cpp)
+      target_link_libraries(${FUZZ_NAME}-fuzz-replay PRIVATE ${FUZZ_LIBRARIES})
+      add_test(NAME ${FUZZ_NAME}.regressions COMMAND ${FUZZ_NAME}-fuzz-replay ${regressions})
+      set_tests_properties(${FUZZ_NAME}.regressions PROPERTIES LABELS "${FUZZ_LABEL}")
+    endif()
     return()
   endif()
-  cmake_parse_arguments(FUZZ "" "NAME" "SOURCES;SEEDS;LIBRARIES" ${ARGN})
   add_executable(${FUZZ_NAME}-fuzz ${FUZZ_SOURCES})
   target_link_libraries(${FUZZ_NAME}-fuzz PRIVATE ${FUZZ_LIBRARIES})
   target_link_options(${FUZZ_NAME}-fuzz PRIVATE -fsanitize=fuzzer)
   add_executable(${FUZZ_NAME}-fuzz-seeds ${FUZZ_SEEDS})
   target_link_libraries(${FUZZ_NAME}-fuzz-seeds PRIVATE ${FUZZ_LIBRARIES})
   set_property(GLOBAL APPEND PROPERTY VARSELEX_FUZZ_TARGETS ${FUZZ_NAME})
+  if(IS_DIRECTORY ${regressions})
+    set_property(GLOBAL APPEND PROPERTY VARSELEX_FUZZ_REGRESSIONS "${FUZZ_NAME} ${regressions}")
+  endif()
 endfunction()
 
-# Writes the names of the declared benchmarks and fuzz targets into the build folder, one per
+# Writes the names of the declared benchmarks and fuzz targets, and the regression folders of the
+# targets, into the build folder, one per
 # line, for scripts/bench and scripts/fuzz. Called once, after every folder has been added.
 function(varselex_write_program_lists)
   get_property(benchmarks GLOBAL PROPERTY VARSELEX_BENCHMARKS)
@@ -65,6 +81,9 @@ function(varselex_write_program_lists)
   list(JOIN fuzz_targets "\n" fuzz_lines)
   file(WRITE ${CMAKE_BINARY_DIR}/benchmarks.txt "${benchmark_lines}\n")
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${fuzz_lines}\n")
+  get_property(fuzz_regressions GLOBAL PROPERTY VARSELEX_FUZZ_REGRESSIONS)
+  list(JOIN fuzz_regressions "\n" regression_lines)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-regressions.txt "${regression_lines}\n")
   if(benchmarks)
     add_custom_target(benchmarks DEPENDS ${benchmarks})
   endif()

@@ -99,20 +99,8 @@ void ReplaceBondFile(const std::string& body)
 
 }  // namespace
 
-void BondTable::Download()
+std::map<std::string, BondRelation> BondTable::Read(const std::string& body)
 {
-    std::string host;
-    std::chrono::milliseconds timeout{};
-    {
-        const std::lock_guard lock(g_mutex);
-        g_table.clear();
-        host = g_host;
-        timeout = g_timeout;
-    }
-    const std::string body = Fetch(host, timeout);
-    if (body.empty()) {
-        return;
-    }
     const std::shared_ptr<Json> list = Json::ParseWithEncoding(body, L"");
     std::map<std::string, BondRelation> table;
     const std::uint64_t count = list->GetLength(L"");
@@ -128,6 +116,24 @@ void BondTable::Download()
         table[bond] = Relation(stock, "STOCK", market, price);
         table[stock] = Relation(bond, "BOND", market, price);
     }
+    return table;
+}
+
+void BondTable::Download()
+{
+    std::string host;
+    std::chrono::milliseconds timeout{};
+    {
+        const std::lock_guard lock(g_mutex);
+        g_table.clear();
+        host = g_host;
+        timeout = g_timeout;
+    }
+    const std::string body = Fetch(host, timeout);
+    if (body.empty()) {
+        return;
+    }
+    const std::map<std::string, BondRelation> table = Read(body);
     if (table.empty()) {
         return;
     }

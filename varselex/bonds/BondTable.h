@@ -26,6 +26,9 @@ public:
 
     // Fetches the list, rebuilds the table and, when it has entries, replaces the file whole.
     static void Download();
+    // The table of a bond-list answer, a JSON array of bonds: each bond to its stock and each stock to
+    // its bond; empty for an answer without bonds.
+    static std::map<std::string, BondRelation> Read(const std::string& body);
     static void Clear();
     static bool Empty();
     static std::map<std::string, BondRelation> Entries();
