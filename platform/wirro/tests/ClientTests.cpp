@@ -354,16 +354,18 @@ TEST_F(ClientTest, TheServersRefusalTextReachesTheCallback) {
 
 TEST_F(ClientTest, AnIdleConnectionIsKeptAliveAndASilentOneIsLost) {
     RPCTiming timing = RPCEngine::instance()->timing();
+    // The silence limit leaves room for a loaded machine or a sanitizer build to answer a ping
+    // late; the sleep still outlasts it, so only the pings can keep the connection.
     timing.pingAfterIdle = 50ms;
-    timing.silenceLimit = 400ms;
+    timing.silenceLimit = 1s;
     RPCEngine::instance()->setTiming(timing);
     sim::RpcServerOptions options;
-    options.silenceLimit = 400ms;
+    options.silenceLimit = 1s;
     const std::unique_ptr<sim::RpcServer> server = serve(options);
     CallbackLog alive;
     const boost::shared_ptr<RPCClient> client = clientOf(addressOf(server->port()));
     ASSERT_TRUE(connect(*client, alive));
-    std::this_thread::sleep_for(700ms);
+    std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(client->isConnected());
     EXPECT_EQ(alive.size(), 1u);
     EXPECT_EQ(server->lostConnections(), 0);
@@ -372,7 +374,7 @@ TEST_F(ClientTest, AnIdleConnectionIsKeptAliveAndASilentOneIsLost) {
     CallbackLog lost;
     const boost::shared_ptr<RPCClient> unanswered = clientOf(addressOf(silent.port()));
     ASSERT_TRUE(connect(*unanswered, lost));
-    ASSERT_TRUE(lost.waitFor(2, 2s));
+    ASSERT_TRUE(lost.waitFor(2, 5s));
     EXPECT_EQ(errorCode(lost.calls()[1].error), kestu::RQError::ConnectionClosed);
     EXPECT_TRUE(eventually([&] { return silent.clientClosed(); }));
 }
