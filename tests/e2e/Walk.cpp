@@ -220,7 +220,7 @@ Screen::Screen()
     }
     session_ = XSession::Open(reason_);
     if (session_) {
-        manager_ = std::make_unique<Manager>(session_->Display());
+        manager_ = std::make_unique<Manager>(session_->XDisplay());
         if (!manager_->manager.Running()) {
             reason_ = "the window manager does not run";
         }
@@ -237,12 +237,12 @@ bool Screen::Ready(std::string& reason) const
 
 int Screen::Width() const
 {
-    return DisplayWidth(session_->Display(), DefaultScreen(session_->Display()));
+    return DisplayWidth(session_->XDisplay(), DefaultScreen(session_->XDisplay()));
 }
 
 int Screen::Height() const
 {
-    return DisplayHeight(session_->Display(), DefaultScreen(session_->Display()));
+    return DisplayHeight(session_->XDisplay(), DefaultScreen(session_->XDisplay()));
 }
 
 std::optional<WindowPlace> Screen::WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const
@@ -266,7 +266,7 @@ void Screen::ClickIn(const WindowPlace& place, int x, int y) const
 
 void Screen::Close(const WindowPlace& place) const
 {
-    win32::test::RequestClose(session_->Display(), place.window);
+    win32::test::RequestClose(session_->XDisplay(), place.window);
 }
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)

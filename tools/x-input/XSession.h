@@ -36,7 +36,7 @@ public:
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
-    _XDisplay* Display() const { return display_; }
+    _XDisplay* XDisplay() const { return display_; }
 
     // The first viewable window titled so (_NET_WM_NAME, else WM_NAME), depth first below the root.
     std::optional<WindowPlace> FindWindow(const std::string& title) const;

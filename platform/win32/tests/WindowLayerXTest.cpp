@@ -93,6 +93,19 @@ public:
         return std::nullopt;
     }
 
+    // The messages that reached the window so far, in order: number and lParam.
+    std::vector<std::pair<win32::UINT, win32::LPARAM>> MessagesTo(win32::HWND window)
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::pair<win32::UINT, win32::LPARAM>> seen;
+        for (const auto& [to, message, wParam, lParam] : messages_) {
+            if (to == window) {
+                seen.emplace_back(message, lParam);
+            }
+        }
+        return seen;
+    }
+
 private:
     win32::HWND Create(win32::DWORD style, const std::wstring& title, int x, int y, int width, int height,
                        win32::HWND parent = nullptr)
@@ -300,6 +313,59 @@ TEST_F(LayerXTest, ResizesFromOtherThreadsAndTheWindowManagersCloseBecomeMessage
     const auto command = host_.WaitFor(window, win32::WM_SYSCOMMAND);
     ASSERT_TRUE(command);
     EXPECT_EQ(command->first, win32::SC_CLOSE);
+}
+
+// Pointer input that waits while the window's thread is busy keeps its order: of the moves in a row only
+// the newest counts, but a press comes after the moves before it, at its own place, and before the moves
+// after it.
+TEST_F(LayerXTest, MovesThatWaitAreJoinedOnlyWhereNothingCameBetween)
+{
+    const win32::HWND window = host_.Make(win32::WS_POPUP | win32::WS_VISIBLE, L"pointer", 0, 0, 200, 100);
+    ASSERT_TRUE(host_.WaitFor(window, win32::WM_SHOWWINDOW));
+    const Window id = window->GetX11Window();
+    std::promise<void> sent;
+    std::thread busy([&] { host_.Run([&] { sent.get_future().wait(); }); });
+    const auto send = [&](int type, long mask, int x, int y) {
+        XEvent event{};
+        event.type = type;
+        event.xany.window = id;
+        if (type == MotionNotify) {
+            event.xmotion.x = x;
+            event.xmotion.y = y;
+        } else {
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+        }
+        XSendEvent(other_.display(), id, False, mask, &event);
+    };
+    send(MotionNotify, PointerMotionMask, 10, 10);
+    send(MotionNotify, PointerMotionMask, 20, 20);
+    send(ButtonPress, ButtonPressMask, 20, 20);
+    send(ButtonRelease, ButtonReleaseMask, 20, 20);
+    send(MotionNotify, PointerMotionMask, 150, 80);
+    send(MotionNotify, PointerMotionMask, 160, 90);
+    XSync(other_.display(), False);
+    sent.set_value();
+    busy.join();
+
+    using Seen = std::pair<win32::UINT, win32::LPARAM>;
+    const auto pointer = [&] {
+        std::vector<Seen> seen;
+        for (const Seen& message : host_.MessagesTo(window)) {
+            if (message.first == win32::WM_MOUSEMOVE || message.first == win32::WM_LBUTTONDOWN ||
+                message.first == win32::WM_LBUTTONUP) {
+                seen.push_back(message);
+            }
+        }
+        return seen;
+    };
+    const std::vector<Seen> expected{{win32::WM_MOUSEMOVE, win32::MAKELPARAM(20, 20)},
+                                     {win32::WM_LBUTTONDOWN, win32::MAKELPARAM(20, 20)},
+                                     {win32::WM_LBUTTONUP, win32::MAKELPARAM(20, 20)},
+                                     {win32::WM_MOUSEMOVE, win32::MAKELPARAM(160, 90)}};
+    win32::test::Eventually([&] { return pointer().size() >= expected.size(); }, 5s);
+    EXPECT_EQ(pointer(), expected);
 }
 
 TEST_F(LayerXTest, TheClipboardIsTheXClipboardBothWays)
