@@ -184,6 +184,13 @@ bool Peers::Running(Peer peer) const
     return running_.contains(peer);
 }
 
+int Peers::QuotePort() const
+{
+    const auto ports = settings_.find("VARSELEX_QUOTE_PORTS");
+    const std::vector<std::string> each = Split(ports != settings_.end() ? ports->second : "", ';');
+    return each.empty() ? 0 : std::stoi(each.front());
+}
+
 InstallFolder::InstallFolder(const fs::path& parent) : path_(parent / "VarselEX")
 {
     const ProgramOutcome run = RunProgram(E2E_CMAKE, {"--install", E2E_BUILD_DIR, "--prefix", path_.string()}, parent);
@@ -295,6 +302,28 @@ void StepClock::Step(const std::string& name)
 StepClock::~StepClock()
 {
     Step("");
+}
+
+bool ConnectedTo(int port)
+{
+    // Lines of "sl local_address rem_address st ...", addresses as HEX_IP:HEX_PORT, state 01 established.
+    std::istringstream lines(ReadFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string slot;
+        std::string local;
+        std::string remote;
+        std::string state;
+        fields >> slot >> local >> remote >> state;
+        const std::size_t colon = remote.find(':');
+        if (state == "01" && colon != std::string::npos && remote.substr(0, colon) == "0100007F" &&
+            std::stoi(remote.substr(colon + 1), nullptr, 16) == port) {
+            return true;
+        }
+    }
+    return false;
 }
 
 fs::path TodaysLog(const fs::path& folder)

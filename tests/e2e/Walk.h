@@ -40,6 +40,8 @@ public:
     bool Start(Peer peer, std::string& errors);
     void Kill(Peer peer);
     bool Running(Peer peer) const;
+    // The first quote server's port, the Shanghai site's.
+    int QuotePort() const;
     // The demo account's password, made for this set of peers.
     const std::string& Password() const { return password_; }
 
@@ -124,6 +126,9 @@ private:
     std::string name_;
     std::chrono::steady_clock::time_point start_;
 };
+
+// Whether a connection to the port on 127.0.0.1 is established, as the kernel lists it.
+bool ConnectedTo(int port);
 
 // The program's log file of today in its folder.
 std::filesystem::path TodaysLog(const std::filesystem::path& folder);

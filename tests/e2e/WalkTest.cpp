@@ -206,9 +206,15 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     ASSERT_TRUE(main);
     screen_.Shot(*main, "2-main");
 
+    // The market feed killed and started again on its ports: the program notices, keeps running and
+    // connects again.
     clock.Step("feed lost and back");
+    const int shanghai = peers.QuotePort();
+    EXPECT_TRUE(Eventually([&] { return ConnectedTo(shanghai); }, 30s)) << "the program holds no quote connection";
     peers.Kill(Peer::Market);
+    EXPECT_TRUE(Eventually([&] { return !ConnectedTo(shanghai); }, 30s));
     StartPeers(peers, {Peer::Market});
+    EXPECT_TRUE(Eventually([&] { return ConnectedTo(shanghai); }, 30s)) << "no new quote connection within 30 s";
     EXPECT_TRUE(program->Running());
     EXPECT_TRUE(screen_.Shows(kMainTitle));
     screen_.Shot(*main, "feed-back");

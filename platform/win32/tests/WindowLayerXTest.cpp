@@ -409,6 +409,28 @@ TEST_F(LayerXTest, AnOwnerThatDoesNotAnswerGivesNoTextWithinTheReadLimit)
     win32::SetClipboardReadLimit(1s);
 }
 
+// A window manager applies a move of a top-level window on the server only when it gets to it; the
+// window's size is the moved one as soon as the move returns, so that what is laid out over it then fits.
+TEST_F(LayerXTest, UnderAWindowManagerAMovedWindowHasItsNewSizeAtOnce)
+{
+    const win32::test::WindowManager manager(other_.display());
+    ASSERT_TRUE(manager.Running());
+    const win32::HWND window = host_.Make(win32::WS_POPUP, L"moved", 0, 0, 100, 50);
+    win32::RECT client{};
+    host_.Run([&] {
+        win32::MoveWindow(window, 10, 10, 300, 200, win32::FALSE);
+        win32::GetClientRect(window, &client);
+    });
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+    win32::ShowWindow(window, win32::SW_SHOW);
+    EXPECT_TRUE(win32::test::Eventually([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other_.display(), window->GetX11Window(), &attributes) && attributes.width == 300 &&
+               attributes.height == 200;
+    }));
+}
+
 TEST_F(LayerXTest, UnderAWindowManagerWindowsStayAboveAndIconifyAndRestore)
 {
     const win32::test::WindowManager manager(other_.display());
