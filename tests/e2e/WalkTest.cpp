@@ -132,7 +132,10 @@ protected:
     {
         TypeLogin(login, password);
         std::optional<WindowPlace> main = screen_.WaitForWindow(kMainTitle, 30s);
-        EXPECT_TRUE(main.has_value()) << "no main window within 30 s of the login";
+        if (!main) {
+            screen_.Shot(login, "login-refused");
+        }
+        EXPECT_TRUE(main.has_value()) << "no main window within 30 s of the login: see login-refused";
         EXPECT_FALSE(screen_.Shows(kLoginTitle));
         return main;
     }

@@ -195,6 +195,17 @@ void XSession::Click(int x, int y) const
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XSync(display_, False);
+    // A window manager that focuses on a click holds the pointer in a grab of its own until it hands the
+    // click on, while keys go on to the window: what is typed next waits until the pointer is free, so
+    // that it reaches what the click focused (at most 2 s).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                        CurrentTime) != GrabSuccess &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XUngrabPointer(display_, CurrentTime);
+    XSync(display_, False);
 }
 
 std::optional<std::pair<unsigned char, bool>> XSession::KeyFor(unsigned long keysym) const

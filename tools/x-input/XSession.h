@@ -50,7 +50,8 @@ public:
     // What the window's client area shows, as a PNG; false with the reason in error.
     bool Screenshot(const WindowPlace& place, const std::filesystem::path& png, std::string& error) const;
 
-    // The pointer to (x, y) of the screen; a left click there.
+    // The pointer to (x, y) of the screen; a left click there, done once no window manager holds the
+    // pointer for it any more.
     void MoveTo(int x, int y) const;
     void Click(int x, int y) const;
     // Presses and releases the key of the X key name (such as "Return" or "BackSpace"); false for a name

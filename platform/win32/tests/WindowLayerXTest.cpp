@@ -417,12 +417,16 @@ TEST_F(LayerXTest, UnderAWindowManagerAMovedWindowHasItsNewSizeAtOnce)
     ASSERT_TRUE(manager.Running());
     const win32::HWND window = host_.Make(win32::WS_POPUP, L"moved", 0, 0, 100, 50);
     win32::RECT client{};
+    win32::RECT frame{};
     host_.Run([&] {
         win32::MoveWindow(window, 10, 10, 300, 200, win32::FALSE);
         win32::GetClientRect(window, &client);
+        win32::GetWindowRect(window, &frame);
     });
     EXPECT_EQ(client.right, 300);
     EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(frame.right - frame.left, 300);
+    EXPECT_EQ(frame.bottom - frame.top, 200);
     win32::ShowWindow(window, win32::SW_SHOW);
     EXPECT_TRUE(win32::test::Eventually([&] {
         XWindowAttributes attributes{};
