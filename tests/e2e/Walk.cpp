@@ -5,7 +5,9 @@
 #include <iconv.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -345,17 +347,32 @@ std::vector<fs::path> FilesHolding(const fs::path& folder, const std::string& te
             forms.push_back(form);
         }
     }
+    std::size_t longest = 0;
+    for (const std::string& form : forms) {
+        longest = std::max(longest, form.size());
+    }
+    // The files (libraries and a crash's core file among them) are read in blocks, each with the end of the
+    // block before it, so that a text across two blocks is found too.
     std::vector<fs::path> holding;
+    std::vector<char> block(1 << 20);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) {
             continue;
         }
-        const std::string bytes = ReadFile(entry.path());
-        for (const std::string& form : forms) {
-            if (bytes.find(form) != std::string::npos) {
-                holding.push_back(entry.path());
-                break;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string window;
+        bool found = false;
+        while (!found && file) {
+            file.read(block.data(), static_cast<std::streamsize>(block.size()));
+            window.append(block.data(), static_cast<std::size_t>(file.gcount()));
+            for (const std::string& form : forms) {
+                const std::boyer_moore_horspool_searcher searcher(form.begin(), form.end());
+                found = found || std::search(window.begin(), window.end(), searcher) != window.end();
             }
+            window.erase(0, window.size() > longest ? window.size() - longest : 0);
+        }
+        if (found) {
+            holding.push_back(entry.path());
         }
     }
     return holding;

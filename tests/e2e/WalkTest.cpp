@@ -140,6 +140,35 @@ protected:
         return main;
     }
 
+    // The main window covers the screen, framed, with the head menu at its top and the status bar at its
+    // bottom, which shows the logged-in account, once drawn (within 30 s).
+    void ExpectMainWindow(const WindowPlace& main, const std::string& shot)
+    {
+        EXPECT_EQ(main.width, screen_.Width());
+        EXPECT_EQ(main.height, screen_.Height());
+        const auto drawn = [&main](const PngImage& image, bool report) {
+            bool all = true;
+            const auto check = [&](bool holds, const std::string& what) {
+                EXPECT_TRUE(holds || !report) << what;
+                all = all && holds;
+            };
+            for (const auto& [x, y] : {std::pair{0, main.height / 2}, std::pair{main.width - 1, 10}}) {
+                check(Near(image.At(x, y), 0x44, 0x4A, 0x54, 2), "the frame at " + std::to_string(x) + "," + std::to_string(y));
+            }
+            check(!Near(image.At(main.width / 2, 20), 0, 0, 0, 4), "the head menu");
+            check(image.DifferingIn(10, main.height - 30, 60, main.height - 5, image.At(5, main.height - 15)) > 20,
+                  "the account in the status bar");
+            return all;
+        };
+        Eventually([&] {
+            const PngImage image(screen_.Shot(main, shot));
+            return image.IsRead() && drawn(image, false);
+        }, 30s);
+        const PngImage image(screen_.Shot(main, shot));
+        ASSERT_TRUE(image.IsRead());
+        drawn(image, true);
+    }
+
     // Closes the main window as its window manager does; the program ends with 0 within 30 s.
     void CloseMain(Program& program, const WindowPlace& main)
     {
@@ -207,7 +236,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     clock.Step("2 log in");
     const std::optional<WindowPlace> main = LogIn(*login, peers.Password());
     ASSERT_TRUE(main);
-    screen_.Shot(*main, "2-main");
+    ExpectMainWindow(*main, "2-main");
 
     // The market feed killed and started again on its ports: the program notices, keeps running and
     // connects again.
@@ -261,6 +290,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     ASSERT_TRUE(again);
     const std::optional<WindowPlace> mainAgain = LogIn(*again, peers.Password());
     ASSERT_TRUE(mainAgain);
+    ExpectMainWindow(*mainAgain, "after-crash-main");
     CloseMain(*program, *mainAgain);
     EXPECT_THAT(LocalStorage(), HasSubstr("\"HISTORY_ACCOUNT_LIST\""));
     EXPECT_THAT(FilesHolding(folder, peers.Password()), IsEmpty());
@@ -292,6 +322,7 @@ TEST_F(WalkTest, TheLoginServerStartedLateGivesThePictureOnRefresh)
     clock.Step("log in");
     const std::optional<WindowPlace> main = LogIn(*login, peers.Password());
     ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "late-main");
     CloseMain(*program, *main);
 }
 
