@@ -62,7 +62,7 @@ TEST(RunScript, DemoLoginLogsInByItself)
     fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
     RunningCopy run("/usr/bin/env",
                     {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
-                     "--demo-login", "--screenshot", "15", png.string()},
+                     "--demo-login", "--screenshot", "30", png.string()},
                     {}, false);
     const std::string output = run.Output();
     EXPECT_EQ(run.Wait(), 0) << output << run.Errors();
