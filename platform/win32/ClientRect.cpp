@@ -1,6 +1,7 @@
 #include "platform/win32/HostWindow.h"
 
 #include "platform/win32/detail/QuietConnections.h"
+#include "platform/win32/detail/WindowState.h"
 
 #include <X11/Xlib.h>
 
@@ -69,6 +70,14 @@ bool GetClientRect(HWND window, RECT* rect)
         return true;
     case HostWindow::Kind::X11Window:
         break;
+    }
+    // A window of the layer has the size its last move or its last WM_SIZE gave, as soon as the move
+    // returns: a window manager may apply the move on the server only later.
+    if (const std::shared_ptr<detail::WindowRecord> record = detail::FindRecord(window)) {
+        std::lock_guard lock(detail::RegistryMutex());
+        rect->right = record->rect.right - record->rect.left;
+        rect->bottom = record->rect.bottom - record->rect.top;
+        return true;
     }
     bool answered = false;
     window->UseOwnConnection([&](Display* display) {

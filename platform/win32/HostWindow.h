@@ -73,8 +73,9 @@ struct RECT {
     long bottom = 0;
 };
 
-// The client area of a host window, from (0, 0) to its size in pixels: an X11 window's size as its
-// server reports it now, an offscreen surface's fixed size, nothing for a test host. From any thread.
+// The client area of a host window, from (0, 0) to its size in pixels: a window of the layer's the size
+// its last move or WM_SIZE gave, another X11 window's as its server reports it now, an offscreen
+// surface's fixed size, nothing for a test host. From any thread.
 // False, leaving an empty rectangle, for a null handle or an X11 window that cannot be asked.
 bool GetClientRect(HWND window, RECT* rect);
 

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -51,6 +52,31 @@ void ThreadQueue::Post(MSG message)
             return;
         }
         posted_.push_back(std::move(message));
+    }
+    Wake();
+}
+
+namespace {
+
+// A key or pointer message as the input of the X server or of injected events makes it, in or outside the
+// client area; no character.
+bool IsInput(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+           (message >= WM_MOUSEMOVE && message <= WM_MOUSEHWHEEL) || (message >= WM_NCMOUSEMOVE && message <= 0x00AD);
+}
+
+}  // namespace
+
+void ThreadQueue::PostAheadOfInput(MSG message)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            return;
+        }
+        const auto input = std::find_if(posted_.begin(), posted_.end(), [](const MSG& waiting) { return IsInput(waiting.message); });
+        posted_.insert(input, std::move(message));
     }
     Wake();
 }
@@ -257,8 +283,10 @@ bool TranslateMessage(const MSG* message)
     if ((message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) || message->text.empty()) {
         return false;
     }
+    // The characters come before any input that followed the key, which the queue may hold already: keys
+    // typed before a click reach what had the focus when they were typed.
     for (const wchar_t character : message->text) {
-        PostMessage(message->window, WM_CHAR, static_cast<WPARAM>(character), message->lParam);
+        detail::CurrentQueue()->PostAheadOfInput(MSG{message->window, WM_CHAR, static_cast<WPARAM>(character), message->lParam});
     }
     return true;
 }

@@ -71,7 +71,8 @@ std::wstring GetWindowText(HWND window);
 // Also sets the X title; from any thread.
 bool SetWindowText(HWND window, const std::wstring& text);
 
-// The window's outer rectangle in screen pixels; from any thread.
+// The window's outer rectangle in screen pixels: where the server shows it, of the size its last move or
+// WM_SIZE gave; from any thread.
 bool GetWindowRect(HWND window, RECT* rect);
 bool ScreenToClient(HWND window, POINT* point);
 bool ClientToScreen(HWND window, POINT* point);

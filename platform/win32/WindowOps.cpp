@@ -143,6 +143,11 @@ bool GetWindowRect(HWND window, RECT* rect)
     bool asked = false;
     detail::UseConnection(*record, [&](Display* display) { asked = detail::x11::GetWindowRect(display, record->xid, rect); });
     if (asked) {
+        // Where the window is comes from the server; its size is the one its last move or WM_SIZE gave,
+        // which a window manager may apply on the server only later.
+        std::lock_guard lock(detail::RegistryMutex());
+        rect->right = rect->left + (record->rect.right - record->rect.left);
+        rect->bottom = rect->top + (record->rect.bottom - record->rect.top);
         return true;
     }
     *rect = detail::RectOf(*record);

@@ -339,8 +339,16 @@ void X11Connection::Deliver(ThreadQueue& queue, XEvent& event)
         input.button = event.xbutton.button;
         break;
     case MotionNotify: {
-        // Only the newest of the moves that wait counts.
-        while (XCheckTypedWindowEvent(display_, event.xany.window, MotionNotify, &event)) {
+        // Of the moves that wait one after the other only the newest counts; a move behind a press or a key
+        // stays behind it, so that the press comes where it was made and the keys after it reach what it
+        // focused.
+        while (putAside_.empty() && XEventsQueued(display_, QueuedAlready) > 0) {
+            XEvent next;
+            XPeekEvent(display_, &next);
+            if (next.type != MotionNotify || next.xany.window != event.xany.window) {
+                break;
+            }
+            XNextEvent(display_, &event);
         }
         input.type = InputEvent::Type::Move;
         input.x = event.xmotion.x;

@@ -226,6 +226,11 @@ void UpWellPeer::setMismatchText(std::string text) {
     mismatchText_ = std::move(text);
 }
 
+void UpWellPeer::setMatchText(std::string text) {
+    const std::lock_guard lock(mutex_);
+    matchText_ = std::move(text);
+}
+
 void UpWellPeer::script(std::size_t request, Reply reply) {
     const std::lock_guard lock(mutex_);
     scripts_[requests_.size() + request] = std::move(reply);
@@ -328,7 +333,7 @@ std::string UpWellPeer::answer(const Request& request) const {
     const std::lock_guard lock(mutex_);
     if (request.operation == "judgeDownloadIsSuccess") {
         return operationAnswer(request.operation,
-                               escapeText(request.elementText("md5") == packageMd5_ ? "2001" : mismatchText_));
+                               escapeText(request.elementText("md5") == packageMd5_ ? matchText_ : mismatchText_));
     }
     if (request.operation.empty()) {
         return faultAnswer("S:Client", "no operation in the Body");

@@ -72,6 +72,8 @@ public:
     void setPackage(std::string bytes, std::size_t chunkSize);
     // What "judgeDownloadIsSuccess" returns for another MD5 than the package's.
     void setMismatchText(std::string text);
+    // What "judgeDownloadIsSuccess" returns for the package's own MD5, "2001" unless set.
+    void setMatchText(std::string text);
     // The reply to the n-th request from now, counting from 1.
     void script(std::size_t request, Reply reply);
 
@@ -98,6 +100,7 @@ private:
     std::string package_;
     std::string packageMd5_;
     std::size_t chunkSize_ = 64 * 1024;
+    std::string matchText_ = "2001";
     std::string mismatchText_ = "0000";
     std::map<std::size_t, Reply> scripts_;
     std::vector<Request> requests_;

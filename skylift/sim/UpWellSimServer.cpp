@@ -1,5 +1,7 @@
 // upwell-sim-server: the simulated update service as a program of its own, for the program's update
-// check and download on this machine. It offers one package as version V with status S.
+// check and download on this machine. It offers one package as version V with status S; --md5-answer
+// makes its check of a downloaded package's MD5 give one answer, whatever the MD5, for the program's
+// failure path.
 
 #include "skylift/sim/PeerProgram.h"
 #include "skylift/sim/UpWellPeer.h"
@@ -17,7 +19,8 @@ int main(int argc, char** argv) {
         ("version", po::value<std::string>()->required(), "the version offered by getAppUpdateFileInfo")
         ("status", po::value<std::string>()->default_value("0001"), "the status offered by getAppUpdateFileInfo")
         ("release-note", po::value<std::string>(), "the file getReleaseNote returns in Base64")
-        ("chunk", po::value<std::size_t>()->default_value(64 * 1024), "the bytes of one downLoadLargeFile chunk");
+        ("chunk", po::value<std::size_t>()->default_value(64 * 1024), "the bytes of one downLoadLargeFile chunk")
+        ("md5-answer", po::value<std::string>(), "what every judgeDownloadIsSuccess answers, in place of 2001 for the package's MD5");
     return PeerProgram::run(argc, argv, "upwell-sim-server", options, [](const PeerProgram::Arguments& arguments) {
         const auto fileOption = [&](const char* name) {
             return arguments.count(name) ? PeerProgram::readFile(arguments[name].as<std::string>()) : std::string();
@@ -32,6 +35,11 @@ int main(int argc, char** argv) {
         peer.setReturnText("getAppUpdateFileInfo", arguments["status"].as<std::string>() + ";" +
                                                        arguments["version"].as<std::string>() + ";-;-;" +
                                                        std::to_string(package.size()));
+        if (arguments.count("md5-answer")) {
+            const std::string answer = arguments["md5-answer"].as<std::string>();
+            peer.setMatchText(answer);
+            peer.setMismatchText(answer);
+        }
         peer.setReturnText("getReleaseNote", UpWellPeer::base64(fileOption("release-note")));
         PeerProgram::serveUntilStopped(peer.port());
     });

@@ -46,6 +46,19 @@ TextCall getAppUpdateFileInfo(const std::string& endpoint, const std::string& us
     return call;
 }
 
+TextCall judgeDownloadIsSuccess(const std::string& endpoint, const std::string& md5, const std::string& userID) {
+    ServiceProxy proxy(endpoint);
+    _ns1__judgeDownloadIsSuccess request;
+    request.userID = userID;
+    request.md5 = md5;
+    _ns1__judgeDownloadIsSuccessResponse response;
+    TextCall call;
+    call.code = proxy->judgeDownloadIsSuccess(&request, response);
+    call.text = response.judgeDownloadIsSuccessReturn;
+    call.report = faultReport(proxy);
+    return call;
+}
+
 ChunkCall downLoadLargeFile(const std::string& endpoint, const std::string& versionNo, long long position) {
     ServiceProxy proxy(endpoint);
     _ns1__downLoadLargeFile request;

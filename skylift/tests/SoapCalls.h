@@ -48,5 +48,6 @@ std::string chunkAnswer(const std::string& beanContent);
 TextCall getAppUpdateFileInfo(const std::string& endpoint, const std::string& userID = "u",
                               const std::string& clientID = "c", const std::string& versionNo = "1.0");
 ChunkCall downLoadLargeFile(const std::string& endpoint, const std::string& versionNo = "2.0.1", long long position = 0);
+TextCall judgeDownloadIsSuccess(const std::string& endpoint, const std::string& md5, const std::string& userID = "u");
 
 }  // namespace skylift::testing

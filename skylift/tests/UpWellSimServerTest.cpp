@@ -50,6 +50,36 @@ TEST(UpWellSimServer, ServesItsPackageAndOutlivesAnOversizedHead) {
     EXPECT_EQ(server.stop(), 0);
 }
 
+// The package's MD5 check answers "2001" for the package's digest and "0000" for any other; with
+// --md5-answer every check answers that text.
+TEST(UpWellSimServer, AnswersTheMd5CheckAsItIsTold) {
+    const TempFolder folder;
+    const std::string package = folder.write("package.bin", "hello world!");
+    struct Case {
+        std::vector<std::string> options;
+        std::string right;
+        std::string wrong;
+    };
+    const Case cases[] = {
+        {{}, "2001", "0000"},
+        {{"--md5-answer", "2003"}, "2003", "2003"},
+        {{"--md5-answer", "2001"}, "2001", "2001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.right + "/" + c.wrong);
+        std::vector<std::string> arguments{"--listen", "127.0.0.1:0", "--version", "2.0", "--package", package};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        PeerProcess server(UPWELL_SIM_SERVER, arguments);
+        ASSERT_NE(server.port(), 0);
+        const std::string endpoint = endpointAt(server.port());
+        const TextCall right = judgeDownloadIsSuccess(endpoint, UpWellPeer::md5Hex("hello world!"));
+        EXPECT_EQ(right.code, 0) << right.report;
+        EXPECT_EQ(right.text, c.right);
+        EXPECT_EQ(judgeDownloadIsSuccess(endpoint, UpWellPeer::md5Hex("another package")).text, c.wrong);
+        EXPECT_EQ(server.stop(), 0);
+    }
+}
+
 TEST(UpWellSimServer, RefusesToListenAnywhereButLoopback) {
     EXPECT_THROW(UpWellPeer(0, "0.0.0.0"), std::invalid_argument);
     EXPECT_THROW(PeerProcess(UPWELL_SIM_SERVER, {"--listen", "0.0.0.0:0", "--version", "2.0"}), std::runtime_error);

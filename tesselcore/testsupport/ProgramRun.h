@@ -36,6 +36,8 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool Started() const { return pid_ != 0; }
+    // Its process id while it runs; 0 once it ended or when it did not start.
+    pid_t Pid() const { return pid_; }
     // Writes the line and a line end to its standard input; false when it could not.
     bool Type(const std::string& line);
     // Reads until a line starts with the prefix; that line, or none when the program ended or the time

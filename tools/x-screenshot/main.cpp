@@ -1,6 +1,7 @@
 // x-screenshot SECONDS PNG [--close]: waits on the display of $DISPLAY until a top-level window is
 // mapped (at most 60 s), prints it as "window 0xID 'TITLE' WxH+X+Y", waits SECONDS more and writes the
-// whole screen as a PNG; with --close it then asks that window to close, as a window manager does.
+// whole screen as a PNG; with --close it then asks the first top-level window mapped at that moment (the
+// one it printed, unless that one went and another came) to close, as a window manager does.
 // Exit code 1 when no window came or the PNG cannot be written, 2 for bad arguments.
 
 #include "tools/common/PageCanvas.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     const bool written = norvane::tools::WriteScreenshot(display, DefaultRootWindow(display), WidthOfScreen(screen),
                                                          HeightOfScreen(screen), argv[2], error);
     if (close) {
-        win32::test::RequestClose(display, *window);
+        win32::test::RequestClose(display, MappedTopLevel(display).value_or(*window));
     }
     XCloseDisplay(display);
     if (!written) {

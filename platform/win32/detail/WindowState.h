@@ -74,6 +74,9 @@ public:
     ThreadQueue& operator=(const ThreadQueue&) = delete;
 
     void Post(MSG message);
+    // Posts the message ahead of the key and pointer messages that wait, as a character translated from a
+    // key comes before the input that followed the key.
+    void PostAheadOfInput(MSG message);
     // Waits until the thread ran it; false when the queue is closed.
     LRESULT Send(const MSG& message);
     void Inject(HWND window, const InputEvent& event);

@@ -335,6 +335,23 @@ TEST(KeyTable, TranslatesAndMapsVirtualKeysAsAUsKeyboard)
     EXPECT_EQ(VirtualKeyFromKeysym(0x1234567), 0);
 }
 
+// Input that waits keeps its order: the characters of keys typed before a click come before the click,
+// and those typed after it after it.
+TEST_F(LayerTest, CharactersOfKeysThatWaitComeBeforeTheInputAfterTheirKeys)
+{
+    const HWND window = Make(0, 0, 300, 150);
+    SetFocus(window);
+    Take();
+    using T = InputEvent::Type;
+    for (const InputEvent& event : {InputEvent::Key(T::KeyDown, 'a', L"a"), InputEvent::Key(T::KeyUp, 'a'),
+                                    InputEvent::Pointer(T::Press, 10, 20, 0, 1), InputEvent::Pointer(T::Release, 10, 20, 0, 1),
+                                    InputEvent::Key(T::KeyDown, 'b', L"行情")}) {
+        ASSERT_TRUE(InjectEvent(window, event));
+    }
+    EXPECT_THAT(Take(), ElementsAre("WM_KEYDOWN 65 1 30", "WM_CHAR 97 1 30", "WM_KEYUP 65 1 -16354", "WM_LBUTTONDOWN 1 10 20",
+                                    "WM_LBUTTONUP 0 10 20", "WM_KEYDOWN 66 1 48", "WM_CHAR 34892 1 48", "WM_CHAR 24773 1 48"));
+}
+
 TEST_F(LayerTest, FocusSizeShowAndCloseEventsBecomeTheirMessages)
 {
     const HWND top = Make(0, 0, 300, 150);

@@ -93,6 +93,19 @@ public:
         return std::nullopt;
     }
 
+    // The messages that reached the window so far, in order: number and lParam.
+    std::vector<std::pair<win32::UINT, win32::LPARAM>> MessagesTo(win32::HWND window)
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::pair<win32::UINT, win32::LPARAM>> seen;
+        for (const auto& [to, message, wParam, lParam] : messages_) {
+            if (to == window) {
+                seen.emplace_back(message, lParam);
+            }
+        }
+        return seen;
+    }
+
 private:
     win32::HWND Create(win32::DWORD style, const std::wstring& title, int x, int y, int width, int height,
                        win32::HWND parent = nullptr)
@@ -302,6 +315,70 @@ TEST_F(LayerXTest, ResizesFromOtherThreadsAndTheWindowManagersCloseBecomeMessage
     EXPECT_EQ(command->first, win32::SC_CLOSE);
 }
 
+// Pointer input that waits while the window's thread is busy keeps its order: of the moves in a row only
+// the newest counts, but a press comes after the moves before it, at its own place, and before the moves
+// after it.
+TEST_F(LayerXTest, MovesThatWaitAreJoinedOnlyWhereNothingCameBetween)
+{
+    const win32::HWND window = host_.Make(win32::WS_POPUP | win32::WS_VISIBLE, L"pointer", 0, 0, 200, 100);
+    ASSERT_TRUE(host_.WaitFor(window, win32::WM_SHOWWINDOW));
+    const Window id = window->GetX11Window();
+    std::promise<void> sent;
+    std::thread busy([&] { host_.Run([&] { sent.get_future().wait(); }); });
+    const auto send = [&](int type, long mask, int x, int y) {
+        XEvent event{};
+        event.type = type;
+        event.xany.window = id;
+        if (type == MotionNotify) {
+            event.xmotion.x = x;
+            event.xmotion.y = y;
+        } else {
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+        }
+        XSendEvent(other_.display(), id, False, mask, &event);
+    };
+    send(MotionNotify, PointerMotionMask, 10, 10);
+    send(MotionNotify, PointerMotionMask, 20, 20);
+    send(ButtonPress, ButtonPressMask, 20, 20);
+    send(ButtonRelease, ButtonReleaseMask, 20, 20);
+    send(MotionNotify, PointerMotionMask, 150, 80);
+    send(MotionNotify, PointerMotionMask, 160, 90);
+    XSync(other_.display(), False);
+    sent.set_value();
+    busy.join();
+
+    using Seen = std::pair<win32::UINT, win32::LPARAM>;
+    const auto pointer = [&] {
+        std::vector<Seen> seen;
+        for (const Seen& message : host_.MessagesTo(window)) {
+            if (message.first == win32::WM_MOUSEMOVE || message.first == win32::WM_LBUTTONDOWN ||
+                message.first == win32::WM_LBUTTONUP) {
+                seen.push_back(message);
+            }
+        }
+        return seen;
+    };
+    const Seen press{win32::WM_LBUTTONDOWN, win32::MAKELPARAM(20, 20)};
+    const Seen release{win32::WM_LBUTTONUP, win32::MAKELPARAM(20, 20)};
+    const Seen last{win32::WM_MOUSEMOVE, win32::MAKELPARAM(160, 90)};
+    win32::test::Eventually([&] { const std::vector<Seen> seen = pointer(); return !seen.empty() && seen.back() == last; }, 5s);
+    // Moves that came in apart may come one by one; none of those after the click comes before it.
+    const std::vector<Seen> seen = pointer();
+    const auto down = std::find(seen.begin(), seen.end(), press);
+    ASSERT_NE(down, seen.end());
+    ASSERT_NE(down, seen.begin());
+    for (auto move = seen.begin(); move != down; ++move) {
+        EXPECT_EQ(move->first, win32::WM_MOUSEMOVE);
+        EXPECT_TRUE(move->second == win32::MAKELPARAM(10, 10) || move->second == win32::MAKELPARAM(20, 20));
+    }
+    EXPECT_EQ(*(down - 1), (Seen{win32::WM_MOUSEMOVE, win32::MAKELPARAM(20, 20)}));
+    ASSERT_NE(down + 1, seen.end());
+    EXPECT_EQ(*(down + 1), release);
+    EXPECT_EQ(seen.back(), last);
+}
+
 TEST_F(LayerXTest, TheClipboardIsTheXClipboardBothWays)
 {
     const win32::HWND owner = host_.Make(win32::WS_POPUP, L"owner", 0, 0, 10, 10);
@@ -341,6 +418,32 @@ TEST_F(LayerXTest, AnOwnerThatDoesNotAnswerGivesNoTextWithinTheReadLimit)
     EXPECT_EQ(ClipboardText(), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     win32::SetClipboardReadLimit(1s);
+}
+
+// A window manager applies a move of a top-level window on the server only when it gets to it; the
+// window's size is the moved one as soon as the move returns, so that what is laid out over it then fits.
+TEST_F(LayerXTest, UnderAWindowManagerAMovedWindowHasItsNewSizeAtOnce)
+{
+    const win32::test::WindowManager manager(other_.display());
+    ASSERT_TRUE(manager.Running());
+    const win32::HWND window = host_.Make(win32::WS_POPUP, L"moved", 0, 0, 100, 50);
+    win32::RECT client{};
+    win32::RECT frame{};
+    host_.Run([&] {
+        win32::MoveWindow(window, 10, 10, 300, 200, win32::FALSE);
+        win32::GetClientRect(window, &client);
+        win32::GetWindowRect(window, &frame);
+    });
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(frame.right - frame.left, 300);
+    EXPECT_EQ(frame.bottom - frame.top, 200);
+    win32::ShowWindow(window, win32::SW_SHOW);
+    EXPECT_TRUE(win32::test::Eventually([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other_.display(), window->GetX11Window(), &attributes) && attributes.width == 300 &&
+               attributes.height == 200;
+    }));
 }
 
 TEST_F(LayerXTest, UnderAWindowManagerWindowsStayAboveAndIconifyAndRestore)

@@ -52,5 +52,28 @@ TEST(RunScript, StartsThePeersAndTheProgramTakesTheScreenshotAndStopsThemAll)
     ExpectLoginBackground(screen, 299, 286);
 }
 
+// --demo-login types the printed account, password and picture code into the login window through X
+// input: the screenshot shows the main window, which covers the screen inside its frame.
+TEST(RunScript, DemoLoginLogsInByItself)
+{
+    TempFolder temp;
+    const fs::path png = temp.Path() / "main.png";
+    const fs::path program = temp.Path() / "program";
+    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    RunningCopy run("/usr/bin/env",
+                    {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
+                     "--demo-login", "--screenshot", "30", png.string()},
+                    {}, false);
+    const std::string output = run.Output();
+    EXPECT_EQ(run.Wait(), 0) << output << run.Errors();
+    EXPECT_THAT(output, HasSubstr("demo account: demo, password "));
+    EXPECT_THAT(output, HasSubstr(", picture code 4711"));
+    const PngImage screen(png);
+    ASSERT_TRUE(screen.IsRead());
+    EXPECT_FALSE(LoginBackgroundShown(screen, 299, 286));
+    EXPECT_TRUE(Near(screen.At(0, 0), 0x44, 0x4A, 0x54, 2)) << "no main window frame at the screen's corner";
+    EXPECT_TRUE(Near(screen.At(0, 500), 0x44, 0x4A, 0x54, 2));
+}
+
 }  // namespace
 }  // namespace shell::test
