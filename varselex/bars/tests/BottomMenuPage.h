@@ -12,6 +12,7 @@
 #include "varselex/bars/BottomMenu.h"
 #include "varselex/bars/QuickMacro.h"
 #include "varselex/testing/FakeBackends.h"
+#include "varselex/testing/ShownHints.h"
 #include "varselex/testing/TestObjectFactory.h"
 
 #include <gtest/gtest.h>
@@ -171,21 +172,7 @@ public:
     std::vector<std::string> Events() { return std::exchange(events_, {}); }
 
     // The hint boxes on the page, "title|text|type", the type told by the icon.
-    std::vector<std::string> Hints()
-    {
-        std::vector<std::string> hints;
-        harness.OnShown(L".real-time-hint-frame", [&](Query boxes) {
-            for (int i = 0; i < boxes.GetLength(); ++i) {
-                const Query box = boxes.Eq(i);
-                const std::wstring glyph = box.Find(L".real-time-hint-top-icon").Text();
-                const int type = glyph == L"\xe6a8" ? 1 : glyph == L"\xe6a9" ? 2 : glyph == L"\xe6af" ? 3 : glyph == L"\xe6a7" ? 4 : 0;
-                hints.push_back(Utility::ConvertString(box.Find(L".real-time-hint-top-title").Text() + L"|" +
-                                                       box.Find(L".real-time-hint-content").Text()) +
-                                "|" + std::to_string(type));
-            }
-        });
-        return hints;
-    }
+    std::vector<std::string> Hints() { return ShownHints(harness); }
 
     FakeBackends backends;
     LogCapture log;

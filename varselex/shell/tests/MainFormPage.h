@@ -10,6 +10,7 @@
 #include "tesselcore/testsupport/PageHarness.h"
 #include "varselex/shell/ScriptObjectFactory.h"
 #include "varselex/testing/FakeBackends.h"
+#include "varselex/testing/ShownHints.h"
 #include "varselex/testing/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -226,21 +227,7 @@ public:
         harness.OnShown(L".market-quotation-board-add", [&](Query button) { selected = button.HasClass(L"market-quotation-board-add-selected"); });
         return selected;
     }
-    std::vector<std::string> Hints()
-    {
-        std::vector<std::string> hints;
-        harness.OnShown(L".real-time-hint-frame", [&](Query boxes) {
-            for (int i = 0; i < boxes.GetLength(); ++i) {
-                const Query box = boxes.Eq(i);
-                const std::wstring glyph = box.Find(L".real-time-hint-top-icon").Text();
-                const int type = glyph == L"\xe6a8" ? 1 : glyph == L"\xe6a9" ? 2 : glyph == L"\xe6af" ? 3 : glyph == L"\xe6a7" ? 4 : 0;
-                hints.push_back(Utility::ConvertString(box.Find(L".real-time-hint-top-title").Text() + L"|" +
-                                                       box.Find(L".real-time-hint-content").Text()) +
-                                "|" + std::to_string(type));
-            }
-        });
-        return hints;
-    }
+    std::vector<std::string> Hints() { return ShownHints(harness); }
 
     FakeBackends backends;
     LogCapture log;
