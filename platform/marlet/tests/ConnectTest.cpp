@@ -341,7 +341,7 @@ TEST_F(ConnectTest, TheCallLogStaysSmallOverALongRun) {
     EXPECT_LE(calls.size(), 1024u);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().text(), "setWholeQuoteAuth(" + std::to_string(kRecords - 1) + ")");
-    EXPECT_EQ(calls.front().text(), "setWholeQuoteAuth(" + std::to_string(kRecords - calls.size()) + ")");
+    EXPECT_EQ(calls.front().text(), "setWholeQuoteAuth(" + std::to_string(kRecords - static_cast<int>(calls.size())) + ")");
 }
 
 }  // namespace
