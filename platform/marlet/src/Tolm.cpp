@@ -1,5 +1,5 @@
-// The client's interface: each call is logged for the simulation's control, then served by the
-// process's one client.
+// The client's interface: each call but the instrument lookup is logged for the simulation's
+// control, then served by the process's one client.
 
 #include "Client.h"
 
@@ -117,10 +117,10 @@ void queryStockList(std::map<std::string, std::vector<InstrumentDetailPtr>>& sto
     Client::instance().stockList(stocks);
 }
 
+// Not logged: callers look an instrument up for every record they convert, which would crowd the
+// log's other calls out.
 InstrumentDetailPtr getCInstrumentDetailPtr(const std::string& market, const std::string& code) {
-    InstrumentDetailPtr detail = Client::instance().instrument(market, code);
-    record("getCInstrumentDetailPtr", {market, code}, detail ? detail->m_strName : "null");
-    return detail;
+    return Client::instance().instrument(market, code);
 }
 
 void quit(bool wait) {

@@ -326,5 +326,23 @@ TEST_F(ConnectTest, TheCallLogShowsEveryCallWithItsArguments) {
                      }));
 }
 
+// The program keeps its client for as long as it runs and looks an instrument up for every record it
+// converts: a long run leaves the log small, with the newest calls and none of the lookups.
+TEST_F(ConnectTest, TheCallLogStaysSmallOverALongRun) {
+    const auto exchange = startServer();
+    ASSERT_NO_FATAL_FAILURE(connect(serversOf(*exchange)));
+    tolm::sim::clearCalls();
+    constexpr int kRecords = 10000;
+    for (int record = 0; record < kRecords; ++record) {
+        ASSERT_NE(tolm::getCInstrumentDetailPtr("SH", "600000"), nullptr);
+        tolm::setWholeQuoteAuth(record);
+    }
+    const std::vector<tolm::sim::Call> calls = tolm::sim::calls();
+    EXPECT_LE(calls.size(), 1024u);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().text(), "setWholeQuoteAuth(" + std::to_string(kRecords - 1) + ")");
+    EXPECT_EQ(calls.front().text(), "setWholeQuoteAuth(" + std::to_string(kRecords - static_cast<int>(calls.size())) + ")");
+}
+
 }  // namespace
 }  // namespace marlet::testing

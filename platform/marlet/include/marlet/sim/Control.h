@@ -36,8 +36,8 @@ struct Call {
     std::string text() const;
 };
 
-// The calls since the last clearCalls, oldest first; the newest 65536 are kept. They stay in
-// memory and are never written anywhere.
+// The calls since the last clearCalls but the instrument lookups (getCInstrumentDetailPtr),
+// oldest first; the newest 1024 are kept. They stay in memory and are never written anywhere.
 std::vector<Call> calls();
 void clearCalls();
 // Waits until every record the servers sent before this call has reached its callback, the
