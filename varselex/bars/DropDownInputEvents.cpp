@@ -64,15 +64,16 @@ void DropDownInput::InitButtonEvent()
     group.MouseEnter([this](EventHandle) { overButtons_ = true; });
     group.MouseLeave([this](EventHandle) { overButtons_ = false; });
     const auto bind = [this](const wchar_t* selector, const wchar_t* hover, void (DropDownInput::*step)()) {
+        // The handlers look the button up again: a button holding handlers that hold it would never be freed.
         Query button = frame_.Find(selector);
-        button.MouseEnter([this, button, hover](EventHandle) mutable {
+        button.MouseEnter([this, selector, hover](EventHandle) {
             if (!disabled_) {
-                button.AddClass(hover);
+                frame_.Find(selector).AddClass(hover);
             }
         });
-        button.MouseLeave([this, button, hover](EventHandle) mutable {
+        button.MouseLeave([this, selector, hover](EventHandle) {
             if (!disabled_) {
-                button.RemoveClass(hover);
+                frame_.Find(selector).RemoveClass(hover);
             }
         });
         button.Click([this, step](EventHandle event) {
