@@ -199,10 +199,13 @@ void LoginElement::BindThreeStateButtons(Query scope, const std::vector<std::wst
     const Query buttons = scope.Find(L".three-states-button");
     const int count = std::min(buttons.GetLength(), static_cast<int>(classes.size()));
     for (int i = 0; i < count; ++i) {
-        Query button = buttons.Eq(i);
+        // The handlers reach the button through the event: a button holding handlers that hold it would never be freed.
         const std::wstring& pressed = classes[static_cast<std::size_t>(i)];
-        const auto release = [button, pressed](ObjectLocalPtr<dom::Event>) mutable { button.RemoveClass(pressed); };
-        button.MouseDown([button, pressed](ObjectLocalPtr<dom::Event>) mutable { button.AddClass(pressed); })
+        const auto release = [pressed](ObjectLocalPtr<dom::Event> event) {
+            Query(event->GetCurrentTarget()).RemoveClass(pressed);
+        };
+        buttons.Eq(i)
+            .MouseDown([pressed](ObjectLocalPtr<dom::Event> event) { Query(event->GetCurrentTarget()).AddClass(pressed); })
             .MouseUp(release)
             .MouseLeave(release);
     }

@@ -267,10 +267,16 @@ void LoginRouteTable::BuildTable(Side& side, const std::wstring& frameSelector)
 
 void LoginRouteTable::BindSpeedTestButton(Side& side, const std::wstring& selector)
 {
-    Query button = GetShadowRoot().Find(selector);
-    const auto release = [button](ObjectLocalPtr<dom::Event>) mutable { button.RemoveClass(L"test-speed-btn-clicked"); };
-    button.Click([this, &side](ObjectLocalPtr<dom::Event>) { OnSpeedTestClick(side); })
-        .MouseDown([button](ObjectLocalPtr<dom::Event>) mutable { button.AddClass(L"test-speed-btn-clicked"); })
+    // The handlers reach the button through the event: a button holding handlers that hold it would never be freed.
+    const auto release = [](ObjectLocalPtr<dom::Event> event) {
+        Query(event->GetCurrentTarget()).RemoveClass(L"test-speed-btn-clicked");
+    };
+    GetShadowRoot()
+        .Find(selector)
+        .Click([this, &side](ObjectLocalPtr<dom::Event>) { OnSpeedTestClick(side); })
+        .MouseDown([](ObjectLocalPtr<dom::Event> event) {
+            Query(event->GetCurrentTarget()).AddClass(L"test-speed-btn-clicked");
+        })
         .MouseUp(release)
         .MouseLeave(release);
 }
