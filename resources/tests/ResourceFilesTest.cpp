@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // Every file the pages and backends name, by its resource path.
 const wchar_t* const kTextFiles[] = {
-    L"/client/login.html", L"/client/main-form.html", L"/client/main-form.css", L"/tessel/ui/common.css", L"/tessel/ui/theme-black.css",
+    L"/client/login.html", L"/client/main-form.html", L"/client/main-form.css", L"/client/server-setting-dialog.css", L"/tessel/ui/common.css", L"/tessel/ui/theme-black.css",
     L"/config/usercfg.ini", L"/config/modules.lua", L"/config/dornsdk.ini",
     L"/client/general-element/drop-down.html", L"/client/general-element/drop-down.css",
     L"/client/general-element/drop-down-input.html", L"/client/general-element/drop-down-input.css",

@@ -51,7 +51,7 @@ const Shell kLogin{L"/client/login.html", L"client/login", 682, 452, {0x1B, 0x26
 const Shell kMainForm{L"/client/main-form.html", L"client/main-form", 1280, 720, {0x14, 0x1C, 0x24},
                       {L"head-menu", L"market-quotation-board", L"quick-macro", L"bottom-menu", L"general-setting",
                        L"login-route-table"},
-                      {L"/tessel/ui/common.css", L"/client/main-form.css"}};
+                      {L"/tessel/ui/common.css", L"/client/main-form.css", L"/client/server-setting-dialog.css"}};
 
 // A factory of the custom tags that the shells hold: a page holding a tag that no factory makes does not
 // load.

@@ -24,6 +24,7 @@ namespace {
 
 constexpr wchar_t kCommonStyle[] = L"/tessel/ui/common.css";
 constexpr wchar_t kStyle[] = L"/client/login-element.css";
+constexpr wchar_t kServerDialogStyle[] = L"/client/server-setting-dialog.css";
 constexpr wchar_t kTemplate[] = L"/client/login-element.html";
 // The most characters the soft keyboard types into a field.
 constexpr std::size_t kKeyboardFieldLimit = 18;
@@ -66,7 +67,8 @@ void MoveCaret(Query field, const std::wstring& code)
 
 ObjectLocalPtr<dom::HtmlCustomElement> LoginElement::CreateInstance(const std::wstring& tag)
 {
-    std::wstring style = Utility::LoadTextFile(kCommonStyle) + Utility::LoadTextFile(kStyle);
+    std::wstring style =
+        Utility::LoadTextFile(kCommonStyle) + Utility::LoadTextFile(kStyle) + Utility::LoadTextFile(kServerDialogStyle);
     std::wstring markup = Utility::LoadTextFile(kTemplate);
     return ObjectLocalPtr<dom::HtmlCustomElement>(new LoginElement(tag, style, markup));
 }
