@@ -102,16 +102,18 @@ TEST_F(SessionTest, TheLoginRequestHasItsFieldsInOrder) {
     EXPECT_EQ(length, 256) << "a 2048-bit key's signature";
 
     // The same inputs give the same bytes.
+    const std::size_t beforeSecondLogout = m_reports->size();
     session()->logout(false);
-    ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), m_reports->size()));
+    ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), beforeSecondLogout));
     loginOk();
     const bson::BSONObj again = loginRequests(0).at(2);
     EXPECT_EQ(std::string(again.objdata(), again.objsize()), std::string(signed_.objdata(), signed_.objsize()));
 
     // Without the module's strings the server, which now wants a signature, refuses the login.
     loadCompanionModule({});
+    const std::size_t beforeThirdLogout = m_reports->size();
     session()->logout(false);
-    ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), m_reports->size()));
+    ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), beforeThirdLogout));
     const std::size_t from = m_reports->size();
     login();
     ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), from + 4));
