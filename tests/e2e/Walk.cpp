@@ -122,6 +122,7 @@ Peers::Peers(const fs::path& programFolder, const fs::path& work, UpdateOffer of
       password_(RandomWord(12))
 {
     std::ofstream(work_ / "users.ini") << "[users]\n" << kAccount << " = " << Sha1Hex(password_, work_) << "\n";
+    std::ofstream(work_ / "package", std::ios::binary) << RandomWord(UpdatePackage::kSize);
     fs::create_directories(work_ / "ftp");
     std::ofstream(work_ / "ftp-password") << RandomWord(12) << "\n";
 }
@@ -154,6 +155,8 @@ bool Peers::Start(Peer peer, std::string& errors)
         add({"--listen", "127.0.0.1:" + settings_["VARSELEX_UPDATE_PORT"], "--version", "99.0.0"});
         if (!offer_.newer) {
             add({"--status", "0000"});
+        } else {
+            add({"--package", (work_ / "package").string(), "--chunk", std::to_string(UpdatePackage::kChunk)});
         }
         if (!offer_.md5Answer.empty()) {
             add({"--md5-answer", offer_.md5Answer});
@@ -184,6 +187,11 @@ void Peers::Kill(Peer peer)
 bool Peers::Running(Peer peer) const
 {
     return running_.contains(peer);
+}
+
+std::string Peers::Package() const
+{
+    return ReadFile(work_ / "package");
 }
 
 int Peers::QuotePort() const
@@ -271,11 +279,6 @@ fs::path Screen::Shot(const WindowPlace& place, const std::string& name) const
 void Screen::ClickIn(const WindowPlace& place, int x, int y) const
 {
     session_->Click(place.x + x, place.y + y);
-}
-
-void Screen::Close(const WindowPlace& place) const
-{
-    win32::test::RequestClose(session_->XDisplay(), place.window);
 }
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)

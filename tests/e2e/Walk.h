@@ -24,6 +24,12 @@ struct UpdateOffer {
     std::string md5Answer;
 };
 
+// The package a newer version's offer serves, in chunks of kChunk bytes.
+struct UpdatePackage {
+    static constexpr std::size_t kChunk = 16 * 1024;
+    static constexpr std::size_t kSize = 6 * kChunk + 1000;
+};
+
 // The simulated peers on 127.0.0.1 at the addresses of a program folder's varselex-peers.env, each a
 // process started with the options scripts/run gives it, and stopped (killed) when it goes.
 class Peers {
@@ -44,6 +50,8 @@ public:
     int QuotePort() const;
     // The demo account's password, made for this set of peers.
     const std::string& Password() const { return password_; }
+    // The bytes of the package a newer version's offer serves.
+    std::string Package() const;
 
 private:
     std::map<std::string, std::string> settings_;
@@ -103,8 +111,6 @@ public:
     std::filesystem::path Shot(const norvane::tools::WindowPlace& place, const std::string& name) const;
     // Clicks the point of the window's client area.
     void ClickIn(const norvane::tools::WindowPlace& place, int x, int y) const;
-    // Asks the window to close, as the window manager does for its close button.
-    void Close(const norvane::tools::WindowPlace& place) const;
 
 private:
     std::string reason_;

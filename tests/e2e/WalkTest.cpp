@@ -52,6 +52,68 @@ constexpr int kPasswordField[] = {450, 144};
 constexpr int kCodeField[] = {437, 194};
 constexpr int kRefreshButton[] = {630, 194};
 
+// A part of a window's client area, right and bottom outside it.
+struct Box {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// The main form in its window covering a 1280-wide screen: the title row's buttons at the right end (44 px
+// each, the settings opener before them), the head menu's search box and the gear title beside it in the
+// bar below, and the boards, 480 px wide each from the left, with their order books.
+constexpr int kTitleRowMiddle = 16;
+constexpr int kCloseFromRight = 22;
+constexpr int kSettingsFromRight = 158;
+constexpr int kSearchField[] = {130, 52};
+constexpr Box kGearTitle{290, 38, 360, 66};
+constexpr int kBoardWidth = 480;
+constexpr Box kBook{4, 142, 270, 612};
+// The page beside the boards, where nothing is drawn.
+constexpr Box kBesideBoards{1000, 200, 1270, 600};
+
+// The settings box (750 × 570) and its confirmation (360 × 142), each centred in the main window: the
+// subscription tab, the tenth gear's check box, the save button and the confirmation's button.
+constexpr int kSettingsSize[] = {750, 570};
+constexpr Rgb kSettingsFace{0x1F, 0x2D, 0x3A};
+constexpr int kSubscriptionTab[] = {70, 129};
+constexpr int kTenthGear[] = {334, 72};
+constexpr int kSaveButton[] = {502, 544};
+constexpr int kConfirmSize[] = {360, 142};
+constexpr int kConfirmButton[] = {132, 120};
+
+// The update dialogs (480 wide; the offer 266 high, the download's and its outcome's 278), centred: the
+// offer's "#confirm-button" above the box's own button row, the ready dialog's below its line of text;
+// the progress bar's fill while the package comes, and its track, which the failure dialog shows.
+constexpr int kOfferSize[] = {480, 266};
+constexpr int kOutcomeSize[] = {480, 278};
+constexpr int kOfferConfirm[] = {240, 187};
+constexpr int kReadyConfirm[] = {240, 87};
+constexpr Rgb kDialogFace{0x2A, 0x3B, 0x4D};
+constexpr Rgb kProgressFill{0x3A, 0x7B, 0xD5};
+constexpr Rgb kProgressTrack{0x0F, 0x17, 0x20};
+
+// The pixels that differ between two shots of one window within the box.
+int ChangedIn(const PngImage& before, const PngImage& after, const Box& box)
+{
+    if (!before.IsRead() || !after.IsRead()) {
+        return 0;
+    }
+    int changed = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            changed += before.At(x, y) == after.At(x, y) ? 0 : 1;
+        }
+    }
+    return changed;
+}
+
+Box BookOf(int board)
+{
+    return {kBook.left + board * kBoardWidth, kBook.top, kBook.right + board * kBoardWidth, kBook.bottom};
+}
+
 bool LoginPageIn(const PngImage& shot)
 {
     for (const Point& point : kLoginPagePoints) {
@@ -169,11 +231,55 @@ protected:
         drawn(image, true);
     }
 
-    // Closes the main window as its window manager does; the program ends with 0 within 30 s.
+    // A click on the main form's close button; the program ends with 0 within 30 s.
     void CloseMain(Program& program, const WindowPlace& main)
     {
-        screen_.Close(main);
+        screen_.ClickIn(main, main.width - kCloseFromRight, kTitleRowMiddle);
         EXPECT_EQ(program.Wait(30s), 0) << ReadFile(program.Errors());
+    }
+
+    // Whether the board's book moves: two shots taken apart differ in it while the page beside the boards
+    // stays, within 10 s.
+    bool BookMoves(const WindowPlace& main, int board, const std::string& shot)
+    {
+        const std::unique_ptr<PngImage> first = std::make_unique<PngImage>(screen_.Shot(main, shot + "-a"));
+        return Eventually([&] {
+            const PngImage next(screen_.Shot(main, shot + "-b"));
+            return ChangedIn(*first, next, BookOf(board)) > 20 && ChangedIn(*first, next, kBesideBoards) == 0;
+        }, 10s);
+    }
+
+    // The book's area holds a drawn board: rows of prices in more than one colour.
+    static bool BoardIn(const PngImage& shot, int board)
+    {
+        const Box book = BookOf(board);
+        return shot.IsRead() && shot.DifferingIn(book.left, book.top, book.right, book.bottom, shot.At(1100, 400)) > 2000;
+    }
+
+    // Types the code into the head menu's search and presses Enter.
+    void Search(const WindowPlace& main, const std::string& code)
+    {
+        screen_.ClickIn(main, kSearchField[0], kSearchField[1]);
+        ASSERT_TRUE(screen_.Input().Type(code));
+        ASSERT_TRUE(screen_.Input().Key("Return"));
+    }
+
+    // Clicks a point of a box of the given size centred in the main window.
+    void ClickInCentred(const WindowPlace& main, const int (&size)[2], const int (&point)[2])
+    {
+        screen_.ClickIn(main, (main.width - size[0]) / 2 + point[0], (main.height - size[1]) / 2 + point[1]);
+    }
+
+    // Waits until the main window's shot differs from the one before within the box, within 10 s; the
+    // shot, or none when nothing changed.
+    std::unique_ptr<PngImage> ChangeIn(const WindowPlace& main, const PngImage& before, const Box& box, const std::string& shot)
+    {
+        std::unique_ptr<PngImage> after;
+        Eventually([&] {
+            after = std::make_unique<PngImage>(screen_.Shot(main, shot));
+            return ChangedIn(before, *after, box) > 20;
+        }, 10s);
+        return ChangedIn(before, *after, box) > 20 ? std::move(after) : nullptr;
     }
 
     // The program's local storage, decrypted and listed by the tools.
@@ -190,8 +296,62 @@ protected:
         return dump.output;
     }
 
+    // A box of the size centred in the main window.
+    static Box Centred(const WindowPlace& main, const int (&size)[2])
+    {
+        return {(main.width - size[0]) / 2, (main.height - size[1]) / 2, (main.width + size[0]) / 2,
+                (main.height + size[1]) / 2};
+    }
+
+    // The pixels of the colour in the box of the shot.
+    static int PixelsOf(const PngImage& shot, const Box& box, Rgb colour)
+    {
+        const int area = (box.right - box.left) * (box.bottom - box.top);
+        return shot.IsRead() ? area - shot.DifferingIn(box.left, box.top, box.right, box.bottom, colour, 4) : 0;
+    }
+
+    // Polls the main window's shots until the condition holds of one, within the limit.
+    bool ShowsWithin(const WindowPlace& main, const std::string& shot, const std::function<bool(const PngImage&)>& holds,
+                     std::chrono::milliseconds limit)
+    {
+        return Eventually([&] {
+            const PngImage image(screen_.Shot(main, shot));
+            return image.IsRead() && holds(image);
+        }, limit);
+    }
+
+    // Peers offering a newer version whose package's check answers md5Answer, the stand-in updater in the
+    // program's folder, and a login: the forced offer shows, and its button starts the download. The
+    // main window.
+    std::optional<WindowPlace> AcceptForcedUpdate(Peers& peers, StepClock& clock)
+    {
+        StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+        fs::copy_file(E2E_UPDATER, folder_.Path() / "update.exe");
+        clock.Step("update offer");
+        program_ = Start("program");
+        const std::optional<WindowPlace> login = LoginWindowShowing("update-login", true);
+        if (!login) {
+            return std::nullopt;
+        }
+        std::optional<WindowPlace> main = LogIn(*login, peers.Password());
+        if (!main) {
+            return std::nullopt;
+        }
+        const bool offered = ShowsWithin(*main, "update-offer", [&](const PngImage& shot) {
+            return PixelsOf(shot, Centred(*main, kOfferSize), kDialogFace) > 480 * 266 / 2;
+        }, 30s);
+        EXPECT_TRUE(offered) << "no update offer within 30 s of the login: see update-offer";
+        if (!offered) {
+            return std::nullopt;
+        }
+        ClickInCentred(*main, kOfferSize, kOfferConfirm);
+        clock.Step("update download");
+        return main;
+    }
+
     Screen screen_;
     TempFolder temp_;
+    std::unique_ptr<Program> program_;
     InstallFolder folder_{temp_.Path()};
 };
 
@@ -238,8 +398,58 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     ASSERT_TRUE(main);
     ExpectMainWindow(*main, "2-main");
 
+    // A first start restores no board; the searched code brings its own.
+    clock.Step("3 board");
+    const PngImage empty(screen_.Shot(*main, "3-no-board"));
+    ASSERT_TRUE(empty.IsRead());
+    EXPECT_FALSE(BoardIn(empty, 0)) << "a board on a first start: see 3-no-board";
+    Search(*main, "600000");
+    EXPECT_TRUE(Eventually([&] {
+        const PngImage shot(screen_.Shot(*main, "3-board"));
+        return BoardIn(shot, 0);
+    }, 30s)) << "no board for 600000 within 30 s: see 3-board";
+    EXPECT_TRUE(BookMoves(*main, 0, "3-live")) << "the book stands still: see 3-live-a, 3-live-b";
+
+    // The tenth gear picked on the subscription tab, saved and confirmed: the gear title changes.
+    clock.Step("4 settings");
+    const PngImage thousand(screen_.Shot(*main, "4-thousand"));
+    screen_.ClickIn(*main, main->width - kSettingsFromRight, kTitleRowMiddle);
+    const Box settingsBox = Centred(*main, kSettingsSize);
+    const auto settingsOpen = [&](const PngImage& shot) {
+        return PixelsOf(shot, settingsBox, kSettingsFace) > kSettingsSize[0] * kSettingsSize[1] / 3;
+    };
+    ASSERT_TRUE(ShowsWithin(*main, "4-settings", settingsOpen, 10s)) << "no settings: see 4-settings";
+    const PngImage settings(screen_.Shot(*main, "4-settings"));
+    ClickInCentred(*main, kSettingsSize, kSubscriptionTab);
+    ClickInCentred(*main, kSettingsSize, kTenthGear);
+    const std::unique_ptr<PngImage> picked = ChangeIn(*main, settings, settingsBox, "4-tenth-gear");
+    ASSERT_TRUE(picked) << "no subscription tab: see 4-tenth-gear";
+    ClickInCentred(*main, kSettingsSize, kSaveButton);
+    ASSERT_TRUE(ChangeIn(*main, *picked, Centred(*main, kConfirmSize), "4-confirm")) << "no confirmation: see 4-confirm";
+    ClickInCentred(*main, kConfirmSize, kConfirmButton);
+    EXPECT_TRUE(ShowsWithin(*main, "4-ten", [&](const PngImage& shot) {
+        return !settingsOpen(shot) && ChangedIn(thousand, shot, kGearTitle) > 20;
+    }, 10s)) << "the gear title stays: see 4-thousand, 4-ten";
+    const PngImage ten(screen_.Shot(*main, "4-ten"));
+
+    clock.Step("5 exit");
+    CloseMain(*program, *main);
+
+    // The next start keeps the gear and brings the board back.
+    clock.Step("4 restart");
+    program = Start("restarted");
+    const std::optional<WindowPlace> loginAgain = LoginWindowShowing("4-restart-login", true);
+    ASSERT_TRUE(loginAgain);
+    const std::optional<WindowPlace> restarted = LogIn(*loginAgain, peers.Password());
+    ASSERT_TRUE(restarted);
+    ExpectMainWindow(*restarted, "4-restart-main");
+    EXPECT_TRUE(Eventually([&] {
+        const PngImage shot(screen_.Shot(*restarted, "4-restart-board"));
+        return BoardIn(shot, 0) && ChangedIn(ten, shot, kGearTitle) == 0;
+    }, 30s)) << "not the tenth gear's title with the board after the restart: see 4-ten, 4-restart-board";
+
     // The market feed killed and started again on its ports: the program notices, keeps running and
-    // connects again.
+    // connects again, and the board moves again.
     clock.Step("feed lost and back");
     const int shanghai = peers.QuotePort();
     EXPECT_TRUE(Eventually([&] { return ConnectedTo(shanghai); }, 30s)) << "the program holds no quote connection";
@@ -249,10 +459,11 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     EXPECT_TRUE(Eventually([&] { return ConnectedTo(shanghai); }, 30s)) << "no new quote connection within 30 s";
     EXPECT_TRUE(program->Running());
     EXPECT_TRUE(screen_.Shows(kMainTitle));
-    screen_.Shot(*main, "feed-back");
+    EXPECT_TRUE(Eventually([&] { return BookMoves(*restarted, 0, "feed-back"); }, 30s))
+        << "the book stands still after the feed came back: see feed-back-a, feed-back-b";
 
     clock.Step("exit");
-    CloseMain(*program, *main);
+    CloseMain(*program, *restarted);
 
     clock.Step("files");
     const fs::path folder = folder_.Path();
@@ -264,6 +475,8 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     const std::string storage = LocalStorage();
     EXPECT_THAT(storage, HasSubstr("\"HISTORY_ACCOUNT_LIST\""));
     EXPECT_THAT(storage, HasSubstr("demo"));
+    EXPECT_THAT(storage, HasSubstr("\"DisplaySnapshotGear\": \"1\""));
+    EXPECT_THAT(storage, HasSubstr("\"SUBSCRIBE_QUOTE_LIST\": \"SH600000,"));
     EXPECT_THAT(FilesHolding(folder, peers.Password()), IsEmpty());
 
     clock.Step("crash");
@@ -324,6 +537,55 @@ TEST_F(WalkTest, TheLoginServerStartedLateGivesThePictureOnRefresh)
     ASSERT_TRUE(main);
     ExpectMainWindow(*main, "late-main");
     CloseMain(*program, *main);
+}
+
+// A newer version offered at login: the forced offer's button downloads the package in chunks, and the
+// ready dialog's button starts the updater in the program's folder.
+TEST_F(WalkTest, AnOfferedUpdateIsDownloadedAndStartsTheUpdater)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path(), {.newer = true, .md5Answer = ""});
+    const std::optional<WindowPlace> main = AcceptForcedUpdate(peers, clock);
+    ASSERT_TRUE(main);
+    const std::string package = peers.Package();
+    const auto downloaded = [&] {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_.Path())) {
+            if (entry.is_regular_file() && entry.file_size() == package.size() && ReadFile(entry.path()) == package) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(Eventually(downloaded, 60s)) << "the package did not arrive in the program's folder";
+    const Box dialog = Centred(*main, kOutcomeSize);
+    EXPECT_TRUE(ShowsWithin(*main, "update-ready", [&](const PngImage& shot) {
+        return PixelsOf(shot, dialog, kDialogFace) > 480 * 278 / 2 && PixelsOf(shot, dialog, kProgressFill) == 0 &&
+               PixelsOf(shot, dialog, kProgressTrack) == 0;
+    }, 30s)) << "no ready dialog: see update-ready";
+    EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));
+
+    clock.Step("updater");
+    ClickInCentred(*main, kOutcomeSize, kReadyConfirm);
+    const fs::path ran = folder_.Path() / "update-ran.txt";
+    EXPECT_TRUE(Eventually([&] { return ReadFile(ran).find("ended") != std::string::npos; }, 30s))
+        << "the updater did not run";
+    EXPECT_THAT(ReadFile(ran), HasSubstr("folder=" + folder_.Path().string()));
+    CloseMain(*program_, *main);
+}
+
+// The downloaded package's check refused: the failure dialog shows, and no updater starts.
+TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path(), {.newer = true, .md5Answer = "2002"});
+    const std::optional<WindowPlace> main = AcceptForcedUpdate(peers, clock);
+    ASSERT_TRUE(main);
+    const Box dialog = Centred(*main, kOutcomeSize);
+    EXPECT_TRUE(ShowsWithin(*main, "update-failed", [&](const PngImage& shot) {
+        return PixelsOf(shot, dialog, kDialogFace) > 480 * 278 / 2 && PixelsOf(shot, dialog, kProgressTrack) > 2000;
+    }, 60s)) << "no failure dialog: see update-failed";
+    EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));
+    EXPECT_TRUE(program_->Running());
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ TEST(Universe, BondsHaveTheirStockAConversionPriceAndNoLimits) {
         ++bondsPerStock[bond.market + bond.underlyingCode];
     }
     EXPECT_EQ(bonds, 41);
-    EXPECT_TRUE(std::any_of(bondsPerStock.begin(), bondsPerStock.end(), [](const auto& each) { return each.second > 1; }))
-        << "some stock has two bonds";
+    EXPECT_EQ(bondsPerStock["SH600000"], 2) << "the always-listed stocks carry two bonds each";
+    EXPECT_EQ(bondsPerStock["SZ000001"], 2);
 }
 
 TEST(Universe, LimitsLotsAndRegistrationMarks) {

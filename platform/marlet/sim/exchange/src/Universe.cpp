@@ -149,9 +149,10 @@ bool underlyingFits(const Instrument& bond, const Instrument& stock) {
 }
 
 // Gives each bond a stock, a conversion price and a price near its conversion value. The first
-// two main-board bonds of each market share their stock, so that a stock with two bonds exists.
+// two main-board bonds of each market convert into that market's always-listed stock, so that a stock
+// with two bonds exists and demos find a stock with its bonds.
 void relateBonds(std::vector<Instrument>& instruments, Random& random) {
-    std::map<std::string, std::string> sharedStock;  // market -> the stock to give the next bond
+    std::map<std::string, int> sharing;  // market -> the main-board bonds given the listed stock so far
     for (Instrument& bond : instruments) {
         if (bond.kind != InstrumentKind::Bond) {
             continue;
@@ -163,14 +164,15 @@ void relateBonds(std::vector<Instrument>& instruments, Random& random) {
             }
         }
         const Instrument* stock = candidates[random.below(candidates.size())];
-        if (!bond.code.starts_with("118") && !bond.code.starts_with("123")) {
-            const auto shared = sharedStock.find(bond.market);
-            if (shared == sharedStock.end()) {
-                sharedStock.emplace(bond.market, stock->code);
-            } else if (!shared->second.empty()) {
-                stock = *std::find_if(candidates.begin(), candidates.end(),
-                                      [&](const Instrument* each) { return each->code == shared->second; });
-                shared->second.clear();
+        if (!bond.code.starts_with("118") && !bond.code.starts_with("123") && sharing[bond.market] < 2) {
+            for (const auto& [market, code] : kAlwaysListed) {
+                const auto listed = std::find_if(candidates.begin(), candidates.end(), [&](const Instrument* each) {
+                    return each->market == market && each->code == code;
+                });
+                if (listed != candidates.end()) {
+                    stock = *listed;
+                    ++sharing[bond.market];
+                }
             }
         }
         bond.underlyingCode = stock->code;
