@@ -26,6 +26,12 @@ bool IsMergedTaskName(const std::wstring& name)
     return name == L"#mouse-move" || name == L"#wheel" || name == L"#resize";
 }
 
+// A pointer move finds the element under the pointer, and the presses after it act on that element.
+bool HitTestsThePage(const std::wstring& name)
+{
+    return name == L"#mouse-move";
+}
+
 }  // namespace
 
 std::shared_ptr<Window> Window::CreateInstance(win32::HWND host)
@@ -133,6 +139,13 @@ void WindowImpl::Run()
         }
         bool repaint = false;
         for (const Task& task : batch) {
+            // The jobs before it in the batch may have moved the page's elements: a move is hit-tested
+            // against the page as they left it, not as the last frame showed it.
+            if (repaint && HitTestsThePage(task.name)) {
+                RunJob([this, fullRedraw] { Repaint(fullRedraw); });
+                repaint = false;
+                fullRedraw = false;
+            }
             RunJob(task.job);
             repaint = repaint || !task.noRepaint;
         }

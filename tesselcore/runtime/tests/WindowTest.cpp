@@ -364,6 +364,27 @@ TEST_F(WindowTest, CloseOnTheWindowThreadStopsItAndTheHostStillJoins)
     EXPECT_EQ(threads.left, 1);
 }
 
+// A click that switches a page and a click right after it on the page it showed come in one batch;
+// the second move must find the new page's element, so what ran before it is laid out and drawn first.
+TEST_F(WindowTest, AMoveQueuedBehindPageWorkIsHitTestedOnlyOnceThatWorkIsDrawn)
+{
+    WindowHarness harness;
+    LoadPointerPage(harness);
+
+    harness.Batch([&] {
+        harness.window().Post(L"", [journal = harness.journal] { journal->Write("page change"); }, false);
+        harness.window().MouseMove(4, 4);
+        harness.window().MouseDown(4, 4);
+        harness.window().MouseMove(5, 5);
+    });
+    EXPECT_THAT(Starting(harness.journal->Take(), {"page", "Draw", "move", "down"}),
+                ElementsAre("page change", "Draw(false)", "move 4", "down 4", "Draw(false)", "move 5", "Draw(false)"));
+
+    // A move with nothing before it draws once, after it.
+    harness.Batch([&] { harness.window().MouseMove(6, 6); });
+    EXPECT_THAT(Starting(harness.journal->Take(), {"Draw", "move"}), ElementsAre("move 6", "Draw(false)"));
+}
+
 TEST_F(WindowTest, InputQueuedBeforeTheThreadIsReadyRunsThroughTheProcessorMadeSince)
 {
     Gate setUp;
