@@ -79,6 +79,7 @@ constexpr int kSettingsSize[] = {750, 570};
 constexpr Rgb kSettingsFace{0x1F, 0x2D, 0x3A};
 constexpr int kSubscriptionTab[] = {70, 129};
 constexpr int kTenthGear[] = {334, 72};
+constexpr Rgb kTickedBox{0x1F, 0x63, 0xD0};
 constexpr int kSaveButton[] = {502, 544};
 constexpr int kConfirmSize[] = {360, 142};
 constexpr int kConfirmButton[] = {132, 120};
@@ -93,6 +94,10 @@ constexpr int kReadyConfirm[] = {240, 87};
 constexpr Rgb kDialogFace{0x2A, 0x3B, 0x4D};
 constexpr Rgb kProgressFill{0x3A, 0x7B, 0xD5};
 constexpr Rgb kProgressTrack{0x0F, 0x17, 0x20};
+// The failure dialog's retry button, where the download dialog has its quieter cancel button.
+constexpr Rgb kRetryButton{0x3A, 0x5C, 0x80};
+// A hint box, 370 × 88, slides in at the bottom right of the page above the status bar.
+constexpr Rgb kHintFace{0x22, 0x30, 0x3E};
 
 // The pixels that differ between two shots of one window within the box.
 int ChangedIn(const PngImage& before, const PngImage& after, const Box& box)
@@ -303,6 +308,9 @@ protected:
                 (main.height + size[1]) / 2};
     }
 
+    // Where a hint box shows in the main window.
+    static Box HintBox(const WindowPlace& main) { return {main.width - 400, main.height - 160, main.width, main.height - 28}; }
+
     // The pixels of the colour in the box of the shot.
     static int PixelsOf(const PngImage& shot, const Box& box, Rgb colour)
     {
@@ -398,7 +406,8 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     ASSERT_TRUE(main);
     ExpectMainWindow(*main, "2-main");
 
-    // A first start restores no board; the searched code brings its own.
+    // A first start restores no board; the searched code brings its own, and in the linked mode one for
+    // the bond the feed relates to it.
     clock.Step("3 board");
     const PngImage empty(screen_.Shot(*main, "3-no-board"));
     ASSERT_TRUE(empty.IsRead());
@@ -406,8 +415,8 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     Search(*main, "600000");
     EXPECT_TRUE(Eventually([&] {
         const PngImage shot(screen_.Shot(*main, "3-board"));
-        return BoardIn(shot, 0);
-    }, 30s)) << "no board for 600000 within 30 s: see 3-board";
+        return BoardIn(shot, 0) && BoardIn(shot, 1);
+    }, 30s)) << "no board for 600000 and one for its bond beside it within 30 s: see 3-board";
     EXPECT_TRUE(BookMoves(*main, 0, "3-live")) << "the book stands still: see 3-live-a, 3-live-b";
 
     // The tenth gear picked on the subscription tab, saved and confirmed: the gear title changes.
@@ -422,10 +431,14 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     const PngImage settings(screen_.Shot(*main, "4-settings"));
     ClickInCentred(*main, kSettingsSize, kSubscriptionTab);
     ClickInCentred(*main, kSettingsSize, kTenthGear);
-    const std::unique_ptr<PngImage> picked = ChangeIn(*main, settings, settingsBox, "4-tenth-gear");
-    ASSERT_TRUE(picked) << "no subscription tab: see 4-tenth-gear";
+    const Box tenthGear{settingsBox.left + kTenthGear[0] - 8, settingsBox.top + kTenthGear[1] - 8,
+                        settingsBox.left + kTenthGear[0] + 8, settingsBox.top + kTenthGear[1] + 8};
+    ASSERT_TRUE(ShowsWithin(*main, "4-tenth-gear", [&](const PngImage& shot) {
+        return PixelsOf(shot, tenthGear, kTickedBox) > 60;
+    }, 10s)) << "the tenth gear is not ticked: see 4-tenth-gear";
+    const PngImage picked(screen_.Shot(*main, "4-tenth-gear"));
     ClickInCentred(*main, kSettingsSize, kSaveButton);
-    ASSERT_TRUE(ChangeIn(*main, *picked, Centred(*main, kConfirmSize), "4-confirm")) << "no confirmation: see 4-confirm";
+    ASSERT_TRUE(ChangeIn(*main, picked, Centred(*main, kConfirmSize), "4-confirm")) << "no confirmation: see 4-confirm";
     ClickInCentred(*main, kConfirmSize, kConfirmButton);
     EXPECT_TRUE(ShowsWithin(*main, "4-ten", [&](const PngImage& shot) {
         return !settingsOpen(shot) && ChangedIn(thousand, shot, kGearTitle) > 20;
@@ -445,7 +458,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     ExpectMainWindow(*restarted, "4-restart-main");
     EXPECT_TRUE(Eventually([&] {
         const PngImage shot(screen_.Shot(*restarted, "4-restart-board"));
-        return BoardIn(shot, 0) && ChangedIn(ten, shot, kGearTitle) == 0;
+        return BoardIn(shot, 0) && ChangedIn(ten, shot, kGearTitle) == 0 && ChangedIn(thousand, shot, kGearTitle) > 20;
     }, 30s)) << "not the tenth gear's title with the board after the restart: see 4-ten, 4-restart-board";
 
     // The market feed killed and started again on its ports: the program notices, keeps running and
@@ -582,8 +595,9 @@ TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
     ASSERT_TRUE(main);
     const Box dialog = Centred(*main, kOutcomeSize);
     EXPECT_TRUE(ShowsWithin(*main, "update-failed", [&](const PngImage& shot) {
-        return PixelsOf(shot, dialog, kDialogFace) > 480 * 278 / 2 && PixelsOf(shot, dialog, kProgressTrack) > 2000;
-    }, 60s)) << "no failure dialog: see update-failed";
+        return PixelsOf(shot, dialog, kDialogFace) > 480 * 278 / 2 && PixelsOf(shot, dialog, kProgressTrack) > 2000 &&
+               PixelsOf(shot, dialog, kRetryButton) > 1000 && PixelsOf(shot, HintBox(*main), kHintFace) > 370 * 88 / 2;
+    }, 60s)) << "no failure dialog with its retry button and the failure hint: see update-failed";
     EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));
     EXPECT_TRUE(program_->Running());
 }
