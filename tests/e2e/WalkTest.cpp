@@ -67,7 +67,8 @@ constexpr int kTitleRowMiddle = 16;
 constexpr int kCloseFromRight = 22;
 constexpr int kSettingsFromRight = 158;
 constexpr int kSearchField[] = {130, 52};
-constexpr Box kGearTitle{290, 38, 360, 66};
+constexpr Box kGearTitle{298, 40, 334, 66};
+constexpr Box kWindowIcon{10, 6, 32, 28};
 constexpr int kBoardWidth = 480;
 constexpr Box kBook{4, 142, 270, 612};
 // The page beside the boards, where nothing is drawn.
@@ -279,12 +280,7 @@ protected:
     // shot, or none when nothing changed.
     std::unique_ptr<PngImage> ChangeIn(const WindowPlace& main, const PngImage& before, const Box& box, const std::string& shot)
     {
-        std::unique_ptr<PngImage> after;
-        Eventually([&] {
-            after = std::make_unique<PngImage>(screen_.Shot(main, shot));
-            return ChangedIn(before, *after, box) > 20;
-        }, 10s);
-        return ChangedIn(before, *after, box) > 20 ? std::move(after) : nullptr;
+        return ShotWhere(main, shot, [&](const PngImage& after) { return ChangedIn(before, after, box) > 20; }, 10s);
     }
 
     // The program's local storage, decrypted and listed by the tools.
@@ -318,14 +314,23 @@ protected:
         return shot.IsRead() ? area - shot.DifferingIn(box.left, box.top, box.right, box.bottom, colour, 4) : 0;
     }
 
-    // Polls the main window's shots until the condition holds of one, within the limit.
+    // Polls the main window's shots until the condition holds of one, within the limit; that shot, or
+    // none.
+    std::unique_ptr<PngImage> ShotWhere(const WindowPlace& main, const std::string& shot,
+                                        const std::function<bool(const PngImage&)>& holds, std::chrono::milliseconds limit)
+    {
+        std::unique_ptr<PngImage> image;
+        const bool held = Eventually([&] {
+            image = std::make_unique<PngImage>(screen_.Shot(main, shot));
+            return image->IsRead() && holds(*image);
+        }, limit);
+        return held ? std::move(image) : nullptr;
+    }
+
     bool ShowsWithin(const WindowPlace& main, const std::string& shot, const std::function<bool(const PngImage&)>& holds,
                      std::chrono::milliseconds limit)
     {
-        return Eventually([&] {
-            const PngImage image(screen_.Shot(main, shot));
-            return image.IsRead() && holds(image);
-        }, limit);
+        return ShotWhere(main, shot, holds, limit) != nullptr;
     }
 
     // Peers offering a newer version whose package's check answers md5Answer, the stand-in updater in the
@@ -440,10 +445,11 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     ClickInCentred(*main, kSettingsSize, kSaveButton);
     ASSERT_TRUE(ChangeIn(*main, picked, Centred(*main, kConfirmSize), "4-confirm")) << "no confirmation: see 4-confirm";
     ClickInCentred(*main, kConfirmSize, kConfirmButton);
-    EXPECT_TRUE(ShowsWithin(*main, "4-ten", [&](const PngImage& shot) {
-        return !settingsOpen(shot) && ChangedIn(thousand, shot, kGearTitle) > 20;
-    }, 10s)) << "the gear title stays: see 4-thousand, 4-ten";
-    const PngImage ten(screen_.Shot(*main, "4-ten"));
+    // The window's icon stays as it was once the settings' dimmed backdrop is gone.
+    const std::unique_ptr<PngImage> ten = ShotWhere(*main, "4-ten", [&](const PngImage& shot) {
+        return !settingsOpen(shot) && ChangedIn(thousand, shot, kWindowIcon) == 0 && ChangedIn(thousand, shot, kGearTitle) > 20;
+    }, 10s);
+    ASSERT_TRUE(ten) << "the gear title stays: see 4-thousand, 4-ten";
 
     clock.Step("5 exit");
     CloseMain(*program, *main);
@@ -458,7 +464,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     ExpectMainWindow(*restarted, "4-restart-main");
     EXPECT_TRUE(Eventually([&] {
         const PngImage shot(screen_.Shot(*restarted, "4-restart-board"));
-        return BoardIn(shot, 0) && ChangedIn(ten, shot, kGearTitle) == 0 && ChangedIn(thousand, shot, kGearTitle) > 20;
+        return BoardIn(shot, 0) && ChangedIn(*ten, shot, kGearTitle) == 0 && ChangedIn(thousand, shot, kGearTitle) > 20;
     }, 30s)) << "not the tenth gear's title with the board after the restart: see 4-ten, 4-restart-board";
 
     // The market feed killed and started again on its ports: the program notices, keeps running and
