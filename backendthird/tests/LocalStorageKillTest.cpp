@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -77,9 +78,12 @@ public:
                 buffer_.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            // A deadline already past still takes what the pipe holds: the lines of a killed writer are
+            // read with the deadline "now", which a slow machine has passed by the time it gets here.
+            const auto left = std::max(std::chrono::milliseconds(0),
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
             pollfd wait{output_, POLLIN, 0};
-            if (left.count() < 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+            if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
                 return std::nullopt;
             }
             char chunk[4096];

@@ -95,6 +95,10 @@ std::shared_ptr<TcpCommPacket> PacketReader::TakePacket()
 bool PacketReader::Feed(std::string_view bytes, const std::function<void(std::shared_ptr<TcpCommPacket>)>& dispatch)
 {
     while (!bytes.empty()) {
+        // A broken reader wants nothing and has no buffer to copy into.
+        if (step_ == Step::Broken) {
+            return false;
+        }
         const boost::asio::mutable_buffer wanted = Wanted();
         const std::size_t count = std::min(wanted.size(), bytes.size());
         std::memcpy(wanted.data(), bytes.data(), count);

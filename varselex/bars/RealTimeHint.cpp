@@ -111,14 +111,20 @@ void RealTimeHint::Show(const ObjectLocalPtr<dom::Document>& document, const std
     box.Find(L".real-time-hint-bottom-time").Text(Utility::TimestampToTimeString(Utility::GetCurrentTimestamp()));
     box.AddClass(kPositionClass);
 
-    // The box is found from the glyph: a box held by its own listener would never be freed.
-    box.Find(L".real-time-hint-top-close").Click([document, stack](ObjectLocalPtr<dom::Event> event) {
+    // The box is found from the glyph and the body from the box, and the document is held weakly: a
+    // listener holding the box, the body or the document it is in would keep them all alive in a page
+    // that is never unloaded.
+    const ObjectLocalWeakPtr<dom::Document> weakDocument = document;
+    const HintStack unbodied{stack.baseY, stack.gap, Query(), stack.positionClass};
+    box.Find(L".real-time-hint-top-close").Click([weakDocument, unbodied](ObjectLocalPtr<dom::Event> event) {
         Query closed = Query(event->GetCurrentTarget()).Closest(L".real-time-hint-frame");
-        OnCloseClick(document, closed, stack);
+        HintStack restack = unbodied;
+        restack.body = closed.Parent();
+        OnCloseClick(weakDocument.Lock(), closed, restack);
     });
     box.Find(L".real-time-hint-bottom-checkbox").Click(&RealTimeHint::OnCheckboxClick);
-    box.MouseEnter([document](ObjectLocalPtr<dom::Event> event) { OnMouseEnter(document, event); });
-    box.MouseLeave([document](ObjectLocalPtr<dom::Event> event) { OnMouseLeave(document, event); });
+    box.MouseEnter([weakDocument](ObjectLocalPtr<dom::Event> event) { OnMouseEnter(weakDocument.Lock(), event); });
+    box.MouseLeave([weakDocument](ObjectLocalPtr<dom::Event> event) { OnMouseLeave(weakDocument.Lock(), event); });
 
     box.OffsetRect(Rect(x + kSlide, y0, x + kSlide + kWidth, y0 + kHeight));
     body.Append(box);
@@ -203,7 +209,7 @@ void RealTimeHint::FadeOutTick(const ObjectLocalPtr<dom::Document>& document, Qu
 
 void RealTimeHint::OnCloseClick(const ObjectLocalPtr<dom::Document>& document, Query& box, const HintStack& stack)
 {
-    if (const std::shared_ptr<Window> window = document->GetDefaultView()) {
+    if (const std::shared_ptr<Window> window = document ? document->GetDefaultView() : nullptr) {
         window->ClearTimeout(box.Uuid(), box.Data(kTimeout).GetInt());
     }
     box.Remove();
@@ -221,7 +227,7 @@ void RealTimeHint::OnCheckboxClick(ObjectLocalPtr<dom::Event> event)
 void RealTimeHint::OnMouseEnter(const ObjectLocalPtr<dom::Document>& document, ObjectLocalPtr<dom::Event> event)
 {
     const Query box(event->GetCurrentTarget());
-    if (const std::shared_ptr<Window> window = document->GetDefaultView()) {
+    if (const std::shared_ptr<Window> window = document ? document->GetDefaultView() : nullptr) {
         window->ClearTimeout(box.Uuid(), box.Data(kTimeout).GetInt());
     }
 }
@@ -229,7 +235,7 @@ void RealTimeHint::OnMouseEnter(const ObjectLocalPtr<dom::Document>& document, O
 void RealTimeHint::OnMouseLeave(const ObjectLocalPtr<dom::Document>& document, ObjectLocalPtr<dom::Event> event)
 {
     Query box(event->GetCurrentTarget());
-    const std::shared_ptr<Window> window = document->GetDefaultView();
+    const std::shared_ptr<Window> window = document ? document->GetDefaultView() : nullptr;
     if (!window) {
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace norvane::tessel::ui::detail {
 
@@ -76,6 +77,33 @@ bool OnOwnArea(const ObjectLocalPtr<dom::Event>& event)
     return event->GetTarget().Get() == event->GetCurrentTarget().Get();
 }
 
+// The bound boxes, held weakly by the boxes' own handlers: a strong hold would keep a box taken out
+// of its page, and the document its press handler holds, alive for good.
+class WeakBoxes {
+public:
+    explicit WeakBoxes(const Query& boxes)
+    {
+        for (const Query::NodeHandle& node : boxes.Get()) {
+            nodes_.emplace_back(node);
+        }
+    }
+
+    // The boxes that still live, in bind order.
+    Query Live() const
+    {
+        Query live;
+        for (const ObjectLocalWeakPtr<dom::Node>& node : nodes_) {
+            if (const Query::NodeHandle handle = node.Lock()) {
+                live = live.Add(Query(handle));
+            }
+        }
+        return live;
+    }
+
+private:
+    std::vector<ObjectLocalWeakPtr<dom::Node>> nodes_;
+};
+
 }  // namespace
 
 EdgeNames EdgeNames::Of(const std::wstring& boxClass)
@@ -88,13 +116,14 @@ EdgeNames EdgeNames::Of(const std::wstring& boxClass)
 void EdgeResize::Bind(const ObjectLocalPtr<dom::Document>& document, const Query& boxes, const EdgeNames& names,
                       const EdgeRules& rules)
 {
+    const WeakBoxes weak(boxes);
     Query(boxes)
-        .MouseMove([boxes, names, rules](ObjectLocalPtr<dom::Event> event) { Hover(boxes, names, rules, event); })
+        .MouseMove([weak, names, rules](ObjectLocalPtr<dom::Event> event) { Hover(weak.Live(), names, rules, event); })
         .MouseOut([names](ObjectLocalPtr<dom::Event> event) {
             Query(event->GetCurrentTarget()).RemoveClass(names.HoverClasses());
         })
-        .MouseDown([document, boxes, names, rules](ObjectLocalPtr<dom::Event> event) {
-            Start(document, boxes, names, rules, event);
+        .MouseDown([document, weak, names, rules](ObjectLocalPtr<dom::Event> event) {
+            Start(document, weak.Live(), names, rules, event);
         });
 }
 

@@ -107,9 +107,15 @@ void HintBox::Show(const ObjectLocalPtr<dom::Document>& document, const std::wst
     frame.Find(kTextSelector).Text(title);
     frame.Find(kDetailSelector).Text(text);
     frame.AddClass(positionClass);
-    frame.Click([stack](ObjectLocalPtr<dom::Event> click) {
-        Query(click->GetCurrentTarget()).Detach();
-        Restack(stack);
+    // The body is the clicked frame's parent: a handler of the frame holding the body would hold the frame,
+    // and a page that is never unloaded would keep both.
+    frame.Click([unbodied = Stack{stack.position, stack.baseY, stack.gap, Query(), stack.positionClass}](
+                    ObjectLocalPtr<dom::Event> click) {
+        Query clicked(click->GetCurrentTarget());
+        Stack restack = unbodied;
+        restack.body = clicked.Parent();
+        clicked.Detach();
+        Restack(restack);
     });
     const float left = targetX + offsetX;
     const float top = targetY + offsetY;

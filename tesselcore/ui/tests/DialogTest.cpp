@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace norvane::tessel::test {
@@ -252,15 +253,59 @@ TEST_F(DialogTest, ButtonsStandInCallOrderAndEachCallsItsOwnFunction)
 TEST_F(DialogTest, ACloseButtonDetachesTheFrameWithTheContentInsideIt)
 {
     std::shared_ptr<Query> content = std::make_shared<Query>();
+    // Kept, as a program keeps a dialog it opens again: a detached frame lives while something holds it.
+    std::shared_ptr<ui::Dialog> dialog;
     page.Act([&](const DocumentHandle& document) {
         *content = Content(L"c");
-        ui::Dialog(*content).Build(document).AddCloseButton(L"Close").Open();
+        dialog = std::make_shared<ui::Dialog>(*content);
+        dialog->Build(document).AddCloseButton(L"Close").Open();
     });
     ASSERT_TRUE(page.Click(L".tessel-ui-dialog-subtitle-button"));
     EXPECT_EQ(page.Count(L".tessel-ui-dialog-frame"), 0);
     bool inFrame = false;
-    page.harness().OnWindow([&] { inFrame = static_cast<bool>(content->Closest(L".tessel-ui-dialog-content")); });
+    page.harness().OnWindow([&] {
+        inFrame = static_cast<bool>(content->Closest(L".tessel-ui-dialog-content"));
+        dialog.reset();
+    });
     EXPECT_TRUE(inFrame);
+}
+
+// The edge resize's handlers hold their box weakly: a closed frame that nothing keeps goes with its
+// box and handlers.
+TEST_F(DialogTest, AClosedFrameThatNothingKeepsIsFreed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const DocumentHandle&)> open;
+        const wchar_t* box;
+        const wchar_t* closeButton;
+    };
+    const Case cases[] = {
+        {"a dialog",
+         [](const DocumentHandle& document) {
+             ui::Dialog(Content(L"c")).Build(document).SetResizable(true).AddCloseButton(L"Close").Open();
+         },
+         L".tessel-ui-dialog", L".tessel-ui-dialog-subtitle-button"},
+        {"a toast",
+         [](const DocumentHandle& document) {
+             ui::Toast(Content(L"c")).Build(document).SetResizable(true).AddCloseButton(L"Close").Open();
+         },
+         L".tessel-ui-toast", L".tessel-ui-toast-subtitle-button"},
+    };
+    for (const Case& c : cases) {
+        ObjectLocalWeakPtr<dom::Node> box;
+        page.Act([&](const DocumentHandle& document) {
+            c.open(document);
+            box = Query(document, c.box).Get(0);
+        });
+        ASSERT_TRUE(page.Click(c.closeButton)) << c.what;
+        bool freed = false;
+        page.harness().OnWindow([&] {
+            freed = box.Expired();
+            box.Reset();
+        });
+        EXPECT_TRUE(freed) << c.what;
+    }
 }
 
 // Close needs no Build: a control over a node of an open frame's content closes the frame of its own

@@ -252,5 +252,27 @@ TEST_F(HintTest, WithoutAWindowTheHintStaysAtItsStartWithNoTimer)
     EXPECT_EQ(page.Count(L".tessel-ui-hint-box-frame"), 0);
 }
 
+// The frame's click handler finds the body from the frame: a page that is never unloaded lets its body
+// and its hints go once nothing holds them.
+TEST_F(HintTest, APageWithoutAWindowIsFreedWithItsHints)
+{
+    page.Act([](const DocumentHandle&) {
+        ObjectLocalWeakPtr<dom::Node> body;
+        ObjectLocalWeakPtr<dom::Node> frame;
+        {
+            const DocumentHandle detached = ResourceLoader::GetInstance()
+                                                ->ParseHtml(L"<html><body></body></html>", L"/detached.html")
+                                                .Cast<dom::Document>();
+            ui::UI::Hint(detached, L"first", L"", HintType::Info, HintPosition::TopRight);
+            ui::UI::Hint(detached, L"second", L"", HintType::Error, HintPosition::BottomRight);
+            body = detached->GetBody();
+            frame = Query(detached, L".tessel-ui-hint-box-frame").Get(0);
+            ASSERT_FALSE(frame.Expired());
+        }
+        EXPECT_TRUE(body.Expired());
+        EXPECT_TRUE(frame.Expired());
+    });
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test

@@ -332,5 +332,28 @@ TEST_F(RealTimeHintTest, TheBoxKeepsItsStateInItsDataValues)
     });
 }
 
+// The box's handlers hold neither the document nor the body it is in: a page that is never unloaded
+// goes with its boxes once nothing holds it.
+TEST_F(RealTimeHintTest, APageWithoutAWindowIsFreedWithItsBoxes)
+{
+    page.Act([](const ObjectLocalPtr<dom::Document>&) {
+        ObjectLocalWeakPtr<dom::Document> document;
+        ObjectLocalWeakPtr<dom::Node> box;
+        {
+            const ObjectLocalPtr<dom::Document> detached =
+                ResourceLoader::GetInstance()
+                    ->ParseHtml(L"<html><body></body></html>", L"/detached.html")
+                    .Cast<dom::Document>();
+            RealTimeHint::Show(detached, L"first", L"text", 1);
+            RealTimeHint::Show(detached, L"second", L"text", 4);
+            document = detached;
+            box = Query(detached, L".real-time-hint-frame").Get(0);
+            ASSERT_FALSE(box.Expired());
+        }
+        EXPECT_TRUE(document.Expired());
+        EXPECT_TRUE(box.Expired());
+    });
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test

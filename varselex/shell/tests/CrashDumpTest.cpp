@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -124,7 +125,17 @@ TEST(CallStackWalker, NamesTheFramesOfAHeldThreadInnermostFirst)
         ++parkedAt;
     }
     ASSERT_LT(parkedAt + 1, frames.size());
+#ifdef __SANITIZE_THREAD__
+    // Under ThreadSanitizer the wait's atomic load is a call into its runtime through a stub of the
+    // program's: the signal lands in one of those, whose frames come before the interrupted function.
+    for (std::size_t k = 0; k < parkedAt; ++k) {
+        const bool runtime = std::filesystem::path(frames[k].module).filename().string().starts_with("libtsan.so");
+        const bool stub = frames[k].symbol == "N/A" && frames[k].module.ends_with("VarselEXCrashTests");
+        EXPECT_TRUE(runtime || stub) << k << ": " << frames[k].symbol << " in " << frames[k].module;
+    }
+#else
     EXPECT_EQ(parkedAt, 0u) << frames[0].symbol;
+#endif
     EXPECT_EQ(frames[parkedAt].symbol.size(), 1023u);
     EXPECT_TRUE(frames[parkedAt].file.ends_with("CrashDumpTest.cpp")) << frames[parkedAt].file;
     EXPECT_TRUE(frames[parkedAt].module.ends_with("VarselEXCrashTests")) << frames[parkedAt].module;

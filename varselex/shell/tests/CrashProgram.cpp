@@ -75,7 +75,9 @@ void PrintLine(const char* text, std::size_t size)
     }
 }
 
-void WriteThroughNull(volatile int* target)
+// The store is the fault the tests ask for; a build that checks stores through null would end the
+// program before the signal.
+__attribute__((no_sanitize("null"))) void WriteThroughNull(volatile int* target)
 {
     *target = 1;
 }
