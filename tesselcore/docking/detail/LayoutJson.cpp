@@ -55,10 +55,17 @@ std::wstring TextData(const Query& element, const wchar_t* name)
     return value.IsString() ? value.GetString() : std::wstring();
 }
 
+// A size is written back in whole pixels, so one below a pixel would come back as no size; one far
+// beyond any screen (or infinite) is taken for nonsense, and would not fit the whole number.
+bool IsLayoutSize(double size)
+{
+    return size >= 1 && size <= 1e6;
+}
+
 void WriteSize(const Query& container, const std::shared_ptr<Json>& node)
 {
     const Variant basis = container.Css(cssom::CssPropertyName::FlexBasis);
-    if (basis.IsCssLength()) {
+    if (basis.IsCssLength() && IsLayoutSize(basis.GetCssLength().value)) {
         node->Set(L"/size", static_cast<long long>(basis.GetCssLength().value));
     }
 }
@@ -118,11 +125,11 @@ void LayoutReader::Build(Query& parent, const std::shared_ptr<Json>& node) const
         return;
     }
     Query container = MakeDiv(names_.container);
-    const float size = static_cast<float>(node->GetDouble(L"/size", 0));
-    if (node->Exist(L"/size") && size > 0) {
+    const double size = node->GetDouble(L"/size", 0);
+    if (node->Exist(L"/size") && IsLayoutSize(size)) {
         container.Css(cssom::CssPropertyName::FlexGrow, 0.0f)
             .Css(cssom::CssPropertyName::FlexShrink, 0.0f)
-            .Css(cssom::CssPropertyName::FlexBasis, cssom::Length(size, cssom::Unit::Pixels));
+            .Css(cssom::CssPropertyName::FlexBasis, cssom::Length(static_cast<float>(size), cssom::Unit::Pixels));
     }
     const bool horizontal = layout == L"horizontal";
     if (horizontal || layout == L"vertical") {

@@ -122,8 +122,9 @@ TEST_P(LayoutReaderTest, AnUnknownKindOrANodeWithoutItemsBuildsNothing)
     });
 }
 
-// Only numbers above 0, or text that reads as one, give the three inline styles.
-TEST_P(LayoutReaderTest, SizesAboveZeroBecomeFixedFlexBasesWrittenBackWhole)
+// Only numbers from one pixel to a million, or text that reads as one, give the three inline styles:
+// a smaller size would be written back as 0, a larger one (or an infinite one) is nonsense.
+TEST_P(LayoutReaderTest, SizesFromOnePixelToAMillionBecomeFixedFlexBasesWrittenBackWhole)
 {
     struct Case {
         const wchar_t* size;
@@ -134,6 +135,8 @@ TEST_P(LayoutReaderTest, SizesAboveZeroBecomeFixedFlexBasesWrittenBackWhole)
     const std::vector<Case> cases = {
         {L"0", false, 0, nullptr},        {L"-40", false, 0, nullptr},       {L"\"wide\"", false, 0, nullptr},
         {L"\"250\"", true, 250, L"250"},  {L"250.7", true, 250.7f, L"250"}, {L"true", false, 0, nullptr},
+        {L"1", true, 1, L"1"},            {L"0.5", false, 0, nullptr},       {L"1000000", true, 1e6f, L"1000000"},
+        {L"1000000.5", false, 0, nullptr}, {L"1.9e21", false, 0, nullptr}, {L"\"1e400\"", false, 0, nullptr},
     };
     for (const Case& c : cases) {
         const std::wstring size = std::wstring(L",\"size\":") + c.size;
