@@ -15,6 +15,11 @@ std::vector<sim::Call> CallLog::calls() const {
     return {m_calls.begin(), m_calls.end()};
 }
 
+std::size_t CallLog::size() const {
+    const std::lock_guard lock(m_mutex);
+    return m_calls.size();
+}
+
 void CallLog::clear() {
     const std::lock_guard lock(m_mutex);
     m_calls.clear();

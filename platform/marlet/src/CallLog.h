@@ -19,6 +19,7 @@ public:
 
     void record(sim::Call call);
     std::vector<sim::Call> calls() const;
+    std::size_t size() const;
     void clear();
 
 private:

@@ -10,6 +10,8 @@ std::shared_ptr<Server> embeddedServer() { return Client::instance().embeddedSer
 
 std::vector<Call> calls() { return Client::instance().calls().calls(); }
 
+std::size_t callCount() { return Client::instance().calls().size(); }
+
 void clearCalls() { Client::instance().calls().clear(); }
 
 bool drain(std::chrono::milliseconds timeout) { return Client::instance().drain(timeout); }

@@ -344,5 +344,23 @@ TEST_F(ConnectTest, TheCallLogStaysSmallOverALongRun) {
     EXPECT_EQ(calls.front().text(), "setWholeQuoteAuth(" + std::to_string(kRecords - static_cast<int>(calls.size())) + ")");
 }
 
+TEST_F(ConnectTest, TheCallCountIsTheLogsLengthUpToItsBound) {
+    const auto exchange = startServer();
+    ASSERT_NO_FATAL_FAILURE(connect(serversOf(*exchange)));
+    tolm::sim::clearCalls();
+    EXPECT_EQ(tolm::sim::callCount(), 0u);
+    tolm::setWholeQuoteAuth(1);
+    tolm::setWholeQuoteAuth(2);
+    ASSERT_NE(tolm::getCInstrumentDetailPtr("SH", "600000"), nullptr);
+    tolm::setWholeQuoteAuth(3);
+    EXPECT_EQ(tolm::sim::callCount(), 3u);
+    EXPECT_EQ(tolm::sim::calls().size(), 3u);
+    for (int call = 0; call < 2000; ++call) {
+        tolm::setWholeQuoteAuth(call);
+    }
+    EXPECT_EQ(tolm::sim::callCount(), 1024u);
+    EXPECT_EQ(tolm::sim::calls().size(), 1024u);
+}
+
 }  // namespace
 }  // namespace marlet::testing

@@ -3,15 +3,21 @@
 // exchange inside the process, its clock running in real time, in an offscreen window drawn with the
 // program's fonts, inside the program's start-up. Every --switch seconds (10 unless given) each board
 // moves on to the next stock of the exchange, so that subscriptions, records and frames come and go.
-// Prints the resident memory and the allocator's bytes in use at the start and every --every seconds (60
-// unless given) for --seconds (600 unless given), then the growth of the resident memory from the first
-// sample after warm-up to the last.
+// Prints the resident memory, the allocator's bytes in use and the length of the market client's call log
+// at the start and every --every seconds (60 unless given) for --seconds (600 unless given), then the
+// growth of both figures from the first sample after warm-up to the last.
+// Some of what the process holds fills slowly up to a fixed bound, so the curve flattens only after
+// some half an hour: the call log (1024 calls) gains nine calls a switch round, as a round brings one
+// stock in and lets one go while the other boards take their neighbour's; the simulated exchange keeps
+// a notice history (100 a market, one every 20 s) and order queues (at most 120 orders a level).
 
 #include "BoardPage.h"
 #include "tools/common/ProgramPageTool.h"
 #include "tools/common/SimulatedFeed.h"
 #include "varselex/testing/TempProgramFolder.h"
 #include "varselex/testing/QuotePorts.h"
+
+#include <marlet/sim/Control.h>
 
 #include <malloc.h>
 
@@ -49,6 +55,26 @@ long HeapKiB()
     return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
+struct Sample {
+    long residentKiB = 0;
+    long heapKiB = 0;
+};
+
+Sample Measure()
+{
+    Sample sample;
+    sample.residentKiB = ResidentKiB();
+    sample.heapKiB = HeapKiB();
+    return sample;
+}
+
+void Print(int elapsed, const Sample& sample, std::size_t frames)
+{
+    std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %8ld KiB heap in use, %zu frames, %zu calls logged\n",
+                elapsed, sample.residentKiB, sample.heapKiB, frames, tolm::sim::callCount());
+    std::fflush(stdout);
+}
+
 // Shows stock round + board of the list on every board.
 bool ShowRound(BoardWindow& page, const std::vector<tolm::sim::Instrument>& stocks, std::size_t round)
 {
@@ -75,10 +101,8 @@ int Run(int seconds, int every, int switchSeconds)
     const Clock::time_point start = Clock::now();
     std::printf("quoteboard-memory-bench: %d boards, %zu stocks, a switch every %d s\n", kBoards, stocks.size(),
                 switchSeconds);
-    std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %8ld KiB heap in use, %zu frames\n", 0,
-                ResidentKiB(), HeapKiB(), page.frames.Count());
-    std::fflush(stdout);
-    std::vector<long> samples;
+    Print(0, Measure(), page.frames.Count());
+    std::vector<Sample> samples;
     Clock::time_point nextSwitch = start + std::chrono::seconds(switchSeconds);
     for (int elapsed = every; elapsed <= seconds; elapsed += every) {
         const Clock::time_point sampleAt = start + std::chrono::seconds(elapsed);
@@ -91,15 +115,14 @@ int Run(int seconds, int every, int switchSeconds)
         }
         std::this_thread::sleep_until(sampleAt);
         page.frames.Forget();
-        samples.push_back(ResidentKiB());
-        std::printf("quoteboard-memory-bench: %5d s %8ld KiB resident, %8ld KiB heap in use, %zu frames\n", elapsed,
-                    samples.back(), HeapKiB(), page.frames.Count());
-        std::fflush(stdout);
+        samples.push_back(Measure());
+        Print(elapsed, samples.back(), page.frames.Count());
     }
     // The first sample is the warm-up: fonts, glyph caches and the code table are in by then.
     if (samples.size() >= 2) {
-        std::printf("quoteboard-memory-bench: growth after warm-up %+ld KiB over %d s\n", samples.back() - samples.front(),
-                    static_cast<int>(samples.size() - 1) * every);
+        std::printf("quoteboard-memory-bench: growth after warm-up %+ld KiB resident, %+ld KiB heap in use over %d s\n",
+                    samples.back().residentKiB - samples.front().residentKiB,
+                    samples.back().heapKiB - samples.front().heapKiB, static_cast<int>(samples.size() - 1) * every);
     }
     return page.frames.Count() > 0 ? 0 : 1;
 }

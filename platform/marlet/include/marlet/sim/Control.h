@@ -8,6 +8,7 @@
 #include "marlet/sim/Universe.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,6 +40,8 @@ struct Call {
 // The calls since the last clearCalls but the instrument lookups (getCInstrumentDetailPtr),
 // oldest first; the newest 1024 are kept. They stay in memory and are never written anywhere.
 std::vector<Call> calls();
+// The number of calls that calls() would give, without copying them.
+std::size_t callCount();
 void clearCalls();
 // Waits until every record the servers sent before this call has reached its callback, the
 // callbacks queued so far have run, and what those callbacks asked of the servers (new
