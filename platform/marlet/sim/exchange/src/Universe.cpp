@@ -165,9 +165,9 @@ void relateBonds(std::vector<Instrument>& instruments, Random& random) {
         }
         const Instrument* stock = candidates[random.below(candidates.size())];
         if (!bond.code.starts_with("118") && !bond.code.starts_with("123") && sharing[bond.market] < 2) {
-            for (const auto& [market, code] : kAlwaysListed) {
+            for (const auto& always : kAlwaysListed) {
                 const auto listed = std::find_if(candidates.begin(), candidates.end(), [&](const Instrument* each) {
-                    return each->market == market && each->code == code;
+                    return each->market == always.first && each->code == always.second;
                 });
                 if (listed != candidates.end()) {
                     stock = *listed;
