@@ -222,6 +222,104 @@ void ClearContainer(Value* value)
     }
 }
 
+// Walks a JSON Pointer's tokens. RapidJSON's own walk looks members up by a C string, so a name
+// holding U+0000 was cut there and reached another member; here names compare with their length.
+class PointerWalk {
+public:
+    explicit PointerWalk(const Pointer& pointer)
+        : begin_(pointer.GetTokens()), end_(pointer.GetTokens() + pointer.GetTokenCount())
+    {
+    }
+
+    Value* Get(Value& root) const { return Walk(root, begin_, end_); }
+
+    // Creates what the path lacks, as RapidJSON's Create does: "-" appends to an array, an index
+    // makes a scalar an array, a name makes anything but an object an object.
+    Value& Create(Value& root, Allocator& allocator) const
+    {
+        Value* value = &root;
+        for (const Pointer::Token* token = begin_; token != end_; ++token) {
+            if (value->IsArray() && token->length == 1 && token->name[0] == L'-') {
+                value->PushBack(Value(), allocator);
+                value = &(*value)[value->Size() - 1];
+                continue;
+            }
+            if (token->index == rapidjson::kPointerInvalidIndex) {
+                if (!value->IsObject()) {
+                    value->SetObject();
+                }
+            } else if (!value->IsArray() && !value->IsObject()) {
+                value->SetArray();
+            }
+            if (value->IsArray()) {
+                while (token->index >= value->Size()) {
+                    value->PushBack(Value(), allocator);
+                }
+                value = &(*value)[token->index];
+                continue;
+            }
+            auto member = Member(*value, *token);
+            if (member == value->MemberEnd()) {
+                value->AddMember(Value(token->name, token->length, allocator), Value(), allocator);
+                member = value->MemberEnd() - 1;
+            }
+            value = &member->value;
+        }
+        return *value;
+    }
+
+    // Removes the value the path reaches, keeping the order of what stays.
+    void Erase(Value& root) const
+    {
+        if (begin_ == end_) {
+            return;
+        }
+        const Pointer::Token& last = *(end_ - 1);
+        Value* parent = Walk(root, begin_, end_ - 1);
+        if (parent == nullptr) {
+            return;
+        }
+        if (parent->IsObject()) {
+            const auto member = Member(*parent, last);
+            if (member != parent->MemberEnd()) {
+                parent->EraseMember(member);
+            }
+        } else if (parent->IsArray() && last.index != rapidjson::kPointerInvalidIndex && last.index < parent->Size()) {
+            parent->Erase(parent->Begin() + last.index);
+        }
+    }
+
+private:
+    static Value::MemberIterator Member(Value& object, const Pointer::Token& token)
+    {
+        return object.FindMember(Value(rapidjson::StringRef(token.name, token.length)));
+    }
+
+    // The value the tokens from begin to end reach, or null.
+    static Value* Walk(Value& root, const Pointer::Token* begin, const Pointer::Token* end)
+    {
+        Value* value = &root;
+        for (const Pointer::Token* token = begin; token != end; ++token) {
+            if (value->IsObject()) {
+                const auto member = Member(*value, *token);
+                if (member == value->MemberEnd()) {
+                    return nullptr;
+                }
+                value = &member->value;
+            } else if (value->IsArray() && token->index != rapidjson::kPointerInvalidIndex &&
+                       token->index < value->Size()) {
+                value = &(*value)[token->index];
+            } else {
+                return nullptr;
+            }
+        }
+        return value;
+    }
+
+    const Pointer::Token* begin_;
+    const Pointer::Token* end_;
+};
+
 }  // namespace
 
 // The document shared by every node of it, and the value this node designates.
@@ -250,7 +348,7 @@ public:
     Value* Find(const std::wstring& key) const
     {
         const Pointer pointer(key.data(), key.size());
-        return pointer.IsValid() ? pointer.Get(*value_) : value_;
+        return pointer.IsValid() ? PointerWalk(pointer).Get(*value_) : value_;
     }
 
     Value* Element(int index) const
@@ -270,7 +368,7 @@ public:
     Value* PutAt(const std::wstring& key, Value&& content)
     {
         const Pointer pointer(key.data(), key.size());
-        Value* target = pointer.IsValid() ? &pointer.Create(*value_, Allocate()) : value_;
+        Value* target = pointer.IsValid() ? &PointerWalk(pointer).Create(*value_, Allocate()) : value_;
         *target = std::move(content);
         return target;
     }
@@ -563,7 +661,7 @@ void Json::Erase(const std::wstring& key)
 {
     const Pointer pointer(key.data(), key.size());
     if (pointer.IsValid()) {
-        pointer.Erase(impl_->Self());  // keeps the order of the remaining members
+        PointerWalk(pointer).Erase(impl_->Self());
     }
 }
 

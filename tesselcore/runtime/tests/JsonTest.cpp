@@ -190,6 +190,25 @@ TEST(Json, KeysAreJsonPointers)
     EXPECT_TRUE(json->Get(L"/a/b")->GetKeys().empty());
 }
 
+// A member name may hold U+0000: it is read, set and erased by its whole name, never as the name cut
+// there (which reached, overwrote or erased the member "a").
+TEST(Json, NamesHoldingANulCharacterAreReachedByTheirWholeName)
+{
+    const auto json = Json::Parse(L"{\"a\":1,\"a\\u0000b\":2}");
+    const std::wstring nul(L"/a\0b", 4);
+    EXPECT_EQ(json->GetInt(nul, 0), 2);
+    for (const std::wstring& name : json->GetKeys()) {
+        EXPECT_TRUE(json->Exist(L"/" + name));
+    }
+    json->Set(std::wstring(L"/c\0d", 4), 3);
+    json->Set(nul, 4);
+    EXPECT_EQ(Compact(json), L"{\"a\":1,\"a\\u0000b\":4,\"c\\u0000d\":3}");
+    json->Erase(nul);
+    EXPECT_EQ(Compact(json), L"{\"a\":1,\"c\\u0000d\":3}");
+    EXPECT_FALSE(json->Exist(nul));
+    EXPECT_EQ(json->GetInt(L"/a", 0), 1);
+}
+
 TEST(Json, SettingByKeyCreatesThePath)
 {
     ExpectChanges({
