@@ -142,6 +142,22 @@ TEST(SoapError, AnswersThatAreNoSoapAnswer) {
     EXPECT_NE(gzip.report.find("HTTP Error"), std::string::npos) << gzip.report;
 }
 
+// An answer claiming more than 64 MiB is refused at its header, before the runtime allocates the
+// claimed body of an error answer and reads into it: an answer of 433 GB asked for as much memory.
+// The call still ends with the answer's status, and with no body taken in as its detail.
+TEST(SoapError, AnAnswerWhoseLengthClaimsTooMuchIsRefusedAtItsHeader) {
+    for (const char* length : {"433333000000", "8589934592", "67108865", "99999999999999999999999"}) {
+        SCOPED_TRACE(length);
+        const TextCall call = textFrom(
+            Reply::raw(std::string("HTTP/1.1 506 Variant\r\nContent-Length: ") + length + "\r\n\r\n<?xml"));
+        EXPECT_EQ(call.code, 506);
+        EXPECT_EQ(call.report, "Error 506 fault detected [no subcode]\n\"HTTP Error\"\nDetail: [no detail]\n");
+    }
+    const TextCall large = textFrom(Reply::raw(returnAnswer("getAppUpdateFileInfo", std::string(1024 * 1024, 'a'))));
+    EXPECT_EQ(large.code, 0) << large.report;
+    EXPECT_EQ(large.text.size(), 1024u * 1024u);
+}
+
 TEST(SoapError, ASilentPeerEndsTheCallWhenTheWaitRunsOut) {
     const ShortTransferWait wait(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
