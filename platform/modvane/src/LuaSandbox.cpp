@@ -11,6 +11,10 @@ namespace {
 
 // Instructions between two count events of the hook.
 constexpr int hookPeriod = 1000;
+// C functions such as string.rep or table.concat do their work without running instructions, so
+// the bytes they allocate are charged instead: a loop of large repeats freed again at once stays
+// within the memory limit and would otherwise run for hours.
+constexpr std::size_t bytesPerInstruction = 8;
 
 struct Budget {
     std::size_t used = 0;
@@ -45,11 +49,14 @@ void* allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
         return newSize <= held ? block : nullptr;
     }
     budget.used = budget.used - held + newSize;
+    if (newSize > held) {
+        budget.executed += (newSize - held) / bytesPerInstruction;
+    }
     return moved;
 }
 
 // Counts instructions and function calls (C functions that loop over metamethods run no
-// instructions of their own).
+// instructions of their own), and ends the script once they and the charged allocations pass the limit.
 void countHook(lua_State* state, lua_Debug* event) {
     Budget& budget = budgetOf(state);
     budget.executed += event->event == LUA_HOOKCOUNT ? hookPeriod : 1;

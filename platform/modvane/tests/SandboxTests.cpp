@@ -55,7 +55,7 @@ TEST(LuaSandbox, StopsScriptsThatGoOnOrGrowTooFar) {
     };
     const std::string returns = " function getModules() return {'a'} end";
     const Case cases[] = {
-        {"endless loop", "while true do end", "instruction limit of 200000 exceeded"},
+        {"endless loop", "while true do end", "instruction limit of 2000000 exceeded"},
         {"endless loop in the function", "function getModules() while true do end end", "instruction limit"},
         {"loop that catches the limit",
          "local function spin() while true do end end function getModules() while true do pcall(spin) end end",
@@ -64,6 +64,8 @@ TEST(LuaSandbox, StopsScriptsThatGoOnOrGrowTooFar) {
          "local t = setmetatable({}, {__index = type, __newindex = type}) table.move(t, 1, math.maxinteger - 1, 2)",
          "instruction limit"},
         {"huge string.rep", "local s = string.rep('x', 1 << 30)" + returns, "memory limit of 4194304 bytes exceeded"},
+        {"repeats freed at once", "for i = 1, 2000 do local s = string.rep('x', 1 << 19) end" + returns,
+         "instruction limit"},
         {"growing table", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1000) .. i end" + returns, "memory limit"},
         {"finalizer", "setmetatable({}, {__gc = function() while true do end end})" + returns,
          "finalizers (__gc) are not allowed"},
@@ -76,7 +78,7 @@ TEST(LuaSandbox, StopsScriptsThatGoOnOrGrowTooFar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SandboxResult result = run(c.source, SandboxLimits{4u << 20, 200'000});
+        const SandboxResult result = run(c.source, SandboxLimits{4u << 20, 2'000'000});
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
         EXPECT_TRUE(result.names.empty());
