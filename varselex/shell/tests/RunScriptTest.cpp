@@ -70,7 +70,8 @@ TEST(RunScript, DemoLoginLogsInByItself)
     EXPECT_THAT(output, HasSubstr(", picture code 4711"));
     const PngImage screen(png);
     ASSERT_TRUE(screen.IsRead());
-    EXPECT_FALSE(LoginBackgroundShown(screen, 299, 286));
+    // What the typing tool and the program said tells why a login did not go through.
+    EXPECT_FALSE(LoginBackgroundShown(screen, 299, 286)) << output << run.Errors();
     EXPECT_TRUE(Near(screen.At(0, 0), 0x44, 0x4A, 0x54, 2)) << "no main window frame at the screen's corner";
     EXPECT_TRUE(Near(screen.At(0, 500), 0x44, 0x4A, 0x54, 2));
 }
