@@ -248,10 +248,10 @@ protected:
     // stays, within 10 s.
     bool BookMoves(const WindowPlace& main, int board, const std::string& shot)
     {
-        const std::unique_ptr<PngImage> first = std::make_unique<PngImage>(screen_.Shot(main, shot + "-a"));
+        const PngImage first(screen_.Shot(main, shot + "-a"));
         return Eventually([&] {
             const PngImage next(screen_.Shot(main, shot + "-b"));
-            return ChangedIn(*first, next, BookOf(board)) > 20 && ChangedIn(*first, next, kBesideBoards) == 0;
+            return ChangedIn(first, next, BookOf(board)) > 20 && ChangedIn(first, next, kBesideBoards) == 0;
         }, 10s);
     }
 
@@ -273,7 +273,8 @@ protected:
     // Clicks a point of a box of the given size centred in the main window.
     void ClickInCentred(const WindowPlace& main, const int (&size)[2], const int (&point)[2])
     {
-        screen_.ClickIn(main, (main.width - size[0]) / 2 + point[0], (main.height - size[1]) / 2 + point[1]);
+        const Box box = Centred(main, size);
+        screen_.ClickIn(main, box.left + point[0], box.top + point[1]);
     }
 
     // Waits until the main window's shot differs from the one before within the box, within 10 s; the
@@ -302,6 +303,12 @@ protected:
     {
         return {(main.width - size[0]) / 2, (main.height - size[1]) / 2, (main.width + size[0]) / 2,
                 (main.height + size[1]) / 2};
+    }
+
+    // Whether a dialog of the size shows centred in the shot: its face covers more than half of its box.
+    static bool DialogIn(const PngImage& shot, const WindowPlace& main, const int (&size)[2])
+    {
+        return PixelsOf(shot, Centred(main, size), kDialogFace) > size[0] * size[1] / 2;
     }
 
     // Where a hint box shows in the main window.
@@ -351,7 +358,7 @@ protected:
             return std::nullopt;
         }
         const bool offered = ShowsWithin(*main, "update-offer", [&](const PngImage& shot) {
-            return PixelsOf(shot, Centred(*main, kOfferSize), kDialogFace) > 480 * 266 / 2;
+            return DialogIn(shot, *main, kOfferSize);
         }, 30s);
         EXPECT_TRUE(offered) << "no update offer within 30 s of the login: see update-offer";
         if (!offered) {
@@ -433,7 +440,6 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
         return PixelsOf(shot, settingsBox, kSettingsFace) > kSettingsSize[0] * kSettingsSize[1] / 3;
     };
     ASSERT_TRUE(ShowsWithin(*main, "4-settings", settingsOpen, 10s)) << "no settings: see 4-settings";
-    const PngImage settings(screen_.Shot(*main, "4-settings"));
     ClickInCentred(*main, kSettingsSize, kSubscriptionTab);
     ClickInCentred(*main, kSettingsSize, kTenthGear);
     const Box tenthGear{settingsBox.left + kTenthGear[0] - 8, settingsBox.top + kTenthGear[1] - 8,
@@ -578,7 +584,7 @@ TEST_F(WalkTest, AnOfferedUpdateIsDownloadedAndStartsTheUpdater)
     EXPECT_TRUE(Eventually(downloaded, 60s)) << "the package did not arrive in the program's folder";
     const Box dialog = Centred(*main, kOutcomeSize);
     EXPECT_TRUE(ShowsWithin(*main, "update-ready", [&](const PngImage& shot) {
-        return PixelsOf(shot, dialog, kDialogFace) > 480 * 278 / 2 && PixelsOf(shot, dialog, kProgressFill) == 0 &&
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressFill) == 0 &&
                PixelsOf(shot, dialog, kProgressTrack) == 0;
     }, 30s)) << "no ready dialog: see update-ready";
     EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));
@@ -601,7 +607,7 @@ TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
     ASSERT_TRUE(main);
     const Box dialog = Centred(*main, kOutcomeSize);
     EXPECT_TRUE(ShowsWithin(*main, "update-failed", [&](const PngImage& shot) {
-        return PixelsOf(shot, dialog, kDialogFace) > 480 * 278 / 2 && PixelsOf(shot, dialog, kProgressTrack) > 2000 &&
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressTrack) > 2000 &&
                PixelsOf(shot, dialog, kRetryButton) > 1000 && PixelsOf(shot, HintBox(*main), kHintFace) > 370 * 88 / 2;
     }, 60s)) << "no failure dialog with its retry button and the failure hint: see update-failed";
     EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));

@@ -72,6 +72,12 @@ constexpr std::array kFixed = {
 // Codes that every universe lists, so that examples and demos find them.
 constexpr std::array<std::pair<const char*, const char*>, 2> kAlwaysListed = {{{"SH", "600000"}, {"SZ", "000001"}}};
 
+bool isAlwaysListed(const Instrument* instrument) {
+    return std::any_of(kAlwaysListed.begin(), kAlwaysListed.end(), [&](const auto& listed) {
+        return instrument->market == listed.first && instrument->code == listed.second;
+    });
+}
+
 constexpr std::array kNameHeads = {"华", "中", "国", "海", "金", "东", "新", "天", "长", "恒", "宏", "瑞", "鑫", "安",
                                    "通", "信", "航", "光", "科", "联", "达", "源", "盛", "泰", "丰", "隆", "润", "宇",
                                    "兴", "汇", "创", "远", "成", "德", "明", "嘉", "永", "富", "锦", "川"};
@@ -165,14 +171,10 @@ void relateBonds(std::vector<Instrument>& instruments, Random& random) {
         }
         const Instrument* stock = candidates[random.below(candidates.size())];
         if (!bond.code.starts_with("118") && !bond.code.starts_with("123") && sharing[bond.market] < 2) {
-            for (const auto& always : kAlwaysListed) {
-                const auto listed = std::find_if(candidates.begin(), candidates.end(), [&](const Instrument* each) {
-                    return each->market == always.first && each->code == always.second;
-                });
-                if (listed != candidates.end()) {
-                    stock = *listed;
-                    ++sharing[bond.market];
-                }
+            const auto listed = std::find_if(candidates.begin(), candidates.end(), isAlwaysListed);
+            if (listed != candidates.end()) {
+                stock = *listed;
+                ++sharing[bond.market];
             }
         }
         bond.underlyingCode = stock->code;
