@@ -5,6 +5,7 @@
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
 
+#include <marlet/sim/SiteList.h>
 #include <marlet/sim/Universe.h>
 
 #include <gmock/gmock.h>
@@ -223,6 +224,66 @@ TEST_F(ConnectEventTest, WhileStoppingNeitherTheCallbackNorTheHandlersRun)
     EXPECT_THAT(log.Find("> - DORNBackend pointer in InitCallBack() is NULL "), SizeIs(1));
     TradeDateChangeCallBack("SZ", 0, 0);
     EXPECT_THAT(log.Find("> - DORNBackend pointer in TradeDateChangeCallBack() is NULL "), SizeIs(1));
+}
+
+// The exchange stopped and started again on its ports, as a killed and restarted feed: the handlers hear
+// each site's loss and return with the client's codes and messages, the trace log holds them, and the
+// connection's callback and its code table reload are the first connection's only.
+TEST_F(ConnectEventTest, AStoppedExchangeReachesTheHandlersAsEachSitesLossAndReturn)
+{
+    Backend();
+    StartBackend();
+    const auto exchange = StartExchange();
+    StoreServersOf(*exchange);
+    std::mutex mutex;
+    std::vector<std::pair<int, std::string>> heard;
+    std::atomic<int> callbacks{0};
+    backend->SetConnectEventHandler(L"page", [&](std::shared_ptr<ConnectResponseInfo>& event) {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(event->market, 0);
+        EXPECT_EQ(event->value, 0);
+        heard.emplace_back(event->status, event->message);
+    });
+    const auto heardCount = [&] {
+        const std::lock_guard lock(mutex);
+        return heard.size();
+    };
+    backend->Connect(nullptr, [&](std::shared_ptr<ConnectResponseInfo>&) { ++callbacks; });
+    ASSERT_TRUE(WaitFor([&] { return heardCount() == 1; }));
+    const std::string sites = "SH_L2=" + std::to_string(exchange->ports().at(0).port) +
+                              ";SZ_L2=" + std::to_string(exchange->ports().at(1).port);
+    exchange->stop();
+    ASSERT_TRUE(WaitFor([&] { return heardCount() == 3; }));
+    tolm::sim::ServerOptions options;
+    options.ports = tolm::sim::listenPorts(tolm::sim::parseSiteList(sites));
+    options.paused = true;
+    exchanges.push_back(tolm::sim::Server::start(options));
+    ASSERT_TRUE(WaitFor([&] { return heardCount() == 5; }));
+    ASSERT_TRUE(tolm::sim::drain());
+    ASSERT_TRUE(backend->WaitForIoThread());
+
+    const std::lock_guard lock(mutex);
+    ASSERT_THAT(heard, SizeIs(5));
+    EXPECT_EQ(heard.front().first, tolm::kConnected);
+    for (const char* site : {"SH_L2", "SZ_L2"}) {
+        SCOPED_TRACE(site);
+        std::vector<int> codes;
+        for (const auto& [status, message] : heard) {
+            if (status == tolm::kConnected || message.find(site) == std::string::npos) {
+                continue;
+            }
+            codes.push_back(status);
+            EXPECT_THAT(log.Find("> - DORN ConnectCallBack Message: " + std::to_string(status) + ", " + message),
+                        SizeIs(1));
+        }
+        EXPECT_THAT(codes, ElementsAre(tolm::kSiteLost, tolm::kSiteRegained));
+    }
+    for (const std::string& line : log.Find("> - DORN ConnectCallBack Message: ")) {
+        EXPECT_THAT(line, HasSubstr("<trace>"));
+    }
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_THAT(log.Find("> - 获取证券代码表完成"), SizeIs(1));
+    EXPECT_TRUE(backend->IsConnected());
 }
 
 TEST_F(DataPathTest, ALevelSwitchWithRightsRaisesItsEventAndMovesTheSubscriptions)

@@ -11,7 +11,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace varselex::e2e {
 namespace {
@@ -51,6 +55,9 @@ constexpr int kAccountField[] = {450, 94};
 constexpr int kPasswordField[] = {450, 144};
 constexpr int kCodeField[] = {437, 194};
 constexpr int kRefreshButton[] = {630, 194};
+// The tip label, 288 px wide, from below the progress bar to above the footer.
+constexpr int kTipLabel[] = {362, 306, 650, 354};
+constexpr Rgb kFormRight{0x1B, 0x26, 0x31};
 
 // A part of a window's client area, right and bottom outside it.
 struct Box {
@@ -133,6 +140,39 @@ bool LoginPageIn(const PngImage& shot)
 int PictureInkIn(const PngImage& shot)
 {
     return shot.DifferingIn(kPictureBox[0], kPictureBox[1], kPictureBox[2], kPictureBox[3], kBlankPicture);
+}
+
+// The lines of the program's log of today that hold every one of the texts.
+int LogLinesWith(const fs::path& folder, const std::vector<std::string>& texts)
+{
+    std::istringstream lines(ReadFile(TodaysLog(folder)));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count += std::all_of(texts.begin(), texts.end(), [&](const std::string& text) { return line.find(text) != std::string::npos; })
+                     ? 1
+                     : 0;
+    }
+    return count;
+}
+
+// The tip label's lines of text in the shot: for each, its rightmost inked column.
+std::vector<int> TipLinesIn(const PngImage& shot)
+{
+    std::vector<int> lines;
+    bool inLine = false;
+    for (int y = kTipLabel[1]; shot.IsRead() && y < kTipLabel[3]; ++y) {
+        int last = -1;
+        for (int x = kTipLabel[0]; x < kTipLabel[2] + 20; ++x) {
+            last = Near(shot.At(x, y), kFormRight.r, kFormRight.g, kFormRight.b, 12) ? last : x;
+        }
+        if (last >= 0 && !inLine) {
+            lines.push_back(last);
+        } else if (last >= 0) {
+            lines.back() = std::max(lines.back(), last);
+        }
+        inLine = last >= 0;
+    }
+    return lines;
 }
 
 class WalkTest : public ::testing::Test {
@@ -486,6 +526,17 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     EXPECT_TRUE(screen_.Shows(kMainTitle));
     EXPECT_TRUE(Eventually([&] { return BookMoves(*restarted, 0, "feed-back"); }, 30s))
         << "the book stands still after the feed came back: see feed-back-a, feed-back-b";
+    // The program's own log holds each site's loss and return, from the backend and from the main form.
+    for (const char* site : {"SH_L2", "SZ_L2"}) {
+        for (const char* code : {"3", "4"}) {
+            const std::string backend = std::string("DORN ConnectCallBack Message: ") + code + ", 行情站点" + site;
+            const std::string form = std::string("(nError = ") + code + ")";
+            EXPECT_TRUE(Eventually([&] {
+                return LogLinesWith(folder_.Path(), {backend}) >= 1 &&
+                       LogLinesWith(folder_.Path(), {"MainFormScript::OnConnectEvent", std::string("行情站点") + site, form}) >= 1;
+            }, 10s)) << "the log lacks the backend's or the main form's line of " << site << " code " << code;
+        }
+    }
 
     clock.Step("exit");
     CloseMain(*program, *restarted);
@@ -612,6 +663,35 @@ TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
     }, 60s)) << "no failure dialog with its retry button and the failure hint: see update-failed";
     EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));
     EXPECT_TRUE(program_->Running());
+}
+
+// The market feed down at the login: once the login server has let the user in, the login window says
+// that it connects to the quote servers, with the feed's report, in two lines of its tip; the feed
+// started, the window closes by itself and the main window shows.
+TEST_F(WalkTest, ALoginWithTheFeedDownSaysItIsConnectingUntilTheFeedStarts)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    clock.Step("login with the feed down");
+    auto program = Start("program");
+    const std::optional<WindowPlace> login = LoginWindowShowing("feed-down-login", true);
+    ASSERT_TRUE(login);
+    TypeLogin(*login, peers.Password());
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<int> lines = TipLinesIn(PngImage(screen_.Shot(*login, "feed-login-connecting")));
+        return lines.size() == 2 && lines.front() > kTipLabel[2] - 16 && lines.front() < kTipLabel[2];
+    }, 30s)) << "no connecting tip of two lines: see feed-login-connecting";
+    EXPECT_TRUE(screen_.Shows(kLoginTitle));
+    EXPECT_FALSE(screen_.Shows(kMainTitle));
+
+    clock.Step("feed started");
+    StartPeers(peers, {Peer::Market});
+    const std::optional<WindowPlace> main = screen_.WaitForWindow(kMainTitle, 30s);
+    ASSERT_TRUE(main) << "no main window within 30 s of the feed's start";
+    EXPECT_TRUE(Eventually([&] { return !screen_.Shows(kLoginTitle); }, 10s));
+    ExpectMainWindow(*main, "feed-started-main");
+    CloseMain(*program, *main);
 }
 
 }  // namespace

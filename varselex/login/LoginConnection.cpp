@@ -23,6 +23,7 @@ namespace {
 constexpr int kConnected = 2;
 constexpr int kLevelOne = 101;
 constexpr int kLevelTwo = 102;
+constexpr int kTradeDateChange = 200;
 
 // The quote servers of the configuration's first site, in order. Every entry carries the token of
 // the first server object; an object without a usable port is left out with an error line.
@@ -131,16 +132,34 @@ void LoginElement::OnConnectResult(std::shared_ptr<dataservice::ConnectResponseI
 
 void LoginElement::OnConnectEvent(std::shared_ptr<dataservice::ConnectResponseInfo> info)
 {
-    if (info == nullptr || (info->status != kLevelOne && info->status != kLevelTwo) ||
-        (info->market != 1 && info->market != 2)) {
+    if (info == nullptr) {
         return;
     }
     const std::wstring message =
         Utility::ConvertString(std::string(info->message, strnlen(info->message, sizeof(info->message))));
+    const bool levelSwitch = info->status == kLevelOne || info->status == kLevelTwo;
+    if (info->market == 0 && !levelSwitch && info->status != kTradeDateChange && info->status != kConnected) {
+        if (!message.empty()) {
+            lastFeedReport_ = message;
+        }
+        ShowConnectingTip();
+        return;
+    }
+    if (!levelSwitch || (info->market != 1 && info->market != 2)) {
+        return;
+    }
     TESSEL_LOG(Trace) << message << L"(nError = " << info->status << L")";
     if (info->status == kLevelOne) {
         ShowTip(message);
     }
+}
+
+void LoginElement::ShowConnectingTip()
+{
+    if (!loginSucceeded_ || marketConnected_) {
+        return;
+    }
+    ShowTip(lastFeedReport_.empty() ? L"正在连接行情服务器" : L"正在连接行情服务器：" + lastFeedReport_);
 }
 
 }  // namespace norvane::tessel::test

@@ -79,6 +79,9 @@ private:
     void ConnectToHqServer(const std::wstring& uri, const std::wstring& site);
     void OnConnectResult(std::shared_ptr<dataservice::ConnectResponseInfo> info);
     void OnConnectEvent(std::shared_ptr<dataservice::ConnectResponseInfo> info);
+    // While the login has succeeded and the quote servers have not answered: the tip says so, with
+    // the market-data client's last report.
+    void ShowConnectingTip();
 
     // The server settings box and the remembered accounts, each with the steps the form calls at its
     // points: restoring at start-up, binding, opening, remembering after a successful login.
@@ -156,6 +159,8 @@ private:
     std::int32_t pinRetriesLeft_ = 3;
     bool saveRequested_ = false;
     bool closeSent_ = false;
+    // The market-data client's last report of its own (a server refused, a site lost), decoded.
+    std::wstring lastFeedReport_;
 };
 
 }  // namespace norvane::tessel::test

@@ -184,6 +184,7 @@ void LoginElement::OnLoginStatus(int status, const std::string& text)
         pinRetriesLeft_ = kPinRetries;
         pinRequestPending_ = false;
         CloseWhenBothSucceeded();
+        ShowConnectingTip();
         return;
     }
     if (status == kLoginError && text == kPinFetchFailed) {

@@ -11,6 +11,7 @@
 #include "varselex/bonds/BondTable.h"
 #include "varselex/shell/MainFormSupport.h"
 
+#include <cstring>
 #include <vector>
 
 namespace norvane::tessel::test {
@@ -82,7 +83,17 @@ void MainFormScript::OpenRemoteLoginDialog()
 
 void MainFormScript::OnConnectEvent(const std::shared_ptr<dataservice::ConnectResponseInfo>& info)
 {
-    if (info == nullptr || (info->market != 1 && info->market != 2)) {
+    if (info == nullptr) {
+        return;
+    }
+    // The market-data client's own codes (a site lost or back) change nothing on the page; the log
+    // keeps them beside the program's other lines.
+    if (info->market == 0 && info->status != kLevelOne && info->status != kLevelTwo && info->status != kTradeDateChange) {
+        TESSEL_LOG(Info) << Utility::ConvertString(std::string(info->message, strnlen(info->message, sizeof info->message)))
+                         << L"(nError = " << info->status << L")";
+        return;
+    }
+    if (info->market != 1 && info->market != 2) {
         return;
     }
     if (info->status == kLevelOne || info->status == kLevelTwo) {

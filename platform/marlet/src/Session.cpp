@@ -191,6 +191,7 @@ void Session::syncAll(std::function<void()> done) {
 
 void Session::onWelcome(int site, const Endpoint& server, WelcomeEvent welcome) {
     std::vector<marlet::wire::ClientMessage> messages;
+    bool regained = false;
     bool report = false;
     std::string message;
     {
@@ -208,6 +209,8 @@ void Session::onWelcome(int site, const Endpoint& server, WelcomeEvent welcome) 
         }
         state.current = server;
         messages = unsent(site);
+        regained = !wasLive && state.lossReported;
+        state.lossReported = state.lossReported && !regained;
         report = !wasLive && sites[0].live && sites[1].live && !connectReported && !connectReporting;
         if (report) {
             connectReporting = true;
@@ -222,6 +225,10 @@ void Session::onWelcome(int site, const Endpoint& server, WelcomeEvent welcome) 
     }
     for (const marlet::wire::ClientMessage& subscribe : messages) {
         m_connections[static_cast<std::size_t>(site)]->send(subscribe);
+    }
+    if (regained) {
+        enqueueConnect(kSiteRegained, "行情站点" + std::string(kSites[static_cast<std::size_t>(site)]) + "已重新连接" +
+                                          server.text());
     }
     if (report) {
         reportConnect(kConnected, message);
@@ -251,13 +258,23 @@ void Session::onRefused(int site, const Endpoint& server, const std::string& why
     m_client.log().write(std::string(kSites[static_cast<std::size_t>(site)]) + ": " + server.text() + ": " + why);
 }
 
+// A loss before code 2 is part of connecting and goes unreported.
 void Session::onDown(int site, const std::string& why) {
+    const std::string name = kSites[static_cast<std::size_t>(site)];
+    std::string server;
+    bool report = false;
     {
         const std::lock_guard lock(m_client.mutex());
-        sites[static_cast<std::size_t>(site)].live = false;
+        SiteState& state = sites[static_cast<std::size_t>(site)];
+        state.live = false;
+        report = connectReported && !state.lossReported;
+        state.lossReported = state.lossReported || report;
+        server = state.current ? state.current->text() : std::string();
     }
-    m_client.log().write(std::string(kSites[static_cast<std::size_t>(site)]) + " lost its connection (" + why +
-                         "); reconnecting");
+    m_client.log().write(name + " lost its connection (" + why + "); reconnecting");
+    if (report) {
+        enqueueConnect(kSiteLost, "行情站点" + name + "与" + server + "的连接已断开，正在重连");
+    }
 }
 
 void Session::onAllFailed(int site) {

@@ -62,6 +62,8 @@ struct SiteState {
     std::map<std::string, InstrumentDetailPtr> byCode;  // code + market
     std::optional<Endpoint> current;
     std::optional<Endpoint> preferred;
+    // Code 3 was reported and code 4 is owed.
+    bool lossReported = false;
 };
 
 // How init ended: connecting, or one code to report.

@@ -85,6 +85,38 @@ TEST_F(ConnectTest, ClosedPortsAreRetriedUntilAServerListens) {
     EXPECT_EQ(events.codes(), (std::vector<int>{tolm::kNoServerAccepted, tolm::kConnected}));
 }
 
+// The exchange stopped, left down for rounds of retries, and started again on its ports: each
+// site reports its loss once and its return once, naming itself and its server; code 2 stays
+// the first connection's.
+TEST_F(ConnectTest, AStoppedServerGivesEachSiteOneLossAndOneReturn) {
+    const auto exchange = startServer();
+    ASSERT_NO_FATAL_FAILURE(connect(serversOf(*exchange)));
+    const std::string sites = "SH_L2=" + std::to_string(portOf(*exchange, "SH_L2")) +
+                              ";SZ_L2=" + std::to_string(portOf(*exchange, "SZ_L2"));
+    exchange->stop();
+    ASSERT_TRUE(events.waitFor([this] { return events.connects.size() == 3; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(events.codes(), (std::vector<int>{tolm::kConnected, tolm::kSiteLost, tolm::kSiteLost}));
+    startServer(sites);
+    ASSERT_TRUE(events.waitFor([this] { return events.connects.size() == 5; }));
+    ASSERT_TRUE(tolm::sim::drain());
+    const std::vector<Events::Connect> connects = events.read([this] { return events.connects; });
+    ASSERT_EQ(connects.size(), 5u);
+    for (const char* site : {"SH_L2", "SZ_L2"}) {
+        SCOPED_TRACE(site);
+        const std::string server = "127.0.0.1:" + std::to_string(portOf(*exchange, site));
+        std::vector<int> codes;
+        for (const Events::Connect& each : connects) {
+            if (each.code != tolm::kConnected && each.message.find(site) != std::string::npos) {
+                codes.push_back(each.code);
+                EXPECT_NE(each.message.find(server), std::string::npos) << each.message;
+                EXPECT_NE(each.thread, std::this_thread::get_id());
+            }
+        }
+        EXPECT_EQ(codes, (std::vector<int>{tolm::kSiteLost, tolm::kSiteRegained}));
+    }
+}
+
 TEST_F(ConnectTest, QuitJoinsEveryThreadAndASecondInitWorks) {
     const auto exchange = startServer();
     const int before = threadCount();

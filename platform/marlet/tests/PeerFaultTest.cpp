@@ -1,5 +1,6 @@
 #include "FeedFixture.h"
 
+#include <algorithm>
 #include <dirent.h>
 
 namespace marlet::testing {
@@ -81,7 +82,10 @@ TEST_F(PeerFaultTest, AfterEveryConnectionFaultTheClientReconnectsAndResubscribe
             << exchange->connectionCount() << " connections";
         EXPECT_EQ(threadCount(), threads);
     }
-    EXPECT_EQ(events.codes(), std::vector<int>{tolm::kConnected}) << "a reconnection is not a new init";
+    const std::vector<int> codes = events.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), tolm::kConnected), 1) << "a reconnection is not a new init";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), tolm::kSiteLost),
+              std::count(codes.begin(), codes.end(), tolm::kSiteRegained));
 }
 
 TEST_F(PeerFaultTest, BooksOfImpossibleCountsArriveCutToTheirTenLevels) {

@@ -1,5 +1,6 @@
 #include "FeedFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <regex>
@@ -188,7 +189,12 @@ TEST_F(SubscriptionTest, ADroppedConnectionComesBackWithItsSubscriptions) {
     }
     EXPECT_TRUE(back) << "the subscriptions deliver again";
     EXPECT_EQ(collected.count("gone"), 0u);
-    EXPECT_EQ(events.codes(), std::vector<int>{tolm::kConnected}) << "code 2 comes once";
+    EXPECT_TRUE(events.waitFor([this] { return events.connects.size() == 5; }));
+    std::vector<int> codes = events.codes();
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int>{tolm::kConnected, tolm::kSiteLost, tolm::kSiteLost, tolm::kSiteRegained,
+                                       tolm::kSiteRegained}))
+        << "code 2 comes once, each site's loss and return once";
 }
 
 // What is wrong with a pushed snapshot or trade of an instrument, or nothing.

@@ -9,10 +9,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -78,6 +80,42 @@ TEST(LoginDrawnTest, TheTipLabelShowsTextOnceTheButtonIsPressedWithEmptyFields)
     EXPECT_EQ(DrawnFrame(page.harness, "login-idle").Differing(*tip, kFormBackground), 0);
     ASSERT_TRUE(page.harness.Click(L".login-button"));
     EXPECT_GT(DrawnFrame(page.harness, "login-empty-fields").Differing(*tip, kFormBackground), 20);
+}
+
+// The waiting login's tip, long with the client's report, wraps into two lines that keep to the label's
+// width and end above the footer.
+TEST(LoginDrawnTest, TheConnectingTipWithTheClientsReportTakesTwoLinesOfItsLabel)
+{
+    LoginPage page(true);
+    ASSERT_TRUE(page.Load());
+    page.backends.market->FireConnect(5, 0, 0, Utility::ConvertString(L"行情站点SH_L2没有可用的行情服务器，3000毫秒后重试"));
+    page.Login(L"user01", L"Pw-7431x", L"abcd");
+    page.backends.login->FireLoginMsg(12, L"user01 登录成功,L1");
+    page.harness.RunUntilIdle();
+    const std::optional<Rect> tip = page.harness.BoxOf(L".login-tip-message");
+    ASSERT_TRUE(tip);
+    const DrawnFrame frame(page.harness, "login-connecting");
+    // Per row from a little above the label to well below it: the rightmost inked column, or -1.
+    std::vector<int> rightmost;
+    for (float y = tip->top - 4; y < tip->bottom + 20; ++y) {
+        int last = -1;
+        for (float x = tip->left; x < tip->right + 20; ++x) {
+            last = NearRgb(frame.At(x, y), kFormBackground) ? last : static_cast<int>(x);
+        }
+        rightmost.push_back(last);
+    }
+    int lines = 0;
+    int widest = -1;
+    for (std::size_t row = 0; row < rightmost.size(); ++row) {
+        lines += rightmost[row] >= 0 && (row == 0 || rightmost[row - 1] < 0) ? 1 : 0;
+        widest = std::max(widest, rightmost[row]);
+        if (static_cast<float>(row) >= tip->bottom - tip->top + 4) {
+            EXPECT_EQ(rightmost[row], -1) << "ink below the label, row " << row;
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_GT(widest, tip->right - 16);
+    EXPECT_LT(widest, tip->right);
 }
 
 TEST(LoginDrawnTest, TheProgressBarFillsFiftyThenAHundredAndTwentyEightPixels)

@@ -311,6 +311,44 @@ TEST(LoginFormClosingTest, TheDialogClosesOnceWhenTheLoginAndTheQuoteConnectionH
     }
 }
 
+// A login that succeeds while the quote servers do not answer says that it waits for them, with the
+// market-data client's newest report of its own once one came (before or after the login); the
+// connection's arrival still closes the dialog and empties the tip.
+TEST(LoginFormClosingTest, ASucceededLoginWaitingForTheQuoteServersSaysSoWithTheClientsLastReport)
+{
+    const std::string refused = Utility::ConvertString(L"行情站点SH_L2没有可用的行情服务器，3000毫秒后重试");
+    const std::string lost = Utility::ConvertString(L"行情站点SZ_L2与127.0.0.1:7003的连接已断开，正在重连");
+    for (const bool reportFirst : {false, true}) {
+        SCOPED_TRACE(reportFirst ? "a report before the login" : "no report before the login");
+        LoginPage page;
+        ASSERT_TRUE(page.Load());
+        if (reportFirst) {
+            page.backends.market->FireConnect(5, 0, 0, refused);
+            page.harness.RunUntilIdle();
+            EXPECT_EQ(page.Text(kTip), L"") << "no word of the quote servers before the login";
+        }
+        page.Login(L"user01", kPassword1, L"abcd");
+        EXPECT_EQ(page.Text(kTip), L"正在登录中，请耐心等待...");
+        page.backends.login->FireLoginMsg(12, L"user01 登录成功,L1");
+        page.harness.RunUntilIdle();
+        EXPECT_EQ(page.Text(kTip), reportFirst ? L"正在连接行情服务器：" + Utility::ConvertString(refused)
+                                               : std::wstring(L"正在连接行情服务器"));
+        EXPECT_TRUE(page.HasClass(kTip, L"logining-tip"));
+        // A newer report replaces the one before, a report without text keeps it, and a level switch
+        // without its market is no report of the client's.
+        page.backends.market->FireConnect(3, 0, 0, lost);
+        page.backends.market->FireConnect(6, 0, 0, "");
+        page.backends.market->FireConnect(101, 0, 1, "L1");
+        page.harness.RunUntilIdle();
+        EXPECT_EQ(page.Text(kTip), L"正在连接行情服务器：" + Utility::ConvertString(lost));
+        EXPECT_EQ(page.CloseCalls(), 0);
+        page.backends.market->FireConnect(2);
+        page.harness.RunUntilIdle();
+        EXPECT_EQ(page.CloseCalls(), 1);
+        EXPECT_EQ(page.Text(kTip), L"");
+    }
+}
+
 TEST(LoginFormStatusTest, FailedPictureFetchesAreRetriedThreeTimesInARow)
 {
     LoginPage page;

@@ -347,6 +347,30 @@ TEST(MainFormEvents, LevelSwitchesHintAndClearTheirMarketUnlessHintsAreOff)
     }
 }
 
+// The market-data client's reports of a site lost and back reach the log with their codes and nothing
+// else: no hint, no broadcast.
+TEST(MainFormEvents, TheFeedsLossAndReturnAreLoggedAndChangeNothingOnThePage)
+{
+    MainForm form;
+    form.page.Broadcasts();
+    const struct {
+        int status;
+        std::string message;
+    } reports[] = {{3, "行情站点SH_L2与127.0.0.1:7001的连接已断开，正在重连"}, {4, "行情站点SH_L2已重新连接127.0.0.1:7001"}};
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.status);
+        form.page.backends.market->FireConnect(report.status, 0, 0, report.message);
+        form.page.harness.RunUntilIdle();
+        const std::vector<std::string> lines =
+            form.page.log.Find("> - " + report.message + "(nError = " + std::to_string(report.status) + ")");
+        ASSERT_THAT(lines, SizeIs(1));
+        EXPECT_THAT(lines.front(), HasSubstr("<info>"));
+        EXPECT_THAT(lines.front(), HasSubstr("MainFormScript::OnConnectEvent"));
+    }
+    EXPECT_THAT(form.page.Hints(), IsEmpty());
+    EXPECT_THAT(form.page.Broadcasts(), IsEmpty());
+}
+
 // The bond list comes from the loopback bond peer; a board whose name the code table changed is renamed.
 TEST(MainFormEvents, ATradeDateChangeReloadsTheBondsRefreshesTheBoardsAndThenBroadcasts)
 {

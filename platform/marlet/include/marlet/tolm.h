@@ -21,8 +21,11 @@ namespace tolm {
 
 enum EQuoteLevel : int { QUOTE_LEVEL_1 = 1, QUOTE_LEVEL_2 = 2 };
 
-// Codes of the connect callback.
+// Codes of the connect callback. Once code 2 has come, each site that loses its server reports
+// code 3, and code 4 when it is connected again; the message names the site and the server.
 inline constexpr int kConnected = 2;          // both sites connected
+inline constexpr int kSiteLost = 3;           // a site lost its server after code 2; reconnecting
+inline constexpr int kSiteRegained = 4;       // a site that reported code 3 is connected again
 inline constexpr int kNoServerAccepted = 5;   // a site found no server that accepts; retrying
 inline constexpr int kEmbeddedRefused = 6;    // [simulation] embedded could not start; no connection
 inline constexpr int kNoServers = 7;          // the server list is empty; no connection
