@@ -1,7 +1,10 @@
 #include "platform/mfc/DialogProvider.h"
 
+#include "platform/win32/MessageLoop.h"
 #include "platform/win32/Text.h"
+#include "platform/win32/Window.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -197,35 +200,23 @@ public:
 
     bool Available() const { return available_; }
 
-    // One message box, shown on the GTK thread.
-    struct Box {
-        std::string text;
-        UINT type;
-        std::promise<int> answer;
-    };
-
-    int Show(Box& box)
-    {
-        std::future<int> answer = box.answer.get_future();
-        g_main_context_invoke(nullptr, &GtkThread::ShowBox, &box);
-        return answer.get();
-    }
-
-    // Runs the job on the GTK thread and waits for it.
+    // Runs the job on the GTK thread and waits for it as for a modal box: the calling thread's windows
+    // go on painting meanwhile.
     void Run(const std::function<void()>& job)
     {
         struct Call {
             const std::function<void()>* job;
-            std::promise<void> done;
-        } call{&job, {}};
-        std::future<void> done = call.done.get_future();
+            std::function<void()> finish;
+        };
+        ModalWait wait;
+        Call call{&job, wait.Finisher()};
         g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
             auto* running = static_cast<Call*>(data);
             (*running->job)();
-            running->done.set_value();
+            running->finish();
             return G_SOURCE_REMOVE;
         }, &call);
-        done.get();
+        wait.Run();
     }
 
 private:
@@ -234,6 +225,8 @@ private:
         std::promise<bool> started;
         std::future<bool> available = started.get_future();
         thread_ = std::thread([&started] {
+            // The boxes show on the X server of the host windows they belong to.
+            gdk_set_allowed_backends("x11");
             if (!gtk_init_check(nullptr, nullptr)) {
                 started.set_value(false);
                 return;
@@ -244,48 +237,120 @@ private:
         available_ = available.get();
     }
 
-    static gboolean ShowBox(gpointer data)
-    {
-        auto* box = static_cast<Box*>(data);
-        const UINT buttons = box->type & 0xF;
-        const UINT icon = box->type & 0xF0;
-        const GtkMessageType kind = icon == MB_ICONERROR     ? GTK_MESSAGE_ERROR
-                                    : icon == MB_ICONWARNING ? GTK_MESSAGE_WARNING
-                                    : buttons == MB_YESNO    ? GTK_MESSAGE_QUESTION
-                                                             : GTK_MESSAGE_INFO;
-        const GtkButtonsType offered = buttons == MB_YESNO      ? GTK_BUTTONS_YES_NO
-                                       : buttons == MB_OKCANCEL ? GTK_BUTTONS_OK_CANCEL
-                                                                : GTK_BUTTONS_OK;
-        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, offered, "%s", box->text.c_str());
-        gtk_window_set_title(GTK_WINDOW(dialog), "VarselEX");
-        const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-        gtk_widget_destroy(dialog);
-        int answer = buttons == MB_YESNO ? IDNO : IDCANCEL;
-        if (response == GTK_RESPONSE_OK) {
-            answer = IDOK;
-        } else if (response == GTK_RESPONSE_YES) {
-            answer = IDYES;
-        } else if (buttons == MB_OK) {
-            // A box with one button answers it however it is closed.
-            answer = IDOK;
-        }
-        box->answer.set_value(answer);
-        return G_SOURCE_REMOVE;
-    }
-
     std::thread thread_;
     bool available_ = false;
 };
 
-}  // namespace
+// The top-level window of a box's owner: its X window and where it shows.
+struct OwnerPlace {
+    unsigned long xid = 0;
+    RECT rect;
+};
 
-namespace {
+std::optional<OwnerPlace> PlaceOf(HWND owner)
+{
+    const HWND top = owner != nullptr ? GetAncestorRoot(owner) : nullptr;
+    OwnerPlace place;
+    if (top == nullptr || top->GetKind() != HostWindow::Kind::X11Window || !GetWindowRect(top, &place.rect)) {
+        return std::nullopt;
+    }
+    place.xid = top->GetX11Window();
+    return place;
+}
+
+// Without a window manager nobody gives a mapped window the keyboard; GDK then gives it itself. At the
+// server's time now: a time of the last input would lose against the owner's focus taken since.
+gboolean TakeFocusOnMap(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+    return FALSE;
+}
+
+// Keeps a dialog centred over its owner while it takes its size, which some dialogs only choose once
+// they show, until the user takes it in hand.
+class Centring {
+public:
+    Centring(GtkWindow* window, const RECT& owner) : window_(window), owner_(owner)
+    {
+        Centre();
+        g_signal_connect(window_, "configure-event", G_CALLBACK(&Centring::OnConfigure), this);
+    }
+    ~Centring() { g_signal_handlers_disconnect_by_data(window_, this); }
+    Centring(const Centring&) = delete;
+    Centring& operator=(const Centring&) = delete;
+
+private:
+    void Centre()
+    {
+        gtk_window_get_size(window_, &width_, &height_);
+        gtk_window_move(window_, static_cast<gint>((owner_.left + owner_.right) / 2 - width_ / 2),
+                        static_cast<gint>((owner_.top + owner_.bottom) / 2 - height_ / 2));
+    }
+
+    // A button held: the user moves or resizes the dialog through the window manager.
+    bool ButtonHeld() const
+    {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+        GdkModifierType state{};
+        gdk_window_get_device_position(gdk_screen_get_root_window(gdk_display_get_default_screen(display)), pointer,
+                                       nullptr, nullptr, &state);
+        return (state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0;
+    }
+
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
+    {
+        auto* centring = static_cast<Centring*>(data);
+        if (centring->ButtonHeld()) {
+            g_signal_handlers_disconnect_by_data(centring->window_, centring);
+        } else if (event->width != centring->width_ || event->height != centring->height_) {
+            centring->Centre();
+        }
+        return FALSE;
+    }
+
+    GtkWindow* window_;
+    RECT owner_;
+    gint width_ = 0;
+    gint height_ = 0;
+};
+
+// Runs the dialog modally on the GTK thread over its owner's top-level window: a transient window of
+// it, centred over it and holding the keyboard while it shows, which goes back to the owner after it.
+// Without an owner it shows centred on the screen. Gives the dialog's response; the dialog stays for
+// its caller to read and destroy.
+gint RunOver(GtkWidget* dialog, HWND owner)
+{
+    GtkWindow* window = GTK_WINDOW(dialog);
+    gtk_window_set_title(window, "VarselEX");
+    const std::optional<OwnerPlace> place = PlaceOf(owner);
+    GdkWindow* ownerWindow = nullptr;
+    if (place) {
+        gtk_widget_realize(dialog);
+        ownerWindow = gdk_x11_window_foreign_new_for_display(gtk_widget_get_display(dialog), place->xid);
+    }
+    std::optional<Centring> centring;
+    if (ownerWindow != nullptr) {
+        gdk_window_set_transient_for(gtk_widget_get_window(dialog), ownerWindow);
+        centring.emplace(window, place->rect);
+    } else {
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    }
+    g_signal_connect(dialog, "map-event", G_CALLBACK(TakeFocusOnMap), nullptr);
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_hide(dialog);
+    if (ownerWindow != nullptr) {
+        gdk_window_focus(ownerWindow, GDK_CURRENT_TIME);
+        g_object_unref(ownerWindow);
+    }
+    return response;
+}
 
 // The file a chooser dialog ended on, none when it was cancelled.
-std::optional<std::wstring> ChosenFile(GtkWidget* dialog)
+std::optional<std::wstring> ChosenFile(GtkWidget* dialog, HWND owner)
 {
     std::optional<std::wstring> chosen;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (RunOver(dialog, owner) == GTK_RESPONSE_ACCEPT) {
         if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
             chosen = Utf8ToWide(file);
             g_free(file);
@@ -310,7 +375,7 @@ void StartIn(GtkWidget* dialog, const std::wstring& folder)
 
 }  // namespace
 
-std::optional<COLORREF> GtkDialogProvider::ChooseColor(HWND, COLORREF initial)
+std::optional<COLORREF> GtkDialogProvider::ChooseColor(HWND owner, COLORREF initial)
 {
     GtkThread& gtk = GtkThread::Instance();
     if (!gtk.Available()) {
@@ -323,7 +388,7 @@ std::optional<COLORREF> GtkDialogProvider::ChooseColor(HWND, COLORREF initial)
         g_object_set(dialog, "show-editor", TRUE, nullptr);
         const GdkRGBA start{GetRValue(initial) / 255.0, GetGValue(initial) / 255.0, GetBValue(initial) / 255.0, 1.0};
         gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+        if (RunOver(dialog, owner) == GTK_RESPONSE_OK) {
             GdkRGBA colour;
             gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &colour);
             const auto channel = [](double value) { return static_cast<int>(value * 255.0 + 0.5); };
@@ -334,7 +399,7 @@ std::optional<COLORREF> GtkDialogProvider::ChooseColor(HWND, COLORREF initial)
     return chosen;
 }
 
-std::optional<std::wstring> GtkDialogProvider::PickFolder(HWND, const std::wstring& start)
+std::optional<std::wstring> GtkDialogProvider::PickFolder(HWND owner, const std::wstring& start)
 {
     GtkThread& gtk = GtkThread::Instance();
     if (!gtk.Available()) {
@@ -344,12 +409,12 @@ std::optional<std::wstring> GtkDialogProvider::PickFolder(HWND, const std::wstri
     gtk.Run([&] {
         GtkWidget* dialog = FileChooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
         StartIn(dialog, start);
-        chosen = ChosenFile(dialog);
+        chosen = ChosenFile(dialog, owner);
     });
     return chosen;
 }
 
-std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND, const FileDialogRequest& request)
+std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND owner, const FileDialogRequest& request)
 {
     GtkThread& gtk = GtkThread::Instance();
     if (!gtk.Available()) {
@@ -371,20 +436,43 @@ std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND, const FileDialog
             gtk_file_filter_add_pattern(filter, WideToUtf8(entry.pattern).c_str());
             gtk_file_chooser_add_filter(chooser, filter);
         }
-        chosen = ChosenFile(dialog);
+        chosen = ChosenFile(dialog, owner);
     });
     return chosen ? std::optional(WithDefaultExtension(*chosen, request.defaultExtension)) : std::nullopt;
 }
 
-int GtkDialogProvider::MessageBox(HWND, const std::wstring& text, UINT type)
+int GtkDialogProvider::MessageBox(HWND owner, const std::wstring& text, UINT type)
 {
     GtkThread& gtk = GtkThread::Instance();
     if (!gtk.Available()) {
         std::fprintf(stderr, "message box: %s\n", WideToUtf8(text).c_str());
         return FirstButton(type);
     }
-    GtkThread::Box box{WideToUtf8(text), type, {}};
-    return gtk.Show(box);
+    const UINT buttons = type & 0xF;
+    const UINT icon = type & 0xF0;
+    int answer = buttons == MB_YESNO ? IDNO : IDCANCEL;
+    gtk.Run([&] {
+        const GtkMessageType kind = icon == MB_ICONERROR     ? GTK_MESSAGE_ERROR
+                                    : icon == MB_ICONWARNING ? GTK_MESSAGE_WARNING
+                                    : buttons == MB_YESNO    ? GTK_MESSAGE_QUESTION
+                                                             : GTK_MESSAGE_INFO;
+        const GtkButtonsType offered = buttons == MB_YESNO      ? GTK_BUTTONS_YES_NO
+                                       : buttons == MB_OKCANCEL ? GTK_BUTTONS_OK_CANCEL
+                                                                : GTK_BUTTONS_OK;
+        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, offered, "%s",
+                                                   WideToUtf8(text).c_str());
+        const gint response = RunOver(dialog, owner);
+        gtk_widget_destroy(dialog);
+        if (response == GTK_RESPONSE_OK) {
+            answer = IDOK;
+        } else if (response == GTK_RESPONSE_YES) {
+            answer = IDYES;
+        } else if (buttons == MB_OK) {
+            // A box with one button answers it however it is closed.
+            answer = IDOK;
+        }
+    });
+    return answer;
 }
 
 }  // namespace mfc

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace win32 {
@@ -339,6 +341,66 @@ bool RunMessageLoop(const std::function<bool()>& keepRunning)
         DispatchMessage(&message);
     }
     return true;
+}
+
+struct ModalWait::State {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // The waiting thread's queue once it waits in it, woken by the finisher.
+    std::weak_ptr<detail::ThreadQueue> queue;
+};
+
+ModalWait::ModalWait() : state_(std::make_shared<State>())
+{
+}
+
+std::function<void()> ModalWait::Finisher() const
+{
+    return [state = state_] {
+        std::shared_ptr<detail::ThreadQueue> queue;
+        {
+            std::lock_guard lock(state->mutex);
+            state->done = true;
+            queue = state->queue.lock();
+        }
+        state->finished.notify_all();
+        if (queue != nullptr) {
+            // A message of no window: it wakes the loop, which then sees the box closed.
+            queue->Post(MSG{nullptr, WM_NULL, 0, 0});
+        }
+    };
+}
+
+void ModalWait::Run()
+{
+    const std::shared_ptr<detail::ThreadQueue> queue = detail::CurrentQueue();
+    {
+        std::unique_lock lock(state_->mutex);
+        if (WindowsOf(*queue).empty()) {
+            state_->finished.wait(lock, [this] { return state_->done; });
+            return;
+        }
+        state_->queue = queue;
+    }
+    const auto finished = [this] {
+        std::lock_guard lock(state_->mutex);
+        return state_->done;
+    };
+    // What came while the box was up is handled by its rules, also when it waits still as the box closes.
+    bool waiting = !finished();
+    MSG message;
+    while (queue->Take(&message, nullptr, 0, 0, waiting, true)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        const bool closing = message.message == WM_SYSCOMMAND && message.wParam == SC_CLOSE;
+        if (!detail::IsInput(message.message) && message.message != WM_CHAR && !closing) {
+            DispatchMessage(&message);
+        }
+        waiting = waiting && !finished();
+    }
 }
 
 }  // namespace win32

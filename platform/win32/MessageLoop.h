@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace win32 {
 
@@ -45,5 +46,23 @@ PreDispatchHook SetPreDispatchHook(PreDispatchHook hook);
 // holds, asked after each message. False when it ended on WM_QUIT, which it posts again for the loop
 // around it.
 bool RunMessageLoop(const std::function<bool()>& keepRunning);
+
+// A thread's wait for a modal box that another thread shows. While the box is up the waiting thread's
+// windows go on as under a modal loop: they paint what is exposed and run what is sent and posted to
+// them, but take no mouse or key input and no close, which belong to the box. A thread without windows
+// only waits.
+class ModalWait {
+public:
+    ModalWait();
+    // Called from any thread, also after the wait ended, when the box has closed.
+    std::function<void()> Finisher() const;
+    // Waits on the calling thread until the finisher is called. A WM_QUIT taken meanwhile is posted
+    // again for the loop around it.
+    void Run();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace win32

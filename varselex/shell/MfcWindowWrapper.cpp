@@ -242,11 +242,12 @@ void MfcWindowWrapper::OnNativeCall(const std::wstring& name, const std::wstring
     } else if (name == L"/open-file-dialog") {
         answer(dialogs.PickFolder(m_hWnd, param));
     } else if (name == L"/open-file-dialog-file") {
-        answer(dialogs.ChooseFile(nullptr, FileDialog(false, param, L"", L"", {})));
+        // The file dialogs show over the page that waits for them.
+        answer(dialogs.ChooseFile(m_hWnd, FileDialog(false, param, L"", L"", {})));
     } else if (name == L"/export-template-dialog") {
-        answer(dialogs.ChooseFile(nullptr, FileDialog(true, L"", param, L"", {})));
+        answer(dialogs.ChooseFile(m_hWnd, FileDialog(true, L"", param, L"", {})));
     } else if (name == L"/export-template-dialog-csv") {
-        answer(dialogs.ChooseFile(nullptr, FileDialog(true, L"", param, L"csv", {{L"(*.csv)", L"*.csv"}})));
+        answer(dialogs.ChooseFile(m_hWnd, FileDialog(true, L"", param, L"csv", {{L"(*.csv)", L"*.csv"}})));
     } else if (name == L"/export-template-dialog-txt") {
         const std::optional<std::wstring> path =
             dialogs.ChooseFile(Frame().m_hWnd, FileDialog(true, L"", param, L"txt", {{L"文本文件(*.txt)", L"*.txt"}}));

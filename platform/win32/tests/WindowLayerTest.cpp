@@ -212,6 +212,43 @@ TEST_F(LayerTest, MessagesComeFromOtherThreadsAndSentOnesRunOnTheWindowsThread)
     EXPECT_EQ(message.wParam, 5u);
 }
 
+// While a box of another thread is up, the waiting thread's windows run what is posted and sent to
+// them but take no input and no close; the box's closing ends the wait, also before it began.
+TEST_F(LayerTest, AModalWaitRunsTheWindowsMessagesButNotTheirInputUntilTheBoxCloses)
+{
+    const HWND window = Make(0, 0, 100, 100);
+    Take();
+    using T = InputEvent::Type;
+    ModalWait wait;
+    std::thread box([window, finish = wait.Finisher()] {
+        InjectEvent(window, InputEvent::Pointer(T::Press, 10, 10, 0, 1));
+        InjectEvent(window, InputEvent::Key(T::KeyDown, 'a', L"a"));
+        InjectEvent(window, InputEvent::Key(T::KeyUp, 'a'));
+        InputEvent close;
+        close.type = T::Close;
+        InjectEvent(window, close);
+        SendMessage(window, WM_USER + 5, 2, 0);
+        PostMessage(window, WM_USER + 4, 1, 0);
+        finish();
+    });
+    wait.Run();
+    box.join();
+    EXPECT_THAT(Take(), ElementsAre("1029 2 0 0", "1028 1 0 0"));
+    EXPECT_TRUE(IsWindow(window));
+
+    ModalWait closedAlready;
+    closedAlready.Finisher()();
+    closedAlready.Run();
+    // A thread without windows only waits.
+    std::thread windowless([] {
+        ModalWait alone;
+        std::thread closing(alone.Finisher());
+        alone.Run();
+        closing.join();
+    });
+    windowless.join();
+}
+
 TEST_F(LayerTest, PointerEventsBecomeMouseMessagesWithExactFlags)
 {
     const HWND window = Make(100, 200, 300, 150);
