@@ -84,7 +84,11 @@ void HtmlInputElement::SetValue(std::wstring value)
 
 void HtmlInputElement::SetInputType(HtmlInputElementType type)
 {
-    impl_->type = type;
+    // A shown or hidden password is drawn as text or dots from the next frame, not from the next edit.
+    if (type != impl_->type) {
+        impl_->type = type;
+        Repaint();
+    }
 }
 
 HtmlInputElementType HtmlInputElement::GetInputType() const

@@ -18,6 +18,13 @@ namespace {
 // of the thread, so that neither a long sibling chain nor a deep tree nests one release per node.
 thread_local std::vector<ObjectLocalPtr<Node>>* pendingReleases = nullptr;
 
+// The child layout mark of a node whose child list changed: the siblings of the changed child move.
+void InvalidateChildList(Node& node)
+{
+    node.GetRenderState().Set(NodeState::ChildListChanged);
+    node.InvalidateChildLayout();
+}
+
 }  // namespace
 
 Node::~Node()
@@ -123,6 +130,10 @@ void Node::Unlink()
     } else if (parent) {
         parent->lastChild_ = previous;
     }
+    // The list the node leaves closes up, also when the node only moves on in it.
+    if (parent) {
+        InvalidateChildList(*parent);
+    }
 }
 
 void Node::LinkLast(const ObjectLocalPtr<Node>& child)
@@ -165,6 +176,7 @@ ObjectLocalPtr<Node> Node::AppendChild(ObjectLocalPtr<Node> child)
     child->Unlink();
     child->parent_ = GetNodeLocalPtr();
     LinkLast(child);
+    renderState_.Set(NodeState::ChildListChanged);
     child->InvalidateLayout();
     return child;
 }
@@ -199,6 +211,7 @@ ObjectLocalPtr<Node> Node::InsertBefore(ObjectLocalPtr<Node> node, ObjectLocalPt
         reference->previousSibling_ = node;
         firstChild_ = node;
     }
+    renderState_.Set(NodeState::ChildListChanged);
     node->InvalidateLayout();
     return node;
 }
@@ -220,7 +233,6 @@ ObjectLocalPtr<Node> Node::RemoveChild(ObjectLocalPtr<Node> child)
     child->parent_.Reset();
     int count = 0;
     DetachSubtree(child, count);
-    InvalidateChildLayout();
     return child;
 }
 
@@ -264,6 +276,7 @@ ObjectLocalPtr<Node> Node::ReplaceChild(ObjectLocalPtr<Node> newChild, ObjectLoc
     oldChild->previousSibling_.Reset();
     int count = 0;
     DetachSubtree(oldChild, count);
+    renderState_.Set(NodeState::ChildListChanged);
     newChild->InvalidateLayout();
     return oldChild;
 }
@@ -283,7 +296,7 @@ void Node::RemoveAllChildren()
     }
     firstChild_.Reset();
     lastChild_.Reset();
-    InvalidateChildLayout();
+    InvalidateChildList(*this);
 }
 
 template <std::uint64_t Self, std::uint64_t Descendant>

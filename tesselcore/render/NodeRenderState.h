@@ -14,8 +14,9 @@ class NodeBoxShadow;
 class NodeStackingContext;
 class NodeStyleContext;
 
-// The bits of a node's state word. The document model sets the redo bits (0x1 to 0x400) that the
-// renderer reads and clears; the document node's word carries the document-wide bits 0x1 to 0x10.
+// The bits of a node's state word. The document model sets the redo bits (0x1 to 0x400, and the
+// changed child list) that the renderer reads and clears; the document node's word carries the
+// document-wide bits 0x1 to 0x10.
 namespace NodeState {
 // Document: restyle, relayout and repaint the whole page.
 inline constexpr std::uint64_t RedrawAll = 0x1;
@@ -46,8 +47,8 @@ inline constexpr std::uint64_t HasBackgroundImage = 0x20000;
 inline constexpr std::uint64_t HasBoxShadow = 0x40000;
 inline constexpr std::uint64_t WidthFixed = 0x80000;
 inline constexpr std::uint64_t HeightFixed = 0x100000;
-// The measure pass gave a child another size, or measured a text child again: the layout pass lays
-// the node out again rather than only the marked nodes below it.
+// The measure pass gave a child another size, measured a text child again or found the child list
+// changed: the layout pass lays the node out again rather than only the marked nodes below it.
 inline constexpr std::uint64_t ChildMeasured = 0x200000;
 inline constexpr std::uint64_t Hovered = 0x400000;
 inline constexpr std::uint64_t StyleUsesHover = 0x800000;
@@ -62,6 +63,9 @@ inline constexpr std::uint64_t VerticalThumbDragged = 0x20000000;
 inline constexpr std::uint64_t CaretShown = 0x40000000;
 // A text node's text was cut with an ellipsis.
 inline constexpr std::uint64_t TextEllipsis = 0x80000000;
+// Children were inserted into, removed from or moved within the node: the siblings of a changed child
+// take other places, so the layout pass places all the children again, not only the marked ones.
+inline constexpr std::uint64_t ChildListChanged = 0x100000000;
 
 // A new node is styled in the next frame.
 inline constexpr std::uint64_t Initial = StyleDirty | ChildStyleDirty;

@@ -10,10 +10,15 @@
 #include "tesselcore/dom/InputEvent.h"
 #include "tesselcore/dom/KeyboardEvent.h"
 #include "tesselcore/dom/MouseEvent.h"
+#include "tesselcore/dom/Query.h"
+#include "tesselcore/testsupport/PageHarness.h"
+#include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/RecordingRenderingContext.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -377,6 +382,34 @@ TEST_F(InputFieldTest, DrawsPasswordDots)
               (Calls{"FillEllipse(17, 35, 3.2, 3.2)", "FillEllipse(25, 35, 3.2, 3.2)"}));
 }
 
+// The page's show and hide of a password: the field is drawn again at once, as dots or as its text,
+// without an edit or the focus; setting the type it has asks for nothing.
+TEST_F(InputFieldTest, ATypeChangeRepaintsTheFieldBothWays)
+{
+    struct Case {
+        const wchar_t* type;
+        bool repaint;
+        Calls drawn;
+    };
+    const Calls dots = {"FillEllipse(17, 35, 3.2, 3.2)", "FillEllipse(25, 35, 3.2, 3.2)"};
+    const Calls text = {"FillText(\"ab\", 13, 30, 0)"};
+    const Case cases[] = {
+        {L"password", true, dots},
+        {L"password", false, dots},
+        {L"text", true, text},
+        {L"text", false, text},
+        {L"password", true, dots},
+    };
+    input_->SetValue(L"ab");
+    RepaintRequested();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utility::ConvertString(c.type));
+        Query(ObjectLocalPtr<Node>(input_)).Attr(L"type", c.type);
+        EXPECT_EQ(RepaintRequested(), c.repaint);
+        EXPECT_EQ(Draw({"FillEllipse", "FillText"}, false), c.drawn);
+    }
+}
+
 TEST_F(InputFieldTest, PlaceholderAtTheEndStandsBeforeTheCaret)
 {
     input_->SetPlaceholder(L"hint");
@@ -476,6 +509,54 @@ TEST_F(InputFieldTest, CloneCopiesTheFieldButNotItsCaret)
 
     const ObjectLocalPtr<HtmlInputElement> unlimited = Make<HtmlInputElement>();
     EXPECT_EQ(static_cast<const HtmlInputElement&>(*unlimited->CloneElement()).GetMaxLength(), 0);
+}
+
+// In pixels: a password field whose type goes to text and back shows, from the next frame on, what a
+// text field and a password field of the same value show beside it.
+TEST(InputFieldPixelTest, ATypeChangeShowsInTheNextFrame)
+{
+    PageHarness page(PageHarness::Settings{.width = 480, .height = 60, .pixels = true});
+    page.WriteResource("/input.css", "body { background-color: #000000; }"
+                                     " input { width: 150px; height: 40px; margin-left: 10px; color: #FFFFFF;"
+                                     " font-size: 20px; background-color: #203040; }");
+    ASSERT_TRUE(page.LoadFragment("<input id=\"text\" type=\"text\" value=\"Wo8x\"/>"
+                                  "<input id=\"dots\" type=\"password\" value=\"Wo8x\"/>"
+                                  "<input id=\"field\" type=\"password\" value=\"Wo8x\"/>",
+                                  "<link rel=\"stylesheet\" href=\"/input.css\"/>"));
+    const std::optional<Rect> field = page.BoxOf(L"#field");
+    const std::optional<Rect> text = page.BoxOf(L"#text");
+    const std::optional<Rect> dots = page.BoxOf(L"#dots");
+    ASSERT_TRUE(field && text && dots);
+    ASSERT_EQ(field->GetWidth(), 150);
+    const TempFolder output;
+    // The pixels of the field that differ from those at the same place in the other box.
+    const auto differing = [&](const Rect& other, const std::string& name) {
+        const std::filesystem::path png = output.Path() / (name + ".png");
+        EXPECT_TRUE(page.WritePng(png));
+        const PngImage image(png);
+        EXPECT_TRUE(image.IsRead());
+        int count = 0;
+        for (int y = static_cast<int>(field->top); y < static_cast<int>(field->bottom); ++y) {
+            for (int x = 0; x < static_cast<int>(field->GetWidth()); ++x) {
+                count += image.At(static_cast<int>(field->left) + x, y) ==
+                                 image.At(static_cast<int>(other.left) + x, y)
+                             ? 0
+                             : 1;
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(differing(*dots, "dots"), 0);
+    ASSERT_GT(differing(*text, "dots-against-text"), 100);
+
+    const std::wstring types[] = {L"text", L"password", L"text"};
+    for (const std::wstring& type : types) {
+        SCOPED_TRACE(Utility::ConvertString(type));
+        // As the page's click handler would, which a frame follows.
+        page.OnShown(L"#field", [&](Query found) { found.Attr(L"type", type); });
+        page.harness().DrawFrame();
+        EXPECT_EQ(differing(type == L"text" ? *text : *dots, Utility::ConvertString(type)), 0);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 
 using dom::Node;
 using dom::NodeState::ChildLayoutDirty;
+using dom::NodeState::ChildListChanged;
 using dom::NodeState::ChildStyleDirty;
 using dom::NodeState::LayoutDirty;
 using dom::NodeState::StyleDirty;
@@ -218,16 +219,20 @@ TEST_F(NodeTreeTest, MarkingSetsTheBitsUpToTheFirstMarkedAncestor)
     EXPECT_EQ(b->GetRenderState().state, ChildLayoutDirty | dom::NodeState::ChildPositionDirty);
     EXPECT_TRUE(grandchild->GetRenderState().Has(dom::NodeState::PositionDirty));
 
-    // Insertions mark the node's layout; removals the former parent's child layout.
+    // Insertions mark the node's layout, removals the former parent's child layout, and both the child
+    // list they change, also the one a moved node leaves.
     a->GetRenderState().state = 0;
     parent->GetRenderState().state = 0;
     parent->AppendChild(a);
     EXPECT_EQ(a->GetRenderState().state, LayoutDirty);
-    EXPECT_EQ(parent->GetRenderState().state, ChildLayoutDirty);
+    EXPECT_EQ(parent->GetRenderState().state, ChildLayoutDirty | ChildListChanged);
     other->GetRenderState().state = 0;
     other->AppendChild(Make<TestElement>());
     other->RemoveChild(other->GetFirstChild());
-    EXPECT_EQ(other->GetRenderState().state, ChildLayoutDirty);
+    EXPECT_EQ(other->GetRenderState().state, ChildLayoutDirty | ChildListChanged);
+    parent->GetRenderState().state = 0;
+    other->InsertBefore(a, nullptr);
+    EXPECT_EQ(parent->GetRenderState().state, ChildLayoutDirty | ChildListChanged);
 }
 
 TEST_F(NodeTreeTest, ContainsRootAndChildNodes)

@@ -22,7 +22,7 @@ namespace norvane::tessel::detail {
 inline constexpr std::uint64_t kLayoutMarks = dom::NodeState::LayoutDirty | dom::NodeState::ChildLayoutDirty |
                                               dom::NodeState::StyleDirty | dom::NodeState::ChildStyleDirty |
                                               dom::NodeState::PositionDirty | dom::NodeState::ChildPositionDirty |
-                                              dom::NodeState::ChildMeasured;
+                                              dom::NodeState::ChildMeasured | dom::NodeState::ChildListChanged;
 // The marks that only say that something below the node changed.
 inline constexpr std::uint64_t kDescendantMarks =
     dom::NodeState::ChildLayoutDirty | dom::NodeState::ChildStyleDirty | dom::NodeState::ChildPositionDirty;

@@ -292,7 +292,8 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
                    inFlow != state.Has(NodeState::InFlow) || (restyled && HasPercentageSize(*each));
         link = &each->NextSibling();
     }
-    if (measured) {
+    // An inserted, removed or moved child moves its siblings even when no size changed.
+    if (measured || node.GetRenderState().Has(NodeState::ChildListChanged)) {
         node.GetRenderState().Set(NodeState::ChildMeasured);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace norvane::tessel::test {
 namespace {
 
@@ -223,6 +225,50 @@ TEST_F(FlexLayoutTest, AChildHiddenOrShownLaysItsSiblingsOutAgain)
     renderer.Draw(false);
     EXPECT_EQ(Box(L"b").absoluteY, 24);
     EXPECT_EQ(Box(L"b").height, 76);
+}
+
+// A child list changed after a layout moves the siblings of the changed child though no size changed:
+// a row taken from the front and appended goes last, one taken away or emptied leaves no gap, and the
+// list a row moved out of closes up too.
+TEST_F(FlexLayoutTest, AChangedChildListPlacesTheChildrenAgainInDocumentOrder)
+{
+    using Tops = std::vector<std::pair<std::wstring, float>>;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Tops tops;
+    };
+    const auto list = [this] { return ById(L"list"); };
+    const Case cases[] = {
+        {"the first row detached and appended",
+         [&] { list()->AppendChild(list()->RemoveChild(ById(L"a"))); },
+         {{L"box", 0}, {L"b", 20}, {L"c", 40}, {L"a", 60}}},
+        {"the first row appended", [&] { list()->AppendChild(ById(L"a")); },
+         {{L"box", 0}, {L"b", 20}, {L"c", 40}, {L"a", 60}}},
+        {"the first row removed", [&] { list()->RemoveChild(ById(L"a")); },
+         {{L"box", 0}, {L"b", 20}, {L"c", 40}}},
+        {"a row of the other list inserted", [&] { list()->InsertBefore(ById(L"x"), ById(L"a")); },
+         {{L"box", 0}, {L"x", 20}, {L"a", 40}, {L"b", 60}, {L"c", 80}, {L"y", 0}}},
+        {"the box sized by its content emptied", [&] { ById(L"box")->RemoveAllChildren(); },
+         {{L"box", 0}, {L"a", 0}, {L"b", 20}, {L"c", 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        StyleWith("#list { width: 100px; height: 200px; flex-direction: column; }"
+                  " #other { width: 100px; height: 200px; flex-direction: column; }"
+                  " #box { flex-direction: column; flex-shrink: 0; } .r { height: 20px; flex-shrink: 0; }",
+                  "<div id=\"list\"><div id=\"box\"><div class=\"r\"></div></div><div id=\"a\" class=\"r\"></div>"
+                  "<div id=\"b\" class=\"r\"></div><div id=\"c\" class=\"r\"></div></div>"
+                  "<div id=\"other\"><div id=\"x\" class=\"r\"></div><div id=\"y\" class=\"r\"></div></div>");
+        renderer.Draw(false);
+        EXPECT_EQ(Box(L"a").absoluteY, 20);
+
+        c.apply();
+        renderer.Draw(false);
+        for (const auto& [id, top] : c.tops) {
+            EXPECT_EQ(Box(id).absoluteY, top) << Utility::ConvertString(id);
+        }
+    }
 }
 
 TEST_F(FlexLayoutTest, OffsetsMoveAbsoluteElementsButNotRelativeOnes)
