@@ -81,6 +81,90 @@ void ExpectBoard(const DumpNode* board, const std::string& header)
     }
 }
 
+// The rows of the server settings' confirmation box, read from its pixels: its body (the box's own
+// background down its left padding), its title's text, its question's text and its confirm button.
+struct ConfirmRows {
+    int boxTop = -1;
+    int boxBottom = -1;
+    int titleBottom = -1;
+    int questionTop = -1;
+    int questionBottom = -1;
+    int buttonTop = -1;
+};
+
+// A run of rows: the first row where the test holds becomes the top, the last one the bottom.
+void Extend(int y, bool holds, int& top, int& bottom)
+{
+    if (holds) {
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+}
+
+bool Bright(Rgb c)
+{
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// The box of 360 x 142 opens in the middle of the 1280 x 720 window: the title "提示" at its left, the
+// question and the two buttons centred.
+ConfirmRows ReadConfirmBox(const PngImage& image)
+{
+    ConfirmRows rows;
+    int unused = -1;
+    for (int y = 250; y < 470; ++y) {
+        Extend(y, Near(image.At(470, y), 0x2A, 0x3B, 0x4D, 2), rows.boxTop, rows.boxBottom);
+        bool title = false;
+        for (int x = 470; x < 520; ++x) {
+            title = title || Bright(image.At(x, y));
+        }
+        Extend(y, title, unused, rows.titleBottom);
+        bool button = false;
+        bool text = false;
+        for (int x = 530; x < 750; ++x) {
+            button = button || Near(image.At(x, y), 0x3A, 0x5C, 0x80, 2);
+            text = text || Bright(image.At(x, y));
+        }
+        int buttonBottom = -1;
+        Extend(y, button, rows.buttonTop, buttonBottom);
+        // The question is the text above the buttons.
+        Extend(y, text && rows.buttonTop < 0, rows.questionTop, rows.questionBottom);
+    }
+    return rows;
+}
+
+// The question lies in the box's body: below the title, above the buttons, which sit in the lower half.
+void ExpectQuestionInItsBody(const fs::path& png)
+{
+    const PngImage image(png);
+    ASSERT_TRUE(image.IsRead());
+    const ConfirmRows rows = ReadConfirmBox(image);
+    SCOPED_TRACE(png.filename().string() + ": box " + std::to_string(rows.boxTop) + "-" + std::to_string(rows.boxBottom) +
+                 ", title to " + std::to_string(rows.titleBottom) + ", question " + std::to_string(rows.questionTop) +
+                 "-" + std::to_string(rows.questionBottom) + ", buttons from " + std::to_string(rows.buttonTop));
+    ASSERT_GE(rows.boxTop, 0);
+    EXPECT_EQ(rows.boxBottom - rows.boxTop + 1, 140) << "the box inside its border";
+    ASSERT_GE(rows.titleBottom, 0);
+    ASSERT_GE(rows.questionTop, 0);
+    ASSERT_GE(rows.buttonTop, 0);
+    EXPECT_GT(rows.questionTop, rows.titleBottom + 4);
+    EXPECT_LT(rows.questionBottom, rows.buttonTop - 4);
+    EXPECT_GT(rows.buttonTop, (rows.boxTop + rows.boxBottom) / 2);
+}
+
+// The server settings opened from the status bar's "设置" at the window's lower right, then their save
+// button, which asks for confirmation.
+std::vector<std::string> ServerConfirmation(const fs::path& png, bool window)
+{
+    std::vector<std::string> words{"--url", "/client/main-form.html", "--size", "1280x720", "--png", png.string(),
+                                   "--feed", "sim", "--seed", "7",
+                                   "--input", "click:1258:706,click:.server-setting-save-button"};
+    if (window) {
+        words.emplace_back("--window");
+    }
+    return words;
+}
+
 class MainFormRender : public ::testing::Test {
 protected:
     const RenderProgram program{{0, 0}};
@@ -173,6 +257,28 @@ TEST_F(MainFormRender, AWindowDrawsTheOffscreenPixelsAndLiveBooksMove)
         }
         EXPECT_GT(changes, 50) << board;
     }
+}
+
+TEST_F(MainFormRender, TheServerConfirmationHoldsItsQuestionInItsBody)
+{
+    const fs::path png = program.Work("server-confirm.png");
+    const ProgramOutcome run = program.Render(ServerConfirmation(png, false));
+    ASSERT_EQ(run.code, 0) << run.errors;
+    fs::copy_file(png, fs::temp_directory_path() / "varselex-main-form-server-confirm.png", fs::copy_options::overwrite_existing);
+    ExpectQuestionInItsBody(png);
+}
+
+TEST_F(MainFormRender, AWindowServerConfirmationHoldsItsQuestionInItsBody)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    const fs::path png = program.Work("server-confirm-window.png");
+    const ProgramOutcome run = program.Render(ServerConfirmation(png, true));
+    ASSERT_EQ(run.code, 0) << run.errors;
+    fs::copy_file(png, fs::temp_directory_path() / "varselex-main-form-server-confirm-window.png",
+                  fs::copy_options::overwrite_existing);
+    ExpectQuestionInItsBody(png);
 }
 
 }  // namespace
