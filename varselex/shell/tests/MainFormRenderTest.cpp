@@ -1,6 +1,6 @@
 // The main form drawn by varselex-render on the simulated feed: the saved boards restored side by side
-// with their books, a code typed into the first board, the same pixels in a real X window, and live
-// books that move.
+// with their books, a code typed into the first board, the same pixels in a real X window, live books
+// that move, and the server settings' confirmation laid out in its box, offscreen and in a window.
 #include "tools/varselex-render/tests/DumpTree.h"
 #include "tools/varselex-render/tests/RenderProgram.h"
 
