@@ -111,14 +111,14 @@ bool Bright(Rgb c)
 ConfirmRows ReadConfirmBox(const PngImage& image)
 {
     ConfirmRows rows;
-    int unused = -1;
+    int titleTop = -1;
     for (int y = 250; y < 470; ++y) {
         Extend(y, Near(image.At(470, y), 0x2A, 0x3B, 0x4D, 2), rows.boxTop, rows.boxBottom);
         bool title = false;
         for (int x = 470; x < 520; ++x) {
             title = title || Bright(image.At(x, y));
         }
-        Extend(y, title, unused, rows.titleBottom);
+        Extend(y, title, titleTop, rows.titleBottom);
         bool button = false;
         bool text = false;
         for (int x = 530; x < 750; ++x) {
