@@ -89,9 +89,11 @@ TEST(MainFormRestore, SixSavedBoardsAllShowTheirBooks)
     }
     const OneCore core;
     ASSERT_TRUE(core.Pinned());
-    const ProgramOutcome run = program.Render({"--url", "/client/main-form.html", "--size", "1920x1200", "--png",
-                                               program.Work("six.png").string(), "--feed", "sim", "--storage",
-                                               "SUBSCRIBE_QUOTE_LIST=" + saved, "--dump"});
+    const fs::path png = program.Work("six.png");
+    const ProgramOutcome run = program.RenderKeeping({"--url", "/client/main-form.html", "--size", "1920x1200", "--png",
+                                                      png.string(), "--feed", "sim", "--storage",
+                                                      "SUBSCRIBE_QUOTE_LIST=" + saved, "--dump"},
+                                                     png, "varselex-render-six-boards.png");
     ASSERT_EQ(run.code, 0) << run.errors;
     const std::unique_ptr<DumpNode> dump = ReadDump(run.output);
     const std::vector<const DumpNode*> boards = dump->FindAll("market-quotation-board");
@@ -103,10 +105,8 @@ TEST(MainFormRestore, SixSavedBoardsAllShowTheirBooks)
         EXPECT_THAT(top->Text(), HasSubstr(kSaved[index]));
         EXPECT_GT(std::atof(FirstAsk(*boards[index]).c_str()), 0) << "no snapshot reached the board";
     }
-    const PngImage image(program.Work("six.png"));
+    const PngImage image(png);
     ASSERT_TRUE(image.IsRead());
-    fs::copy_file(program.Work("six.png"), fs::temp_directory_path() / "varselex-render-six-boards.png",
-                  fs::copy_options::overwrite_existing);
     for (int board = 0; board < static_cast<int>(kSaved.size()); ++board) {
         EXPECT_GT(PricedPixels(image, board), 100) << kSaved[static_cast<std::size_t>(board)];
     }

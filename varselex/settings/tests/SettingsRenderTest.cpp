@@ -83,9 +83,8 @@ TEST(SettingsRender, TheDisplaySavesHintStaysWellAfterTheSave)
 {
     const RenderProgram program({0, 0});
     const fs::path png = program.Work("saved.png");
-    const ProgramOutcome run = program.Render(SavedDisplay(png, false));
+    const ProgramOutcome run = program.RenderKeeping(SavedDisplay(png, false), png, "varselex-settings-saved-hint.png");
     ASSERT_EQ(run.code, 0) << run.errors;
-    fs::copy_file(png, fs::temp_directory_path() / "varselex-settings-saved-hint.png", fs::copy_options::overwrite_existing);
     ExpectTheSavedHint(png);
 }
 
@@ -96,10 +95,9 @@ TEST(SettingsRender, AWindowShowsTheDisplaySavesHintWellAfterTheSave)
     }
     const RenderProgram program({0, 0});
     const fs::path png = program.Work("saved-window.png");
-    const ProgramOutcome run = program.Render(SavedDisplay(png, true));
+    const ProgramOutcome run =
+        program.RenderKeeping(SavedDisplay(png, true), png, "varselex-settings-saved-hint-window.png");
     ASSERT_EQ(run.code, 0) << run.errors;
-    fs::copy_file(png, fs::temp_directory_path() / "varselex-settings-saved-hint-window.png",
-                  fs::copy_options::overwrite_existing);
     ExpectTheSavedHint(png);
 }
 

@@ -262,9 +262,9 @@ TEST_F(MainFormRender, AWindowDrawsTheOffscreenPixelsAndLiveBooksMove)
 TEST_F(MainFormRender, TheServerConfirmationHoldsItsQuestionInItsBody)
 {
     const fs::path png = program.Work("server-confirm.png");
-    const ProgramOutcome run = program.Render(ServerConfirmation(png, false));
+    const ProgramOutcome run =
+        program.RenderKeeping(ServerConfirmation(png, false), png, "varselex-main-form-server-confirm.png");
     ASSERT_EQ(run.code, 0) << run.errors;
-    fs::copy_file(png, fs::temp_directory_path() / "varselex-main-form-server-confirm.png", fs::copy_options::overwrite_existing);
     ExpectQuestionInItsBody(png);
 }
 
@@ -274,10 +274,9 @@ TEST_F(MainFormRender, AWindowServerConfirmationHoldsItsQuestionInItsBody)
         GTEST_SKIP() << "no X display";
     }
     const fs::path png = program.Work("server-confirm-window.png");
-    const ProgramOutcome run = program.Render(ServerConfirmation(png, true));
+    const ProgramOutcome run =
+        program.RenderKeeping(ServerConfirmation(png, true), png, "varselex-main-form-server-confirm-window.png");
     ASSERT_EQ(run.code, 0) << run.errors;
-    fs::copy_file(png, fs::temp_directory_path() / "varselex-main-form-server-confirm-window.png",
-                  fs::copy_options::overwrite_existing);
     ExpectQuestionInItsBody(png);
 }
 
