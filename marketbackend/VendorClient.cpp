@@ -59,13 +59,15 @@ std::int64_t DornMarketBackend::SubscribeQuote(const char* market, const char* c
     region.endTime = start + kRegionSpan;
     region.firstCount = dataType == pricor::kTypeNotice ? 10 : 1;
     region.secondCount = 10;
+    const std::string key = VendorSubscriptionRegistry::Key(meta.market, meta.code, dataType);
+    VendorSubscriptionRegistry::Instance().Open(key);
     const std::int64_t id = tolm::subscribeQuote(
         meta, region,
         [callback = std::move(callback), meta](int type, int initial, const tolm::RecordVector& records) {
             callback(type, initial, records, meta);
         },
         true);
-    VendorSubscriptionRegistry::Instance().Add(VendorSubscriptionRegistry::Key(meta.market, meta.code, dataType), id);
+    VendorSubscriptionRegistry::Instance().Add(key, id);
     return id;
 }
 

@@ -35,6 +35,12 @@ void VendorSubscriptionRegistry::ReleaseCallbackTarget(const DornMarketBackend* 
     }
 }
 
+void VendorSubscriptionRegistry::Open(const std::string& key)
+{
+    const std::lock_guard lock(m_Mutex);
+    m_LatestIds.try_emplace(key, 0);
+}
+
 void VendorSubscriptionRegistry::Add(const std::string& key, std::int64_t id)
 {
     const std::lock_guard lock(m_Mutex);

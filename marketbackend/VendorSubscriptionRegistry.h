@@ -27,6 +27,9 @@ public:
     // Empties the target when it is that backend or no longer lives.
     void ReleaseCallbackTarget(const DornMarketBackend* backend);
 
+    // The key takes records from now on, before the id of the subscription being made is known: the
+    // vendor may hand over a subscription's first records before its subscribe call has returned.
+    void Open(const std::string& key);
     // The id becomes the key's newest and joins its list.
     void Add(const std::string& key, std::int64_t id);
     // Takes the key out; its ids, oldest first, are for the caller to withdraw.

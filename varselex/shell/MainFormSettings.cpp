@@ -31,6 +31,13 @@ void StopPropagation(ObjectLocalPtr<dom::Event> event)
     event->StopPropagation();
 }
 
+// A box whose content brings its own buttons: the box's empty button row would take the lower part of
+// its height and squeeze the content into the rest.
+void HideButtonRow(Query content)
+{
+    content.Closest(L".tessel-ui-message-box").Children(L".tessel-ui-message-box-subtitle").Hide();
+}
+
 // A box that shows its content alone, edge to edge, without its padding or its button row.
 void ShowBare(Query content)
 {
@@ -40,7 +47,7 @@ void ShowBare(Query content)
                                               cssom::CssPropertyName::PaddingBottom, cssom::CssPropertyName::PaddingLeft}) {
         area.Css(side, none);
     }
-    content.Closest(L".tessel-ui-message-box").Children(L".tessel-ui-message-box-subtitle").Hide();
+    HideButtonRow(content);
 }
 
 // The selector head in its closed look.
@@ -116,6 +123,7 @@ void MainFormScript::OnServerSettingButton(const EventHandle& event)
     const Query button(event->GetTarget());
     if (button.HasClass(L"server-setting-save-button")) {
         ui::MessageBox(m_serverConfirmDialog).Build(GetDocument()).SetSize(360, 142).SetModal(true).Open();
+        HideButtonRow(m_serverConfirmDialog);
         m_isServerSavePending = true;
     }
     if (button.HasClass(L"server-setting-cancel-button")) {

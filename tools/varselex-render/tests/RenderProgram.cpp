@@ -21,4 +21,14 @@ ProgramOutcome RenderProgram::Render(const std::vector<std::string>& arguments) 
     return RunProgram(VARSELEX_RENDER_PROGRAM, words, work_.Path());
 }
 
+ProgramOutcome RenderProgram::RenderKeeping(const std::vector<std::string>& arguments, const fs::path& png,
+                                            const std::string& kept) const
+{
+    ProgramOutcome run = Render(arguments);
+    if (fs::exists(png)) {
+        fs::copy_file(png, fs::temp_directory_path() / kept, fs::copy_options::overwrite_existing);
+    }
+    return run;
+}
+
 }  // namespace norvane::tessel::test

@@ -22,6 +22,9 @@ public:
     std::filesystem::path Work(const std::string& name) const { return work_.Path() / name; }
     // varselex-render over the program's Resources with the arguments after --root.
     ProgramOutcome Render(const std::vector<std::string>& arguments) const;
+    // Render, and when the PNG is written a copy of it under the name in the temporary folder, for a look.
+    ProgramOutcome RenderKeeping(const std::vector<std::string>& arguments, const std::filesystem::path& png,
+                                 const std::string& kept) const;
 
 private:
     TempFolder work_;

@@ -3,10 +3,14 @@
 #include "tesselcore/runtime/Color.h"
 #include "varselex/settings/tests/SettingsPage.h"
 
+#include <marlet/sim/Universe.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -319,6 +323,32 @@ TEST_F(ShowSettingTest, TheCheckBoxTogglesItsLookOnly)
     page.ClickInPage(kPage, L".show-setting-checkbox");
     EXPECT_EQ(state().first, first.first);
     EXPECT_THAT(page.Heard(), IsEmpty());
+}
+
+// The seed of the simulated feed in the program's shipped settings: the universe the program shows.
+std::uint64_t ConfiguredSeed(const std::filesystem::path& ini)
+{
+    std::ifstream in(ini);
+    std::string line;
+    bool simulation = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("[")) {
+            simulation = line.starts_with("[simulation]");
+        } else if (simulation && line.starts_with("seed")) {
+            return std::stoull(line.substr(line.find('=') + 1));
+        }
+    }
+    ADD_FAILURE() << ini << " names no seed";
+    return 0;
+}
+
+TEST_F(ShowSettingTest, ThePreviewNamesTheSimulatedStockOfItsCode)
+{
+    ASSERT_TRUE(page.LoadAndOpen());
+    const tolm::sim::Universe universe(ConfiguredSeed(page.program.File("/config/dornsdk.ini")));
+    const tolm::sim::Instrument* stock = universe.find("SH", "600000");
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(Narrow(page.TextInPage(kPage, L".case-line-one-1")), stock->name);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The main form drawn by varselex-render on the simulated feed: the saved boards restored side by side
-// with their books, a code typed into the first board, the same pixels in a real X window, and live
-// books that move.
+// with their books, a code typed into the first board, the same pixels in a real X window, live books
+// that move, and the server settings' confirmation laid out in its box, offscreen and in a window.
 #include "tools/varselex-render/tests/DumpTree.h"
 #include "tools/varselex-render/tests/RenderProgram.h"
 
@@ -79,6 +79,90 @@ void ExpectBoard(const DumpNode* board, const std::string& header)
             EXPECT_GT(price, 0) << header << side;
         }
     }
+}
+
+// The rows of the server settings' confirmation box, read from its pixels: its body (the box's own
+// background down its left padding), its title's text, its question's text and its confirm button.
+struct ConfirmRows {
+    int boxTop = -1;
+    int boxBottom = -1;
+    int titleBottom = -1;
+    int questionTop = -1;
+    int questionBottom = -1;
+    int buttonTop = -1;
+};
+
+// A run of rows: the first row where the test holds becomes the top, the last one the bottom.
+void Extend(int y, bool holds, int& top, int& bottom)
+{
+    if (holds) {
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+}
+
+bool Bright(Rgb c)
+{
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// The box of 360 x 142 opens in the middle of the 1280 x 720 window: the title "提示" at its left, the
+// question and the two buttons centred.
+ConfirmRows ReadConfirmBox(const PngImage& image)
+{
+    ConfirmRows rows;
+    int titleTop = -1;
+    for (int y = 250; y < 470; ++y) {
+        Extend(y, Near(image.At(470, y), 0x2A, 0x3B, 0x4D, 2), rows.boxTop, rows.boxBottom);
+        bool title = false;
+        for (int x = 470; x < 520; ++x) {
+            title = title || Bright(image.At(x, y));
+        }
+        Extend(y, title, titleTop, rows.titleBottom);
+        bool button = false;
+        bool text = false;
+        for (int x = 530; x < 750; ++x) {
+            button = button || Near(image.At(x, y), 0x3A, 0x5C, 0x80, 2);
+            text = text || Bright(image.At(x, y));
+        }
+        int buttonBottom = -1;
+        Extend(y, button, rows.buttonTop, buttonBottom);
+        // The question is the text above the buttons.
+        Extend(y, text && rows.buttonTop < 0, rows.questionTop, rows.questionBottom);
+    }
+    return rows;
+}
+
+// The question lies in the box's body: below the title, above the buttons, which sit in the lower half.
+void ExpectQuestionInItsBody(const fs::path& png)
+{
+    const PngImage image(png);
+    ASSERT_TRUE(image.IsRead());
+    const ConfirmRows rows = ReadConfirmBox(image);
+    SCOPED_TRACE(png.filename().string() + ": box " + std::to_string(rows.boxTop) + "-" + std::to_string(rows.boxBottom) +
+                 ", title to " + std::to_string(rows.titleBottom) + ", question " + std::to_string(rows.questionTop) +
+                 "-" + std::to_string(rows.questionBottom) + ", buttons from " + std::to_string(rows.buttonTop));
+    ASSERT_GE(rows.boxTop, 0);
+    EXPECT_EQ(rows.boxBottom - rows.boxTop + 1, 140) << "the box inside its border";
+    ASSERT_GE(rows.titleBottom, 0);
+    ASSERT_GE(rows.questionTop, 0);
+    ASSERT_GE(rows.buttonTop, 0);
+    EXPECT_GT(rows.questionTop, rows.titleBottom + 4);
+    EXPECT_LT(rows.questionBottom, rows.buttonTop - 4);
+    EXPECT_GT(rows.buttonTop, (rows.boxTop + rows.boxBottom) / 2);
+}
+
+// The server settings opened from the status bar's "设置" at the window's lower right, then their save
+// button, which asks for confirmation.
+std::vector<std::string> ServerConfirmation(const fs::path& png, bool window)
+{
+    std::vector<std::string> words{"--url", "/client/main-form.html", "--size", "1280x720", "--png", png.string(),
+                                   "--feed", "sim", "--seed", "7",
+                                   "--input", "click:1258:706,click:.server-setting-save-button"};
+    if (window) {
+        words.emplace_back("--window");
+    }
+    return words;
 }
 
 class MainFormRender : public ::testing::Test {
@@ -173,6 +257,27 @@ TEST_F(MainFormRender, AWindowDrawsTheOffscreenPixelsAndLiveBooksMove)
         }
         EXPECT_GT(changes, 50) << board;
     }
+}
+
+TEST_F(MainFormRender, TheServerConfirmationHoldsItsQuestionInItsBody)
+{
+    const fs::path png = program.Work("server-confirm.png");
+    const ProgramOutcome run =
+        program.RenderKeeping(ServerConfirmation(png, false), png, "varselex-main-form-server-confirm.png");
+    ASSERT_EQ(run.code, 0) << run.errors;
+    ExpectQuestionInItsBody(png);
+}
+
+TEST_F(MainFormRender, AWindowServerConfirmationHoldsItsQuestionInItsBody)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    const fs::path png = program.Work("server-confirm-window.png");
+    const ProgramOutcome run =
+        program.RenderKeeping(ServerConfirmation(png, true), png, "varselex-main-form-server-confirm-window.png");
+    ASSERT_EQ(run.code, 0) << run.errors;
+    ExpectQuestionInItsBody(png);
 }
 
 }  // namespace
