@@ -54,7 +54,8 @@ public:
     // x in 万 from 10000, in 亿 from 100000000, with two decimals; below, rounded to an integer. "-" for
     // a value that is not finite.
     static std::wstring FormatVolumeText(double x);
-    // The bond's stock when the code is a listed bond, else the first bond of the code's stock, else "".
+    // The bond's stock when the code is a listed bond, else the bond the list names last for the code's
+    // stock, else "": the relation of the process's bond information.
     static std::wstring GetRelatedCode(const std::wstring& code);
 
     // Called by the code-entry widget: announces and focuses the board that shows the instrument.
