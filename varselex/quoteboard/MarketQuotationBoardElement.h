@@ -99,9 +99,14 @@ private:
     // Subscriptions.
     void PushData();
     void SubscribeDornQuatation();
+    // The same pair again, with the step trades and the order queue of the panes on screen besides
+    // what the settings subscribe: the cancellation before it took them from the panes.
     void SubscribeDornQuatationAgain();
-    // Subscribes the current pair by the stored settings; nothing without a backend.
-    void Subscribe(const std::shared_ptr<dataservice::MarketBackend>& backend);
+    // Subscribes the current pair by the stored settings, and with panesOnScreen the kinds of the shown
+    // panes too; nothing without a backend.
+    void Subscribe(const std::shared_ptr<dataservice::MarketBackend>& backend, bool panesOnScreen);
+    // The snapshot kind of the stored gear: 2, the ten gears, for "1", else 3, the thousand gears.
+    static int StoredSnapshotKind();
     void UnsubscribeCode(const std::wstring& market, const std::wstring& code);
     void UnsubscribeCurrent();
     void WhetherSubscribeStepTrade();
