@@ -1,5 +1,6 @@
 // Quote boards drawn by varselex-render on the simulated feed: what one board shows after a fixed run of
-// the exchange's clock, the same pixels offscreen and in a real X window, and a live board that moves.
+// the exchange's clock, the same pixels offscreen and in a real X window, a live board that moves, and
+// the board's gear button, its list and its queue pane across a gear switch.
 #include "DumpTree.h"
 #include "RenderProgram.h"
 
@@ -8,6 +9,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +192,8 @@ using Page = std::function<std::vector<std::string>(const fs::path& png, const s
 std::vector<std::string> MainForm(const fs::path& png, const std::vector<std::string>& more)
 {
     std::vector<std::string> words{"--url", "/client/main-form.html", "--size", "1280x720", "--png", png.string(),
-                                   "--feed", "sim", "--seed", "7", "--storage", "SUBSCRIBE_QUOTE_LIST=SH600000,SZ000001,"};
+                                   "--feed", "sim", "--seed", "7",
+                                   "--storage", "SUBSCRIBE_QUOTE_LIST=SH600000,SZ000001,"};
     words.insert(words.end(), more.begin(), more.end());
     return words;
 }
@@ -212,7 +216,7 @@ constexpr int kQueueBottom = 600;
 
 // What the board's gear button, its list and the pane beside it draw, offscreen and in a real X window
 // ("Window"). Every picture is kept as "<test>-<name>.png" in the temporary folder's
-// "varselex-render-board".
+// "varselex-render-board-<process id>", apart from the runs of other builds.
 class BoardGearTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -224,10 +228,10 @@ protected:
 
     // The page (the one-board page unless given) drawn with the storage after the input and five ticks
     // of the exchange; null, failing the test, when the tool failed.
-    std::unique_ptr<PngImage> Shot(const std::string& name, const std::vector<std::string>& storage, const std::string& input,
-                                   const Page& page = BoardPage)
+    std::unique_ptr<PngImage> Shot(const std::string& name, const std::vector<std::string>& storage,
+                                   const std::string& input, const Page& page = BoardPage)
     {
-        const fs::path folder = fs::temp_directory_path() / "varselex-render-board";
+        const fs::path folder = fs::temp_directory_path() / ("varselex-render-board-" + std::to_string(getpid()));
         fs::create_directories(folder);
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '-');
@@ -252,12 +256,12 @@ protected:
     const RenderProgram program{{0, 0}, {QUOTEBOARD_FIXTURE}};
 };
 
-// The pixels where two pictures differ inside the rectangle.
-int DifferingIn(const PngImage& one, const PngImage& other, int left, int top, int right, int bottom)
+// The pixels where two pictures of the one-board page differ inside the gear button.
+int GearButtonDifference(const PngImage& one, const PngImage& other)
 {
     int count = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
+    for (int y = kGearTop; y < kGearBottom; ++y) {
+        for (int x = kGearLeft; x < kGearRight; ++x) {
             count += one.At(x, y) == other.At(x, y) ? 0 : 1;
         }
     }
@@ -268,10 +272,11 @@ int DifferingIn(const PngImage& one, const PngImage& other, int left, int top, i
 // as after a user chose that gear in the list, not the other gear's.
 TEST_P(BoardGearTest, TheGearButtonDrawsTheStoredGear)
 {
-    const std::unique_ptr<PngImage> thousand = Shot("thousand-chosen", {"DisplaySnapshotGear=1"}, std::string("click:#position,") + kThousandGearsItem);
-    const std::unique_ptr<PngImage> ten = Shot("ten-chosen", {"DisplaySnapshotGear=0"}, std::string("click:#position,") + kTenGearsItem);
+    const std::string choose = "click:#position,";
+    const std::unique_ptr<PngImage> thousand = Shot("thousand-chosen", {"DisplaySnapshotGear=1"}, choose + kThousandGearsItem);
+    const std::unique_ptr<PngImage> ten = Shot("ten-chosen", {"DisplaySnapshotGear=0"}, choose + kTenGearsItem);
     ASSERT_TRUE(thousand && ten);
-    ASSERT_GT(DifferingIn(*thousand, *ten, kGearLeft, kGearTop, kGearRight, kGearBottom), 20) << "the two names look alike";
+    ASSERT_GT(GearButtonDifference(*thousand, *ten), 20) << "the two names look alike";
     struct Load {
         const char* item;
         const char* name;
@@ -282,8 +287,8 @@ TEST_P(BoardGearTest, TheGearButtonDrawsTheStoredGear)
         SCOPED_TRACE(load.item);
         const std::unique_ptr<PngImage> shot = Shot(load.name, {load.item}, "");
         ASSERT_TRUE(shot);
-        EXPECT_EQ(DifferingIn(*shot, load.tenGears ? *ten : *thousand, kGearLeft, kGearTop, kGearRight, kGearBottom), 0);
-        EXPECT_GT(DifferingIn(*shot, load.tenGears ? *thousand : *ten, kGearLeft, kGearTop, kGearRight, kGearBottom), 20);
+        EXPECT_EQ(GearButtonDifference(*shot, load.tenGears ? *ten : *thousand), 0);
+        EXPECT_GT(GearButtonDifference(*shot, load.tenGears ? *thousand : *ten), 20);
     }
 }
 
@@ -291,7 +296,8 @@ TEST_P(BoardGearTest, TheGearButtonDrawsTheStoredGear)
 // leaves the pane filled as before the switch, not empty.
 TEST_P(BoardGearTest, TheQueuePaneStaysFilledAcrossAGearSwitch)
 {
-    const std::vector<std::string> storage = {"DisplayTransactionByTransaction=1", "DisplayDelegateQueue=0", "DisplaySnapshotGear=0"};
+    const std::vector<std::string> storage = {"DisplayTransactionByTransaction=1", "DisplayDelegateQueue=0",
+                                              "DisplaySnapshotGear=0"};
     const std::unique_ptr<PngImage> shown = Shot("queue", storage, "click:#queue");
     const std::unique_ptr<PngImage> switched =
         Shot("queue-switched", storage, std::string("click:#queue,click:#position,") + kTenGearsItem);
@@ -311,7 +317,8 @@ TEST_P(BoardGearTest, APressOutsideTheGearListClosesIt)
     const std::vector<std::string> storage = {"DisplaySnapshotGear=0"};
     const std::unique_ptr<PngImage> open = Shot("open", storage, "click:#position");
     ASSERT_TRUE(open);
-    EXPECT_GT(PixelsOf(*open, kListFace, kListLeft, kListTop, kListRight, kListBottom), 1000) << "the list did not open";
+    EXPECT_GT(PixelsOf(*open, kListFace, kListLeft, kListTop, kListRight, kListBottom), 1000)
+        << "the list did not open";
     const std::unique_ptr<PngImage> pressed = Shot("pressed", storage, "click:400:300");
     const std::unique_ptr<PngImage> closed = Shot("closed", storage, "click:#position,click:400:300");
     ASSERT_TRUE(pressed && closed);
