@@ -10,8 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -217,8 +215,7 @@ constexpr int kMainFormBarTop = 684;
 constexpr int kQueueBottom = 600;
 
 // What the board's gear button, its list and the pane beside it draw, offscreen and in a real X window
-// ("Window"). Every picture is kept as "<test>-<name>.png" in the temporary folder's
-// "varselex-render-board-<process id>", apart from the runs of other builds.
+// ("Window"). Every picture is kept as "<test>-<name>.png" in the build's folder of these tests.
 class BoardGearTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -233,7 +230,7 @@ protected:
     std::unique_ptr<PngImage> Shot(const std::string& name, const std::vector<std::string>& storage,
                                    const std::string& input, const Page& page = BoardPage)
     {
-        const fs::path folder = fs::temp_directory_path() / ("varselex-render-board-" + std::to_string(getpid()));
+        const fs::path folder = RENDER_TEST_PICTURES;
         fs::create_directories(folder);
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '-');
