@@ -14,7 +14,8 @@
 namespace norvane::tessel::test {
 
 // The code related to a code in the bond reference cache: a bond's stock, or a stock's bond (of
-// several, the numerically largest); empty when the cache relates it to nothing. Page thread.
+// several, the one the list names last, as on the quote boards); empty when the cache relates it to
+// nothing. Page thread.
 std::wstring GetRelationCode(const std::wstring& code);
 
 // The main form's top bar ("head-menu"): a code search box whose drop-down lists the code table's

@@ -8,8 +8,6 @@
 #include "varselex/bonds/BondInformation.h"
 
 #include <algorithm>
-#include <cwctype>
-#include <optional>
 
 namespace norvane::tessel::test {
 
@@ -44,38 +42,11 @@ std::wstring BoardCode(const Query& board)
     return board.Attr(L"param-key").substr(0, 6);
 }
 
-std::optional<unsigned long long> DecimalOf(const std::wstring& text)
-{
-    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](wchar_t c) { return std::iswdigit(c); })) {
-        return std::nullopt;
-    }
-    return std::stoull(text);
-}
-
 }  // namespace
 
 std::wstring GetRelationCode(const std::wstring& code)
 {
-    const BondInformation* bonds = BondInformation::GetInstance();
-    if (const auto stock = bonds->m_BondToStock.find(code); stock != bonds->m_BondToStock.end()) {
-        return stock->second;
-    }
-    const auto found = bonds->m_StockToBonds.find(code);
-    if (found == bonds->m_StockToBonds.end() || found->second.empty()) {
-        return std::wstring();
-    }
-    const std::vector<std::wstring>& list = found->second;
-    std::optional<unsigned long long> largest;
-    for (const std::wstring& bond : list) {
-        const std::optional<unsigned long long> value = DecimalOf(bond);
-        if (value && (!largest || *value > *largest)) {
-            largest = value;
-        }
-    }
-    if (list.size() == 1 || !largest) {
-        return list.front();
-    }
-    return std::to_wstring(*largest);
+    return BondInformation::GetInstance()->GetRelatedCode(code);
 }
 
 std::wstring HeadMenu::GetCodeKind(const std::wstring& code)

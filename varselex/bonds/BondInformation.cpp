@@ -30,6 +30,17 @@ void BondInformation::GetBondsInfo()
     });
 }
 
+std::wstring BondInformation::GetRelatedCode(const std::wstring& code) const
+{
+    if (const auto stock = m_BondToStock.find(code); stock != m_BondToStock.end()) {
+        return stock->second;
+    }
+    if (const auto bonds = m_StockToBonds.find(code); bonds != m_StockToBonds.end() && !bonds->second.empty()) {
+        return bonds->second.back();
+    }
+    return std::wstring();
+}
+
 void BondInformation::Clear()
 {
     m_Items.clear();

@@ -9,8 +9,8 @@
 namespace norvane::tessel::test {
 
 // The program's bond reference cache, read from the bond list file: every bond in file order across
-// loads, each bond's stock (the first load of a bond wins) and each stock's bonds. Read and filled on
-// the page thread.
+// loads, each bond's stock (the first load of a bond wins) and each stock's bonds, and the one code
+// that the quote boards and the head menu relate to a code. Read and filled on the page thread.
 class BondInformation {
 public:
     // Never null; made on first use.
@@ -19,6 +19,9 @@ public:
     // Adds the records of "/config/BondsInfo"; nothing is cleared first.
     void GetBondsInfo();
     void Clear();
+    // A bond's stock; for a stock, its bond that the list names last, as the bond table's entry of the
+    // stock does; empty for a code the cache relates to nothing.
+    std::wstring GetRelatedCode(const std::wstring& code) const;
 
     std::vector<marketDORN::BondsInfo> m_Items;
     std::unordered_map<std::wstring, std::wstring> m_BondToStock;

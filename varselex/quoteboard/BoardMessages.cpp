@@ -7,6 +7,7 @@
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
+#include "tesselcore/ui/Popup.h"
 #include "varselex/quoteboard/BoardText.h"
 #include "varselex/quoteboard/InstrumentClassifier.h"
 #include "varselex/quoteboard/SettingKeys.h"
@@ -139,13 +140,16 @@ void MarketQuotationBoardElement::OnShowConvertedCommand(const std::wstring& par
 void MarketQuotationBoardElement::OnPositionClick(const EventHandle& event)
 {
     event->StopPropagation();
-    const Offset at = Query(event->GetCurrentTarget()).Offset();
-    m_positionOptions.Offset({at.x - 1, at.y + 39}).Show();
+    const Offset button = Query(event->GetCurrentTarget()).Offset();
+    const Offset at{button.x - 1, button.y + 39};
+    // A popup, as the board's and the head menu's other lists, so that a press elsewhere closes it.
+    m_positionOptions.Offset(at).Show();
+    ui::Popup(m_positionOptions).Build(GetDocument(), GetShadowRoot(), true).SetOffset(at).Open([](EventHandle) {});
 }
 
 void MarketQuotationBoardElement::OnPositionItemClick(const EventHandle& event)
 {
-    m_positionOptions.Hide();
+    ui::Popup(m_positionOptions).Close(false);
     const std::wstring text = Query(event->GetCurrentTarget()).Text();
     if (text == m_positionText) {
         return;

@@ -61,30 +61,34 @@ void MarketQuotationBoardElement::PushData()
         }));
 }
 
+int MarketQuotationBoardElement::StoredSnapshotKind()
+{
+    return boardtext::Item(keys::kSnapshotGear) == L"1" ? 2 : 3;
+}
+
 void MarketQuotationBoardElement::SubscribeDornQuatation()
 {
-    Subscribe(BOARD_MARKET_BACKEND());
+    Subscribe(BOARD_MARKET_BACKEND(), false);
 }
 
 void MarketQuotationBoardElement::SubscribeDornQuatationAgain()
 {
-    Subscribe(BOARD_MARKET_BACKEND());
+    Subscribe(BOARD_MARKET_BACKEND(), true);
 }
 
-void MarketQuotationBoardElement::Subscribe(const std::shared_ptr<dataservice::MarketBackend>& backend)
+void MarketQuotationBoardElement::Subscribe(const std::shared_ptr<dataservice::MarketBackend>& backend, bool panesOnScreen)
 {
     if (backend == nullptr) {
         return;
     }
     const std::wstring stepTrade = boardtext::Item(keys::kShowStepTrade);
     const std::wstring orderQueue = boardtext::ItemOr(keys::kShowOrderQueue, L"0");
-    const std::wstring gear = boardtext::Item(keys::kSnapshotGear);
-    const int snapshotKind = gear == L"1" ? 2 : 3;
+    const int snapshotKind = StoredSnapshotKind();
     backend->SubscribeTickData(UI_Key{GetUuid(), snapshotKind}, snapshotKind, m_subscribedMarket, m_subscribedCode);
-    if (stepTrade == L"1") {
+    if (stepTrade == L"1" || (panesOnScreen && !m_tradePaneHidden)) {
         backend->SubscribeTickData(UI_Key{GetUuid(), 4}, 4, m_subscribedMarket, m_subscribedCode);
     }
-    if (orderQueue == L"1") {
+    if (orderQueue == L"1" || (panesOnScreen && !m_queuePaneHidden)) {
         backend->SubscribeTickData(UI_Key{GetUuid(), 5}, 5, m_subscribedMarket, m_subscribedCode);
     }
 }

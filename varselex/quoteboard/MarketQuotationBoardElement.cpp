@@ -289,6 +289,9 @@ void MarketQuotationBoardElement::ReadGeneralSetting()
     m_refreshPeriodStepTrade = stepTrade && *stepTrade >= 0 ? *stepTrade : 10;
     TESSEL_LOG(Info) << L"[" << GetUuid() << L"] " << L"DisplaySet_RefreshStepTradeFrequency = " << m_refreshPeriodStepTrade;
 
+    // The gear button names the gear that the board subscribes, not the template's.
+    m_positionButton.Text(StoredSnapshotKind() == 2 ? keys::kTenGears : keys::kThousandGears);
+
     SetSnapshotRefreshFreqency(L"SH", static_cast<std::uint32_t>(m_refreshPeriodSH));
     SetSnapshotRefreshFreqency(L"SZ", static_cast<std::uint32_t>(m_refreshPeriodSZ));
     SetSnapshotRefreshFreqency(L"STEP_TRADE", static_cast<std::uint32_t>(m_refreshPeriodStepTrade));

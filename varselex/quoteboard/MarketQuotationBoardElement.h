@@ -54,7 +54,8 @@ public:
     // x in 万 from 10000, in 亿 from 100000000, with two decimals; below, rounded to an integer. "-" for
     // a value that is not finite.
     static std::wstring FormatVolumeText(double x);
-    // The bond's stock when the code is a listed bond, else the first bond of the code's stock, else "".
+    // The bond's stock when the code is a listed bond, else the bond the list names last for the code's
+    // stock, else "": the relation of the process's bond information.
     static std::wstring GetRelatedCode(const std::wstring& code);
 
     // Called by the code-entry widget: announces and focuses the board that shows the instrument.
@@ -98,9 +99,14 @@ private:
     // Subscriptions.
     void PushData();
     void SubscribeDornQuatation();
+    // The same pair again, with the step trades and the order queue of the panes on screen besides
+    // what the settings subscribe: the cancellation before it took them from the panes.
     void SubscribeDornQuatationAgain();
-    // Subscribes the current pair by the stored settings; nothing without a backend.
-    void Subscribe(const std::shared_ptr<dataservice::MarketBackend>& backend);
+    // Subscribes the current pair by the stored settings, and with panesOnScreen the kinds of the shown
+    // panes too; nothing without a backend.
+    void Subscribe(const std::shared_ptr<dataservice::MarketBackend>& backend, bool panesOnScreen);
+    // The snapshot kind of the stored gear: 2, the ten gears, for "1", else 3, the thousand gears.
+    static int StoredSnapshotKind();
     void UnsubscribeCode(const std::wstring& market, const std::wstring& code);
     void UnsubscribeCurrent();
     void WhetherSubscribeStepTrade();

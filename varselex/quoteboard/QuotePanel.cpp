@@ -110,14 +110,7 @@ std::wstring MarketQuotationBoardElement::FormatVolumeText(double x)
 
 std::wstring MarketQuotationBoardElement::GetRelatedCode(const std::wstring& code)
 {
-    const BondInformation* bonds = BondInformation::GetInstance();
-    if (const auto stock = bonds->m_BondToStock.find(code); stock != bonds->m_BondToStock.end()) {
-        return stock->second;
-    }
-    if (const auto found = bonds->m_StockToBonds.find(code); found != bonds->m_StockToBonds.end() && !found->second.empty()) {
-        return found->second.front();
-    }
-    return std::wstring();
+    return BondInformation::GetInstance()->GetRelatedCode(code);
 }
 
 bool MarketQuotationBoardElement::IsOrderBookUnchanged(const QXSnapShotData& data) const

@@ -47,6 +47,9 @@ inline constexpr const wchar_t* kShowStepTrade = L"DisplayTransactionByTransacti
 inline constexpr const wchar_t* kShowOrderQueue = L"DisplayDelegateQueue";
 // "1" subscribes the Level-2 snapshot, anything else the one with thousand-level depth.
 inline constexpr const wchar_t* kSnapshotGear = L"DisplaySnapshotGear";
+// The gear button's names of the two snapshot kinds.
+inline constexpr const wchar_t* kTenGears = L"十档";
+inline constexpr const wchar_t* kThousandGears = L"千档";
 
 // Colours of the frame and its texts.
 inline constexpr const wchar_t* kBackgroundColor = L"Backgrand_Color";

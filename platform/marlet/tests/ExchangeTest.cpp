@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -115,6 +116,21 @@ TEST(Universe, BondsHaveTheirStockAConversionPriceAndNoLimits) {
     EXPECT_EQ(bonds, 41);
     EXPECT_EQ(bondsPerStock["SH600000"], 2) << "the always-listed stocks carry two bonds each";
     EXPECT_EQ(bondsPerStock["SZ000001"], 2);
+}
+
+// No bond beyond the two given them converts into the always-listed stocks, whichever stock a seed draws.
+TEST(Universe, TheAlwaysListedStocksCarryTwoBondsOnEverySeed) {
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::map<std::string, int> bondsPerStock;
+        for (const Instrument& bond : Universe(seed).instruments()) {
+            if (bond.kind == InstrumentKind::Bond) {
+                ++bondsPerStock[bond.market + bond.underlyingCode];
+            }
+        }
+        EXPECT_EQ(bondsPerStock["SH600000"], 2);
+        EXPECT_EQ(bondsPerStock["SZ000001"], 2);
+    }
 }
 
 TEST(Universe, LimitsLotsAndRegistrationMarks) {

@@ -1,5 +1,6 @@
 // Quote boards drawn by varselex-render on the simulated feed: what one board shows after a fixed run of
-// the exchange's clock, the same pixels offscreen and in a real X window, and a live board that moves.
+// the exchange's clock, the same pixels offscreen and in a real X window, a live board that moves, and
+// the board's gear button, its list and its queue pane across a gear switch.
 #include "DumpTree.h"
 #include "RenderProgram.h"
 
@@ -9,9 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -32,16 +36,24 @@ constexpr int kBookTop = 66;
 constexpr int kBookRight = 270;
 constexpr int kBookBottom = 316;
 
-// The one-board page on 600000 SH with the step trades and the order queue shown, after the ticks.
-std::vector<std::string> OneBoard(const fs::path& png, const std::vector<std::string>& more)
+// The one-board page on 600000 SH.
+std::vector<std::string> BoardPage(const fs::path& png, const std::vector<std::string>& more)
 {
     std::vector<std::string> words{"--url", "/pages/one-board.html", "--size", "600x600", "--png", png.string(),
                                    "--feed", "sim", "--seed", "7",
-                                   "--storage", "DisplayTransactionByTransaction=1", "--storage", "DisplayDelegateQueue=1",
                                    "--attr", "market-quotation-board:param-market=SH",
-                                   "--attr", "market-quotation-board:param-key=600000SH", "--input", "click:#queue"};
+                                   "--attr", "market-quotation-board:param-key=600000SH"};
     words.insert(words.end(), more.begin(), more.end());
     return words;
+}
+
+// The one-board page with the step trades and the order queue shown, after the ticks.
+std::vector<std::string> OneBoard(const fs::path& png, const std::vector<std::string>& more)
+{
+    std::vector<std::string> words{"--storage", "DisplayTransactionByTransaction=1", "--storage", "DisplayDelegateQueue=1",
+                                   "--input", "click:#queue"};
+    words.insert(words.end(), more.begin(), more.end());
+    return BoardPage(png, words);
 }
 
 // The pixels of the rectangle within a small tolerance of the colour.
@@ -171,6 +183,162 @@ TEST_F(BoardRenderTest, AWindowDrawsTheOffscreenPixelsAndALiveBoardMoves)
     EXPECT_GT(bookChanges, 50);
     EXPECT_EQ(frameChanges, 0);
 }
+
+using Page = std::function<std::vector<std::string>(const fs::path& png, const std::vector<std::string>& more)>;
+
+// The main form with the boards of 600000 SH and 000001 SZ restored from the saved list.
+std::vector<std::string> MainForm(const fs::path& png, const std::vector<std::string>& more)
+{
+    std::vector<std::string> words{"--url", "/client/main-form.html", "--size", "1280x720", "--png", png.string(),
+                                   "--feed", "sim", "--seed", "7",
+                                   "--storage", "SUBSCRIBE_QUOTE_LIST=SH600000,SZ000001,"};
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+// The gear button in the board's head, its list opened below it (two items of 22 px) and the order-queue
+// cells below the queue heads, on the one-board page.
+constexpr int kGearLeft = 190;
+constexpr int kGearTop = 2;
+constexpr int kGearRight = 230;
+constexpr int kGearBottom = 24;
+constexpr const char* kTenGearsItem = "click:.market-quotation-panel-selected-position-item";
+constexpr const char* kThousandGearsItem = "click:215:77";
+constexpr int kListLeft = 190;
+constexpr int kListTop = 40;
+constexpr int kListRight = 256;
+constexpr int kListBottom = 92;
+constexpr Rgb kListFace{0x1B, 0x28, 0x36};
+constexpr int kQueueTop = 450;
+// The top of the main form's bottom bar.
+constexpr int kMainFormBarTop = 684;
+constexpr int kQueueBottom = 600;
+
+// What the board's gear button, its list and the pane beside it draw, offscreen and in a real X window
+// ("Window"). Every picture is kept as "<test>-<name>.png" in the build's folder of these tests.
+class BoardGearTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+    }
+
+    // The page (the one-board page unless given) drawn with the storage after the input and five ticks
+    // of the exchange; null, failing the test, when the tool failed.
+    std::unique_ptr<PngImage> Shot(const std::string& name, const std::vector<std::string>& storage,
+                                   const std::string& input, const Page& page = BoardPage)
+    {
+        const fs::path folder = RENDER_TEST_PICTURES;
+        fs::create_directories(folder);
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        const fs::path png = folder / (test + "-" + name + ".png");
+        std::vector<std::string> words{"--ticks", "5"};
+        for (const std::string& item : storage) {
+            words.insert(words.end(), {"--storage", item});
+        }
+        if (!input.empty()) {
+            words.insert(words.end(), {"--input", input});
+        }
+        if (GetParam()) {
+            words.push_back("--window");
+        }
+        const ProgramOutcome run = program.Render(page(png, words));
+        EXPECT_EQ(run.code, 0) << run.errors;
+        auto image = std::make_unique<PngImage>(png);
+        EXPECT_TRUE(image->IsRead()) << png;
+        return run.code == 0 && image->IsRead() ? std::move(image) : nullptr;
+    }
+
+    const RenderProgram program{{0, 0}, {QUOTEBOARD_FIXTURE}};
+};
+
+// The pixels where two pictures differ inside the rectangle.
+int DifferingIn(const PngImage& one, const PngImage& other, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            count += one.At(x, y) == other.At(x, y) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+// The pixels where two pictures of the one-board page differ inside the gear button.
+int GearButtonDifference(const PngImage& one, const PngImage& other)
+{
+    return DifferingIn(one, other, kGearLeft, kGearTop, kGearRight, kGearBottom);
+}
+
+// At load the gear button draws the name of the stored gear, 千档 unless the item is "1": the same pixels
+// as after a user chose that gear in the list, not the other gear's.
+TEST_P(BoardGearTest, TheGearButtonDrawsTheStoredGear)
+{
+    const std::string choose = "click:#position,";
+    const std::unique_ptr<PngImage> thousand = Shot("thousand-chosen", {"DisplaySnapshotGear=1"}, choose + kThousandGearsItem);
+    const std::unique_ptr<PngImage> ten = Shot("ten-chosen", {"DisplaySnapshotGear=0"}, choose + kTenGearsItem);
+    ASSERT_TRUE(thousand && ten);
+    ASSERT_GT(GearButtonDifference(*thousand, *ten), 20) << "the two names look alike";
+    struct Load {
+        const char* item;
+        const char* name;
+        bool tenGears;
+    } const loads[] = {{"DisplaySnapshotGear=", "load-empty", false}, {"DisplaySnapshotGear=0", "load-0", false},
+                       {"DisplaySnapshotGear=1", "load-1", true}};
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.item);
+        const std::unique_ptr<PngImage> shot = Shot(load.name, {load.item}, "");
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(GearButtonDifference(*shot, load.tenGears ? *ten : *thousand), 0);
+        EXPECT_GT(GearButtonDifference(*shot, load.tenGears ? *thousand : *ten), 20);
+    }
+}
+
+// With the queue pane shown by its button and no stored subscription of the queue, a gear switch
+// leaves the pane filled as before the switch, not empty.
+TEST_P(BoardGearTest, TheQueuePaneStaysFilledAcrossAGearSwitch)
+{
+    const std::vector<std::string> storage = {"DisplayTransactionByTransaction=1", "DisplayDelegateQueue=0",
+                                              "DisplaySnapshotGear=0"};
+    const std::unique_ptr<PngImage> shown = Shot("queue", storage, "click:#queue");
+    const std::unique_ptr<PngImage> switched =
+        Shot("queue-switched", storage, std::string("click:#queue,click:#position,") + kTenGearsItem);
+    ASSERT_TRUE(shown && switched);
+    constexpr Rgb kBackground{0, 0, 0};
+    const int before = shown->DifferingIn(0, kQueueTop, kBoardRight, kQueueBottom, kBackground, 60);
+    const int after = switched->DifferingIn(0, kQueueTop, kBoardRight, kQueueBottom, kBackground, 60);
+    EXPECT_GT(before, 1000) << "no queue before the switch";
+    EXPECT_GT(after, before / 2) << "the queue pane is empty after the switch";
+}
+
+// A press outside the open gear list closes it: in the board's trade pane the page then draws what it
+// draws after that press alone, and so it does after a press in the head menu's search box, whose
+// history list opens where the gear list lay.
+TEST_P(BoardGearTest, APressOutsideTheGearListClosesIt)
+{
+    const std::vector<std::string> storage = {"DisplaySnapshotGear=0"};
+    const std::unique_ptr<PngImage> open = Shot("open", storage, "click:#position");
+    ASSERT_TRUE(open);
+    EXPECT_GT(PixelsOf(*open, kListFace, kListLeft, kListTop, kListRight, kListBottom), 1000)
+        << "the list did not open";
+    const std::unique_ptr<PngImage> pressed = Shot("pressed", storage, "click:400:300");
+    const std::unique_ptr<PngImage> closed = Shot("closed", storage, "click:#position,click:400:300");
+    ASSERT_TRUE(pressed && closed);
+    EXPECT_EQ(DifferingPixels(*pressed, *closed), 0);
+
+    const std::unique_ptr<PngImage> searched = Shot("main-searched", storage, "click:.quick-macro-content-center-input", MainForm);
+    const std::unique_ptr<PngImage> left =
+        Shot("main-left", storage, "click:#position,click:.quick-macro-content-center-input", MainForm);
+    ASSERT_TRUE(searched && left);
+    // The bottom bar's index line may still be on its way.
+    EXPECT_EQ(DifferingIn(*searched, *left, 0, 0, 1280, kMainFormBarTop), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, BoardGearTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Window" : "Offscreen"; });
 
 }  // namespace
 }  // namespace norvane::tessel::test

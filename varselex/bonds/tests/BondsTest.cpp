@@ -3,6 +3,8 @@
 
 #include "BondsFixture.h"
 
+#include "tesselcore/runtime/Utility.h"
+
 #include <marlet/sim/Universe.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -10,7 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -46,6 +52,40 @@ TEST_F(BondsTest, TheUniversesBondsBecomeTheTableAndTheFile)
     information.GetBondsInfo();
     EXPECT_EQ(information.m_Items.size(), 2 * bonds);
     EXPECT_EQ(information.m_BondToStock.size(), bonds);
+}
+
+// In the lists of several universes the bond table and the bond information relate every bond to its
+// stock and every stock to the bond the list names last; each always-listed stock has the two bonds its
+// universe gives it, so that a stock with a first and a last bond exists on every seed.
+TEST_F(BondsTest, TheTableAndTheInformationRelateEachCodeAsTheUniverseDoes)
+{
+    for (const std::uint64_t seed : {1u, 5u, 7u, 12u}) {
+        SCOPED_TRACE(seed);
+        BondTable::Clear();
+        BondInformation& information = *BondInformation::GetInstance();
+        information.Clear();
+        BondListPeer::Options options;
+        options.seed = seed;
+        EXPECT_EQ(DownloadFrom(options), "");
+        information.GetBondsInfo();
+        const auto entries = BondTable::Entries();
+        std::map<std::string, std::vector<std::string>> bondsOfStock;
+        for (const tolm::sim::Instrument& bond : tolm::sim::Universe(seed).instruments()) {
+            if (bond.kind != tolm::sim::InstrumentKind::Bond) {
+                continue;
+            }
+            bondsOfStock[bond.market + bond.underlyingCode].push_back(bond.code);
+            EXPECT_EQ(information.GetRelatedCode(Utility::ConvertString(bond.code)), Utility::ConvertString(bond.underlyingCode));
+        }
+        for (const auto& [stock, bonds] : bondsOfStock) {
+            const std::string code = stock.substr(2);
+            ASSERT_EQ(entries.count(code), 1u) << stock;
+            EXPECT_EQ(entries.at(code).code, bonds.back()) << stock;
+            EXPECT_EQ(information.GetRelatedCode(Utility::ConvertString(code)), Utility::ConvertString(bonds.back())) << stock;
+        }
+        EXPECT_EQ(bondsOfStock["SH600000"].size(), 2u);
+        EXPECT_EQ(bondsOfStock["SZ000001"].size(), 2u);
+    }
 }
 
 TEST_F(BondsTest, TwoBondsOfOneStockGiveThreeEntriesAndTheStockNamesTheSecond)

@@ -145,25 +145,43 @@ TEST_F(BoardMessagesTest, TheQueueButtonShowsTheBlockTrimsTheListAndSubscribesTh
 
 TEST_F(BoardMessagesTest, APositionItemWithTheCurrentTextDoesNothing)
 {
+    QuoteBoardPage::Store(L"DisplayTransactionByTransaction", L"0");
     Open();
-    const auto choose = [this](int item) {
-        ASSERT_TRUE(page.harness.Click(L"#position"));
-        ASSERT_FALSE(page.IsHidden(L".market-quotation-panel-selected-position-options"));
-        std::optional<Rect> box;
-        page.OnBoard(0, [&](Query board) { box = board.Find(L".market-quotation-panel-selected-position-item").Eq(item).OffsetRect(); });
-        page.harness.Click((box->left + box->right) / 2, (box->top + box->bottom) / 2);
-    };
-    choose(1);
+    page.ChooseGear(1);
     EXPECT_EQ(page.Text(L"#position"), L"千档");
     ASSERT_TRUE(page.Fire(0, 3, MakeSnapshot()));
     page.ClearCalls();
-    choose(1);
+    page.ChooseGear(1);
     EXPECT_EQ(page.Text(kTimeLabel), L"09:30:05");
     EXPECT_THAT(page.Calls("SubscribeTickData"), IsEmpty());
-    choose(0);
+    page.ChooseGear(0);
     EXPECT_EQ(page.Text(L"#position"), L"十档");
     EXPECT_EQ(page.Text(kTimeLabel), L"");
     EXPECT_EQ(page.Calls("SubscribeTickData").size(), 1u);
+}
+
+// The gear list floats over the board as its other lists do: a press anywhere outside it closes it,
+// in the board or beside it, and a press on the gear button opens it afresh.
+TEST_F(BoardMessagesTest, APressOutsideTheGearListClosesIt)
+{
+    constexpr const wchar_t* kOptions = L".market-quotation-panel-selected-position-options";
+    Open();
+    const std::optional<Rect> book = page.harness.BoxOf(kBuyBlock);
+    ASSERT_TRUE(book);
+    const std::vector<std::pair<float, float>> presses = {{(book->left + book->right) / 2, (book->top + book->bottom) / 2},
+                                                          {1500, 300}};
+    for (const auto& [x, y] : presses) {
+        ASSERT_TRUE(page.harness.Click(L"#position"));
+        ASSERT_EQ(page.Count(kOptions), 1);
+        EXPECT_FALSE(page.IsHidden(kOptions));
+        page.harness.MouseDown(x, y);
+        page.harness.MouseUp(x, y);
+        EXPECT_EQ(page.Count(kOptions), 0) << x << "," << y;
+    }
+    // The list chooses as before once it is open again.
+    page.ChooseGear(0);
+    EXPECT_EQ(page.Text(L"#position"), L"十档");
+    EXPECT_EQ(page.Count(kOptions), 0);
 }
 
 TEST_F(BoardMessagesTest, TheFilterFollowsItsValueAndItsCheckBox)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <initializer_list>
+#include <memory>
 #include <set>
 #include <thread>
 #include <string>
@@ -168,10 +170,84 @@ TEST(QuoteBoardSubscriptions, SettingsAndLoginStatusCancelAndSubscribeAgain)
     EXPECT_EQ(TickCalls(page), CancelAll(uuid, "SH", "600000"));
     EXPECT_TRUE(page.backends.market->Subscriptions().empty());
 
+    // The login back subscribes the step trades of the pane on screen too, which the settings do not.
     page.ClearCalls();
     page.Call(0, L"/bottom-menu/login-status-change", L"12");
+    again.push_back(Tick("SubscribeTickData", uuid, 4, "SH", "600000"));
     EXPECT_EQ(TickCalls(page), again);
-    EXPECT_EQ(page.backends.market->Subscriptions().size(), 1u);
+    EXPECT_EQ(page.backends.market->Subscriptions().size(), 2u);
+}
+
+// The gear button names the gear that the board subscribes by the stored item, at load and after the
+// settings change, not the template's 十档.
+TEST(QuoteBoardSubscriptions, TheGearButtonNamesTheGearTheBoardSubscribes)
+{
+    struct Case {
+        const wchar_t* gear;
+        int kind;
+        const wchar_t* label;
+    } const cases[] = {{L"", 3, L"千档"}, {L"0", 3, L"千档"}, {L"1", 2, L"十档"}, {L"2", 3, L"千档"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(Utility::ConvertString(test.gear));
+        QuoteBoardPage page;
+        QuoteBoardPage::Store(L"DisplaySnapshotGear", test.gear);
+        ASSERT_TRUE(page.Load());
+        EXPECT_EQ(page.Text(L"#position"), test.label);
+        page.Show(0, L"SH", L"600000");
+        EXPECT_THAT(page.Calls("SubscribeTickData"), ElementsAre(Tick("SubscribeTickData", page.Uuid(0), test.kind, "SH", "600000")));
+
+        const bool ten = test.kind == 2;
+        QuoteBoardPage::Store(L"DisplaySnapshotGear", ten ? L"0" : L"1");
+        page.ClearCalls();
+        page.Broadcast(L"/quotation-board/seetting-change", L"");
+        EXPECT_EQ(page.Text(L"#position"), ten ? L"千档" : L"十档");
+        EXPECT_THAT(page.Calls("SubscribeTickData"), ElementsAre(Tick("SubscribeTickData", page.Uuid(0), ten ? 3 : 2, "SH", "600000")));
+    }
+}
+
+// A gear switch and a login that comes back subscribe the step trades and the order queue of the panes
+// on screen, whatever the settings subscribe, and the queue pane shows what arrives; a pane taken off
+// the screen is not subscribed again.
+TEST(QuoteBoardSubscriptions, AResubscriptionServesThePanesOnScreen)
+{
+    QuoteBoardPage page(false, 1000);
+    QuoteBoardPage::Store(L"DisplayTransactionByTransaction", L"0");
+    QuoteBoardPage::Store(L"DisplayDelegateQueue", L"0");
+    ASSERT_TRUE(page.Load());
+    page.Show(0, L"SH", L"600000");
+    const std::wstring uuid = page.Uuid(0);
+    const auto subscribed = [&](std::initializer_list<int> kinds) {
+        std::set<FakeMarketBackend::Subscription> expected;
+        for (const int kind : kinds) {
+            expected.insert({{uuid, kind}, kind, "SH", "600000"});
+        }
+        return expected;
+    };
+    ASSERT_TRUE(page.harness.Click(L"#queue"));
+    page.Call(0, L"/subscribe-type-checkbox-step-trade/change", L"true");
+    ASSERT_EQ(page.backends.market->Subscriptions(), subscribed({3, 4, 5}));
+
+    page.ChooseGear(0);
+    EXPECT_EQ(page.backends.market->Subscriptions(), subscribed({3, 4, 5}));
+    auto queue = std::make_shared<dataservice::QXOrderQueue>();
+    queue->key = MakeSnapshot()->key;
+    dataservice::OrderQueueEntry bid;
+    bid.side = 1;
+    bid.price = 9.99;
+    bid.orderCount = 3;
+    bid.orders[0] = 700;
+    queue->data.entries.push_back(bid);
+    ASSERT_TRUE(page.Fire(0, 5, queue));
+    EXPECT_EQ(page.Text(L".market-quotation-panel-bottom-right-queue", {0}), L"700");
+
+    page.Call(0, L"/bottom-menu/login-status-change", L"1");
+    EXPECT_TRUE(page.backends.market->Subscriptions().empty());
+    page.Call(0, L"/bottom-menu/login-status-change", L"12");
+    EXPECT_EQ(page.backends.market->Subscriptions(), subscribed({3, 4, 5}));
+
+    ASSERT_TRUE(page.harness.Click(L"#queue"));
+    page.ChooseGear(1);
+    EXPECT_EQ(page.backends.market->Subscriptions(), subscribed({3, 4}));
 }
 
 TEST(QuoteBoardSubscriptions, TwoBoardsOnOneInstrumentHoldSubscriptionsOfTheirOwn)

@@ -3,7 +3,9 @@
 #include "tesselcore/dom/CustomEvent.h"
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
+#include "varselex/bars/HeadMenu.h"
 #include "varselex/bonds/BondInformation.h"
+#include "varselex/bonds/BondTable.h"
 #include "varselex/quoteboard/MarketQuotationBoardElement.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,9 @@
 #include <cfloat>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvane::tessel::test {
@@ -313,7 +317,7 @@ TEST_F(BondListTest, ABondBoardShowsItsPremiumAndAStockOutsideTheListAGreyDashPa
     EXPECT_EQ(Json::Parse(events.back())->GetString(L"/code", L"x"), L"");
 }
 
-TEST_F(BondListTest, TheRelatedCodeIsTheBondsStockOrTheStocksFirstBond)
+TEST_F(BondListTest, TheRelatedCodeIsTheBondsStockOrTheStocksBond)
 {
     EXPECT_EQ(MarketQuotationBoardElement::GetRelatedCode(L"113001"), L"600000");
     EXPECT_EQ(MarketQuotationBoardElement::GetRelatedCode(L"600000"), L"113001");
@@ -327,6 +331,36 @@ TEST_F(BondListTest, TheRelatedCodeIsTheBondsStockOrTheStocksFirstBond)
     Paint(snapshot);
     EXPECT_EQ(page.Text(L"#positive-stock-premium-rate", {3}), L"--");
     EXPECT_EQ(page.Colour(L"#positive-stock-premium-rate", {3}), kGreyColour);
+}
+
+// A stock of several bonds is related to the bond that the list names last, whatever their codes: its
+// board's bond line and last-price event, the head menu's linked subscription and the bond table agree.
+TEST_F(BondListTest, AStockOfSeveralBondsIsRelatedToTheBondTheListNamesLast)
+{
+    const std::string list = R"([{"bondCode":"110023","secCode":"600000","conversionPrice":"5.2","market":"上交所"},)"
+                             R"({"bondCode":"127926","secCode":"000001","conversionPrice":"9","market":"深交所"},)"
+                             R"({"bondCode":"110111","secCode":"600000","conversionPrice":"5.4","market":"上交所"},)"
+                             R"({"bondCode":"127119","secCode":"000001","conversionPrice":"8","market":"深交所"}])";
+    std::ofstream(page.program.File("/config/BondsInfo")) << list;
+    BondInformation::GetInstance()->Clear();
+    BondInformation::GetInstance()->GetBondsInfo();
+    const std::map<std::string, BondRelation> table = BondTable::Read(list);
+    const std::vector<std::pair<std::string, std::string>> stocks = {{"SH", "600000"}, {"SZ", "000001"}};
+    const std::vector<std::wstring> bonds = {L"110111", L"127119"};
+    for (std::size_t index = 0; index < stocks.size(); ++index) {
+        const auto& [market, stock] = stocks[index];
+        SCOPED_TRACE(stock);
+        ASSERT_EQ(table.count(stock), 1u);
+        EXPECT_EQ(Utility::ConvertString(std::string(table.at(stock).code)), bonds[index]);
+        page.Show(0, Utility::ConvertString(market), Utility::ConvertString(stock));
+        page.Call(0, L"/is-show-converted", L"true");
+        Paint(MakeSnapshot(market, stock));
+        EXPECT_EQ(page.Text(L"#positive-stock-premium-rate", {0}), L"转债");
+        EXPECT_EQ(page.Text(L"#positive-stock-premium-rate", {1}), bonds[index]);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(Json::Parse(events.back())->GetString(L"/code", L""), bonds[index]);
+        EXPECT_EQ(GetRelationCode(Utility::ConvertString(stock)), bonds[index]);
+    }
 }
 
 }  // namespace

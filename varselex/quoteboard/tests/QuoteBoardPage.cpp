@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace norvane::tessel::test {
 
@@ -143,6 +144,20 @@ void QuoteBoardPage::SetAttrs(int board, const std::vector<std::pair<std::wstrin
     }
     harness.OnShown(L"market-quotation-board", [&](Query boards) { boards.Eq(board).Attr(list); });
     harness.harness().DrawFrame();
+}
+
+void QuoteBoardPage::ChooseGear(int item)
+{
+    ASSERT_TRUE(harness.Click(L"#position"));
+    std::optional<Rect> box;
+    OnBoard(0, [&](Query board) {
+        const Query found = board.Find(L".market-quotation-panel-selected-position-item").Eq(item);
+        if (found && !board.Find(L".market-quotation-panel-selected-position-options").IsDisplayNone()) {
+            box = found.OffsetRect();
+        }
+    });
+    ASSERT_TRUE(box) << "no gear list open";
+    harness.Click((box->left + box->right) / 2, (box->top + box->bottom) / 2);
 }
 
 void QuoteBoardPage::SetAttr(int board, const std::wstring& name, const std::wstring& value)

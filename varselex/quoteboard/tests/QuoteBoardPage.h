@@ -50,6 +50,8 @@ public:
     std::wstring Attr(int board, const std::wstring& name);
     std::wstring Call(int board, const std::wstring& uri, const std::wstring& param);
     void Broadcast(const std::wstring& uri, const std::wstring& param);
+    // Opens the first board's gear list with its button and clicks the item (0 十档, 1 千档) in it.
+    void ChooseGear(int item);
 
     // Of the first part the selector finds in the board; child indexes go down from it.
     std::wstring Text(const std::wstring& selector, std::initializer_list<int> children = {}, int board = 0);

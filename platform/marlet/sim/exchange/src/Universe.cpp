@@ -155,8 +155,9 @@ bool underlyingFits(const Instrument& bond, const Instrument& stock) {
 }
 
 // Gives each bond a stock, a conversion price and a price near its conversion value. The first
-// two main-board bonds of each market convert into that market's always-listed stock, so that a stock
-// with two bonds exists and demos find a stock with its bonds.
+// two main-board bonds of each market convert into that market's always-listed stock and no other bond
+// does, so that on every seed a stock with exactly two bonds exists and demos find a stock with its
+// first and its last bond.
 void relateBonds(std::vector<Instrument>& instruments, Random& random) {
     std::map<std::string, int> sharing;  // market -> the main-board bonds given the listed stock so far
     for (Instrument& bond : instruments) {
@@ -169,14 +170,19 @@ void relateBonds(std::vector<Instrument>& instruments, Random& random) {
                 candidates.push_back(&stock);
             }
         }
-        const Instrument* stock = candidates[random.below(candidates.size())];
-        if (!bond.code.starts_with("118") && !bond.code.starts_with("123") && sharing[bond.market] < 2) {
-            const auto listed = std::find_if(candidates.begin(), candidates.end(), isAlwaysListed);
-            if (listed != candidates.end()) {
-                stock = *listed;
-                ++sharing[bond.market];
+        std::size_t drawn = random.below(candidates.size());
+        const auto listed = std::find_if(candidates.begin(), candidates.end(), isAlwaysListed);
+        if (!bond.code.starts_with("118") && !bond.code.starts_with("123") && sharing[bond.market] < 2 &&
+            listed != candidates.end()) {
+            drawn = static_cast<std::size_t>(listed - candidates.begin());
+            ++sharing[bond.market];
+        } else {
+            // A drawn listed stock passes the bond on to the next stock, which leaves every other draw as it was.
+            for (std::size_t step = 0; step < candidates.size() && isAlwaysListed(candidates[drawn]); ++step) {
+                drawn = (drawn + 1) % candidates.size();
             }
         }
+        const Instrument* stock = candidates[drawn];
         bond.underlyingCode = stock->code;
         bond.conversionPrice = onTick(stock->preClose * random.uniform(0.7, 1.3), 0.01);
         const double parity = 100.0 * stock->preClose / bond.conversionPrice;
