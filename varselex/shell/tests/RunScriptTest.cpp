@@ -1,4 +1,5 @@
 #include "ProcessTestSupport.h"
+#include "TestFiles.h"
 
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/TestSupport.h"
@@ -6,8 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 
 namespace shell::test {
 namespace {
@@ -16,7 +20,39 @@ namespace fs = std::filesystem;
 using namespace norvane::tessel::test;
 using ::testing::HasSubstr;
 
-// scripts/run without a display: the peers on the shipped ports, the program on a virtual screen of its
+// The program folder's peer settings, KEY='VALUE' lines as the shell reads them.
+std::map<std::string, std::string> PeerSettings(const fs::path& folder)
+{
+    std::map<std::string, std::string> settings;
+    std::istringstream lines(ReadAll(folder / "varselex-peers.env"));
+    const std::regex line("([A-Z_]+)='([^']*)'");
+    std::smatch match;
+    for (std::string text; std::getline(lines, text);) {
+        if (std::regex_match(text, match, line)) {
+            settings[match[1]] = match[2];
+        }
+    }
+    return settings;
+}
+
+// What each peer prints when it listens on the settings' addresses: the quote ports as the feed's
+// sites, the first Shanghai's and the rest Shenzhen's.
+std::vector<std::string> PeerLines(std::map<std::string, std::string> settings)
+{
+    std::string shenzhen = settings["VARSELEX_QUOTE_PORTS"];
+    const std::string shanghai = shenzhen.substr(0, shenzhen.find(';'));
+    shenzhen.erase(0, shanghai.size() + 1);
+    std::replace(shenzhen.begin(), shenzhen.end(), ';', ',');
+    const std::string login = settings["VARSELEX_LOGIN_SERVER"];
+    const std::string bondList = settings["VARSELEX_BOND_LIST_HOST"];
+    return {"marlet-sim-server: SH_L2=" + shanghai + ";SZ_L2=" + shenzhen,
+            "dornsim-server: " + login.substr(login.rfind(':') + 1),
+            "bondlist-peer: " + bondList.substr(bondList.rfind(':') + 1),
+            "upwell-sim-server: listening on 127.0.0.1:" + settings["VARSELEX_UPDATE_PORT"],
+            "ftp-sim-server: listening on 127.0.0.1:" + settings["VARSELEX_FTP_PORT"]};
+}
+
+// scripts/run without a display: the peers on the build's ports, the program on a virtual screen of its
 // own whose login window the screenshot shows, and nothing left running afterwards. The program runs
 // from a copy of its install folder, so that what it writes (the bond list, the local storage) stays
 // out of the build's Resources, which the other tests read.
@@ -32,9 +68,9 @@ TEST(RunScript, StartsThePeersAndTheProgramTakesTheScreenshotAndStopsThemAll)
                     {}, false);
     const std::string output = run.Output();
     EXPECT_EQ(run.Wait(), 0) << output << run.Errors();
-    for (const char* peer : {"marlet-sim-server: SH_L2=7301;SZ_L2=7302", "dornsim-server: 7330",
-                             "bondlist-peer: 18090", "upwell-sim-server: listening on 127.0.0.1:7310",
-                             "ftp-sim-server: listening on 127.0.0.1:7321"}) {
+    const std::map<std::string, std::string> settings = PeerSettings(program);
+    ASSERT_EQ(settings.size(), 5u) << ReadAll(program / "varselex-peers.env");
+    for (const std::string& peer : PeerLines(settings)) {
         EXPECT_THAT(output, HasSubstr(peer));
     }
     EXPECT_THAT(output, HasSubstr("demo account: demo, password "));
@@ -74,6 +110,9 @@ TEST(RunScript, DemoLoginLogsInByItself)
     EXPECT_FALSE(LoginBackgroundShown(screen, 299, 286)) << output << run.Errors();
     EXPECT_TRUE(Near(screen.At(0, 0), 0x44, 0x4A, 0x54, 2)) << "no main window frame at the screen's corner";
     EXPECT_TRUE(Near(screen.At(0, 500), 0x44, 0x4A, 0x54, 2));
+    EXPECT_THAT(output, HasSubstr("scripts/run: --demo-login logged in: the main window shows"));
+    // The update service says that nothing newer exists, which the main form shows nothing for.
+    EXPECT_THAT(ReadAll(TodaysLog(program)), HasSubstr("QxUpdate get update version info: 0005"));
 }
 
 }  // namespace
