@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -113,6 +114,35 @@ TEST(RunScript, DemoLoginLogsInByItself)
     EXPECT_THAT(output, HasSubstr("scripts/run: --demo-login logged in: the main window shows"));
     // The update service says that nothing newer exists, which the main form shows nothing for.
     EXPECT_THAT(ReadAll(TodaysLog(program)), HasSubstr("QxUpdate get update version info: 0005"));
+}
+
+// A login that does not go through, here since the login server listens on another port than the one
+// the program's configuration names: the run says why and ends with 1.
+TEST(RunScript, ADemoLoginThatDoesNotGoThroughSaysWhy)
+{
+    TempFolder temp;
+    const fs::path png = temp.Path() / "login.png";
+    const fs::path program = temp.Path() / "program";
+    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    std::map<std::string, std::string> settings = PeerSettings(program);
+    const std::string login = settings["VARSELEX_LOGIN_SERVER"];
+    const int port = std::stoi(login.substr(login.rfind(':') + 1));
+    {
+        std::ofstream file(program / "varselex-peers.env");
+        settings["VARSELEX_LOGIN_SERVER"] = "127.0.0.1:" + std::to_string(port == 9999 ? 9998 : port + 1);
+        for (const auto& [key, value] : settings) {
+            file << key << "='" << value << "'\n";
+        }
+    }
+    RunningCopy run("/usr/bin/env",
+                    {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
+                     "--demo-login", "--screenshot", "45", png.string()},
+                    {}, false);
+    const std::string output = run.Output();
+    EXPECT_EQ(run.Wait(), 1) << output;
+    EXPECT_THAT(run.Errors(), HasSubstr("scripts/run: --demo-login did not log in: no main window within 30 s of Enter, "
+                                        "the login window still showing: the login server refused the login or did "
+                                        "not answer"));
 }
 
 }  // namespace
