@@ -24,6 +24,11 @@ struct HeadlessScreen {
 void UseHeadlessMode(const HeadlessScreen& screen);
 bool IsHeadless();
 
+// For the program itself, before its first window: the layer never takes headless mode by itself, so
+// that a window fails to open without an X server rather than running unseen. False, with the reason
+// naming DISPLAY, when no X display opens now.
+bool RequireDisplay(std::string& reason);
+
 // One input event as the X server reports it, for headless windows: the layer turns these into
 // messages as it turns X events. Points are pixels of the window's client area; state holds the
 // modifiers and buttons down before the event, in X's bits.

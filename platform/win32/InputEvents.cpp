@@ -125,7 +125,7 @@ void DeliverKey(ThreadQueue& queue, HWND window, const InputEvent& event)
     }
     if (event.composing) {
         if (press) {
-            queue.Post(MSG{target, WM_IME_COMPOSITION, 0, 0});
+            queue.PostKey(MSG{target, WM_IME_COMPOSITION, 0, 0});
         }
         return;
     }
@@ -160,7 +160,7 @@ void DeliverKey(ThreadQueue& queue, HWND window, const InputEvent& event)
             }
         }
     }
-    queue.Post(std::move(posted));
+    queue.PostKey(std::move(posted));
 }
 
 void DeliverFocus(ThreadQueue& queue, HWND window, bool in)

@@ -48,12 +48,22 @@ X11Connection* ThreadQueue::Connection()
 
 void ThreadQueue::Post(MSG message)
 {
+    Append(std::move(message), false);
+}
+
+void ThreadQueue::PostKey(MSG message)
+{
+    Append(std::move(message), true);
+}
+
+void ThreadQueue::Append(MSG message, bool toFocus)
+{
     {
         std::lock_guard lock(mutex_);
         if (closed_) {
             return;
         }
-        posted_.push_back(std::move(message));
+        posted_.push_back(Posted{std::move(message), toFocus});
     }
     Wake();
 }
@@ -77,8 +87,10 @@ void ThreadQueue::PostAheadOfInput(MSG message)
         if (closed_) {
             return;
         }
-        const auto input = std::find_if(posted_.begin(), posted_.end(), [](const MSG& waiting) { return IsInput(waiting.message); });
-        posted_.insert(input, std::move(message));
+        const auto input = std::find_if(posted_.begin(), posted_.end(), [](const Posted& waiting) {
+            return IsInput(waiting.message.message);
+        });
+        posted_.insert(input, Posted{std::move(message), false});
     }
     Wake();
 }
@@ -187,13 +199,15 @@ bool ThreadQueue::RunPending()
     }
 }
 
-bool ThreadQueue::TakePosted(MSG* message, HWND window, UINT first, UINT last, bool remove)
+bool ThreadQueue::TakePosted(MSG* message, HWND window, UINT first, UINT last, bool remove, bool* toFocus)
 {
     std::lock_guard lock(mutex_);
     for (auto at = posted_.begin(); at != posted_.end(); ++at) {
-        const bool inRange = (first == 0 && last == 0) || (at->message >= first && at->message <= last);
-        if ((window == nullptr || at->window == window) && inRange) {
-            *message = *at;
+        const UINT kind = at->message.message;
+        const bool inRange = (first == 0 && last == 0) || (kind >= first && kind <= last);
+        if ((window == nullptr || at->message.window == window) && inRange) {
+            *message = at->message;
+            *toFocus = at->toFocus;
             if (remove) {
                 posted_.erase(at);
             }
@@ -240,7 +254,12 @@ bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool wa
             x->DispatchEvents(*this);
             RunPending();
         }
-        if (TakePosted(message, window, first, last, remove)) {
+        bool toFocus = false;
+        if (TakePosted(message, window, first, last, remove, &toFocus)) {
+            if (remove && toFocus && focus != nullptr && IsWindow(focus) &&
+                GetAncestorRoot(focus) == GetAncestorRoot(message->window)) {
+                message->window = focus;
+            }
             return true;
         }
         if (!wait) {

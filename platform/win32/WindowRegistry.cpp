@@ -9,6 +9,7 @@
 #include <utility>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace win32 {
 
@@ -26,6 +27,7 @@ std::map<std::wstring, WNDCLASS> classes;
 
 std::mutex headlessMutex;
 std::atomic<bool> headless{false};
+std::atomic<bool> displayRequired{false};
 HeadlessScreen headlessScreen;
 std::vector<std::string> journal;
 
@@ -159,6 +161,18 @@ bool IsHeadless()
     return detail::headless;
 }
 
+bool RequireDisplay(std::string& reason)
+{
+    detail::displayRequired = true;
+    if (detail::X11Connection::DisplayOpens()) {
+        return true;
+    }
+    const char* name = std::getenv("DISPLAY");
+    reason = name == nullptr || *name == '\0' ? "no X display: DISPLAY is not set"
+                                               : std::string("no X display opens at DISPLAY=") + name;
+    return false;
+}
+
 std::vector<std::string> TakeHeadlessJournal()
 {
     std::lock_guard lock(detail::headlessMutex);
@@ -232,6 +246,9 @@ HWND CreateWindowEx(DWORD exStyle, const std::wstring& className, const std::wst
         x11->Track(record->xid, record->host.get());
     } else {
         if (!IsHeadless()) {
+            if (detail::displayRequired) {
+                return nullptr;
+            }
             detail::EnterHeadlessMode();
         }
         record->host = HostWindow::CreateOffscreen(width, height);

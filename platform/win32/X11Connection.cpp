@@ -119,6 +119,16 @@ std::unique_ptr<X11Connection> X11Connection::Open()
     return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 
+bool X11Connection::DisplayOpens()
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
 X11Connection::X11Connection(::Display* display) : display_(display)
 {
     // Held keys repeat as presses alone, so that a repeat is no release.

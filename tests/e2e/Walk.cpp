@@ -154,7 +154,7 @@ bool Peers::Start(Peer peer, std::string& errors)
     case Peer::Update:
         add({"--listen", "127.0.0.1:" + settings_["VARSELEX_UPDATE_PORT"], "--version", "99.0.0"});
         if (!offer_.newer) {
-            add({"--status", "0000"});
+            add({"--status", "0005"});
         } else {
             add({"--package", (work_ / "package").string(), "--chunk", std::to_string(UpdatePackage::kChunk)});
         }

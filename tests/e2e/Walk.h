@@ -17,7 +17,7 @@ namespace varselex::e2e {
 // The simulated peers the program talks to.
 enum class Peer { Market, Login, BondList, Update, Ftp };
 
-// What the update service offers and answers: nothing new (status 0000), or a newer version whose
+// What the update service offers and answers: nothing new (status 0005), or a newer version whose
 // downloaded package's MD5 check answers md5Answer ("2001" is the service's own yes).
 struct UpdateOffer {
     bool newer = false;

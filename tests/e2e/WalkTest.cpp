@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ using norvane::tessel::test::ProgramOutcome;
 using norvane::tessel::test::ReadFile;
 using norvane::tessel::test::Rgb;
 using norvane::tessel::test::RunProgram;
+using norvane::tessel::test::RunningProgram;
 using norvane::tessel::test::TempFolder;
 using norvane::tools::WindowPlace;
 using ::testing::HasSubstr;
@@ -692,6 +694,97 @@ TEST_F(WalkTest, ALoginWithTheFeedDownSaysItIsConnectingUntilTheFeedStarts)
     EXPECT_TRUE(Eventually([&] { return !screen_.Shows(kLoginTitle); }, 10s));
     ExpectMainWindow(*main, "feed-started-main");
     CloseMain(*program, *main);
+}
+
+// Started with no X display to open, the program refuses at once: its one line on standard error and
+// exit code 1, with nothing left running from its folder; the start from the display right after it
+// logs in, and the update service's "nothing newer" shows no hint.
+TEST_F(WalkTest, WithoutADisplayTheProgramRefusesAndTheNextStartLogsIn)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+
+    clock.Step("no display");
+    const std::string display = std::getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    auto unseen = Start("no-display");
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(unseen->Wait(30s), 1) << "the program without a display still runs 30 s after its start";
+    EXPECT_EQ(ReadFile(unseen->Errors()), "VarselEX: no X display: DISPLAY is not set\n");
+    EXPECT_FALSE(unseen->Running());
+
+    clock.Step("start on the display");
+    program_ = Start("program");
+    const std::optional<WindowPlace> login = LoginWindowShowing("after-no-display-login", true);
+    ASSERT_TRUE(login);
+    const std::optional<WindowPlace> main = LogIn(*login, peers.Password());
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "after-no-display-main");
+    EXPECT_FALSE(ShowsWithin(*main, "after-no-display-hint", [&](const PngImage& shot) {
+        return PixelsOf(shot, HintBox(*main), kHintFace) > 370 * 88 / 2;
+    }, 10s)) << "a hint showed after the login: see after-no-display-hint";
+    CloseMain(*program_, *main);
+}
+
+// scripts/run --offer-update on the test's display: after the login the forced offer of 99.0.0 with the
+// size of the package the run made, its download, the ready box's "立即安装" starting the stand-in
+// updater that the run put beside the program, the updater's record, and the updater gone after the run.
+TEST_F(WalkTest, TheRunScriptsOfferedUpdateReachesTheStandInUpdater)
+{
+    StepClock clock;
+    clock.Step("scripts/run --offer-update");
+    const fs::path folder = folder_.Path();
+    RunningProgram run({"/usr/bin/env", "BUILD_DIR=" E2E_BUILD_DIR, E2E_RUN_SCRIPT, "--install", folder.string(),
+                        "--offer-update"},
+                       temp_.Path() / "run-errors.txt", temp_.Path());
+    const std::optional<std::string> account = run.WaitForLine("demo account: ", 60s);
+    ASSERT_TRUE(account) << ReadFile(temp_.Path() / "run-errors.txt");
+    const std::smatch found = [&] {
+        std::smatch match;
+        std::regex_search(*account, match, std::regex("password ([A-Za-z0-9]+),"));
+        return match;
+    }();
+    ASSERT_EQ(found.size(), 2u) << *account;
+    const std::string password = found[1];
+
+    const std::optional<WindowPlace> login = LoginWindowShowing("run-login", true);
+    ASSERT_TRUE(login);
+    const std::optional<WindowPlace> main = LogIn(*login, password);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(ShowsWithin(*main, "run-offer", [&](const PngImage& shot) { return DialogIn(shot, *main, kOfferSize); },
+                            30s)) << "no update offer within 30 s of the login: see run-offer";
+    ClickInCentred(*main, kOfferSize, kOfferConfirm);
+
+    clock.Step("download");
+    const Box dialog = Centred(*main, kOutcomeSize);
+    EXPECT_TRUE(ShowsWithin(*main, "run-download", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressFill) > 0;
+    }, 30s)) << "no download box with its progress: see run-download";
+    EXPECT_TRUE(ShowsWithin(*main, "run-ready", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressFill) == 0 &&
+               PixelsOf(shot, dialog, kProgressTrack) == 0;
+    }, 60s)) << "no ready box: see run-ready";
+    // The boxes' size text is the size the offer gave, which the package the run made has.
+    const fs::path package = folder / "update" / "VarselEX-update.zip";
+    ASSERT_TRUE(fs::exists(package));
+    EXPECT_GT(fs::file_size(package), 1024u * 1024u);
+    EXPECT_THAT(ReadFile(TodaysLog(folder)), HasSubstr("m_updateFileSize = " + std::to_string(fs::file_size(package))));
+
+    clock.Step("立即安装");
+    EXPECT_TRUE(fs::exists(folder / "update.exe"));
+    ClickInCentred(*main, kOutcomeSize, kReadyConfirm);
+    const fs::path record = folder / "update-ran.txt";
+    EXPECT_TRUE(Eventually([&] { return ReadFile(record).find("ended") != std::string::npos; }, 30s))
+        << "the stand-in updater did not run";
+    EXPECT_THAT(ReadFile(record), HasSubstr("arguments=0 folder=" + folder.string()));
+
+    clock.Step("end of the run");
+    screen_.ClickIn(*main, main->width - kCloseFromRight, kTitleRowMiddle);
+    EXPECT_EQ(run.WaitForLine("the stand-in updater ", 60s), "the stand-in updater ran (" + record.string() + "):");
+    EXPECT_THAT(run.WaitForLine("arguments=", 10s), ::testing::Optional(HasSubstr("folder=" + folder.string())));
+    EXPECT_EQ(run.Wait(60s), 0) << ReadFile(temp_.Path() / "run-errors.txt");
+    EXPECT_FALSE(fs::exists(folder / "update.exe"));
 }
 
 }  // namespace

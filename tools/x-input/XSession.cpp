@@ -132,6 +132,32 @@ std::optional<WindowPlace> XSession::WaitForWindow(const std::string& title, std
     }
 }
 
+bool XSession::HoldsFocus(const WindowPlace& place) const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    // None and PointerRoot name no window: keys then go nowhere or wherever the pointer happens to be.
+    const Window root = DefaultRootWindow(display_);
+    while (focus != None && focus != PointerRoot && focus != root) {
+        if (focus == place.window) {
+            return true;
+        }
+        Window top = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &top, &parent, &children, &count)) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        focus = parent;
+    }
+    return false;
+}
+
 int XSession::ProcessOf(unsigned long window) const
 {
     Atom actual = 0;

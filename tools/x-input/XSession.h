@@ -42,6 +42,8 @@ public:
     std::optional<WindowPlace> FindWindow(const std::string& title) const;
     // The same, polled until it shows or the limit passes.
     std::optional<WindowPlace> WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const;
+    // Whether the keyboard focus is on the window or on a window inside it, so that keys reach it.
+    bool HoldsFocus(const WindowPlace& place) const;
     // The process that made the window (_NET_WM_PID); 0 when it does not say.
     int ProcessOf(unsigned long window) const;
 

@@ -1,6 +1,8 @@
 // x-input [--window TITLE] [--timeout SECONDS] STEP...: drives the display of $DISPLAY as a user would,
 // through XTest. With --window it first waits (at most --timeout seconds, 60 unless given) until a window
-// with that title shows, and the steps' points are in its client area; without, on the screen.
+// with that title shows, and the steps' points are in its client area; without, on the screen. With
+// --window and no steps it only waits for the window. Keys of a --window run wait, within the same
+// limit, until the window holds the keyboard focus: keys sent before a window takes it are lost.
 //   move:X:Y          the pointer to the point
 //   click:X:Y         a left click at the point
 //   text:TEXT         types printable ASCII text
@@ -117,7 +119,7 @@ int main(int argc, char** argv)
             return Usage(argv[0]);
         }
     }
-    if (steps.empty()) {
+    if (steps.empty() && title.empty()) {
         return Usage(argv[0]);
     }
     std::string error;
@@ -139,6 +141,16 @@ int main(int argc, char** argv)
     }
     for (const Step& step : steps) {
         const auto number = [&](std::size_t i) { return *Number(step.fields[i]); };
+        if ((step.kind == "text" || step.kind == "key") && !title.empty()) {
+            while (!session->HoldsFocus(place)) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    std::fprintf(stderr, "x-input: the window '%s' did not take the keyboard focus within %d s\n",
+                                 title.c_str(), timeout);
+                    return 1;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
         if (step.kind == "move" || step.kind == "click") {
             const int x = place.x + number(0);
             const int y = place.y + number(1);

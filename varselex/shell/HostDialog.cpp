@@ -44,5 +44,11 @@ LRESULT HostDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_QUERYDRAGICON) {
         return icon_;
     }
+    // The page takes the keys: the focus that the window manager or the X server gives the dialog goes on
+    // to the host at once, so that keys typed before the page asks for it are not the dialog's.
+    if (message == WM_SETFOCUS && Host().GetSafeHwnd() != nullptr) {
+        Host().SetFocus();
+        return 0;
+    }
     return CDialogEx::WindowProc(message, wParam, lParam);
 }

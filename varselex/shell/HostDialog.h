@@ -6,7 +6,8 @@
 #include <string>
 
 // What the two host dialogs share: a borderless dialog covered by one host window, whose page may drag
-// it, which Esc and Enter do not close and which the system's close command ends with 0.
+// it and which hands the keyboard focus on to it, which Esc and Enter do not close and which the system's
+// close command ends with 0.
 class HostDialog : public mfc::CDialogEx {
 public:
     // The program icon's resource number, for the window manager's icon requests.

@@ -74,6 +74,9 @@ public:
     ThreadQueue& operator=(const ThreadQueue&) = delete;
 
     void Post(MSG message);
+    // Posts a message made from a key: the queue hands it to the window of its top-level window that
+    // holds the focus then, since messages before it may move the focus.
+    void PostKey(MSG message);
     // Posts the message ahead of the key and pointer messages that wait, as a character translated from a
     // key comes before the input that followed the key.
     void PostAheadOfInput(MSG message);
@@ -111,12 +114,17 @@ public:
 private:
     void Wake();
     bool RunPending();
-    bool TakePosted(MSG* message, HWND window, UINT first, UINT last, bool remove);
+    bool TakePosted(MSG* message, HWND window, UINT first, UINT last, bool remove, bool* toFocus);
+    void Append(MSG message, bool toFocus);
     void WaitForWork();
 
     const std::thread::id thread_;
     std::mutex mutex_;
-    std::deque<MSG> posted_;
+    struct Posted {
+        MSG message;
+        bool toFocus = false;
+    };
+    std::deque<Posted> posted_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
     std::deque<std::pair<HWND, InputEvent>> events_;
     std::deque<std::function<void()>> jobs_;

@@ -20,6 +20,8 @@ class X11Connection {
 public:
     // Null when no display opens.
     static std::unique_ptr<X11Connection> Open();
+    // Whether the display of $DISPLAY opens, without keeping a connection.
+    static bool DisplayOpens();
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;

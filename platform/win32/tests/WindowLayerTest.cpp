@@ -341,6 +341,43 @@ TEST_F(LayerTest, KeysBecomeKeyMessagesOfVirtualKeysWithTheKeyStateKeptAndTextAs
     EXPECT_THAT(Inject(child, composing), ElementsAre("WM_IME_COMPOSITION 0 0 0"));
 }
 
+// A key goes to the focus of the moment the queue hands it out: a message queued before the key that
+// moves the focus, as a page asking its host for the focus does, gives the key to the new focus.
+TEST_F(LayerTest, AKeyGoesToTheWindowHoldingTheFocusWhenItsTurnComes)
+{
+    constexpr UINT kTakeFocus = WM_USER + 100;
+    std::vector<std::string> keys;
+    const auto keysOf = [&keys](const char* name) {
+        return Answer([&keys, name](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == kTakeFocus) {
+                SetFocus(window);
+                return 0;
+            }
+            if (message == WM_KEYDOWN || message == WM_IME_COMPOSITION) {
+                keys.push_back(name);
+            }
+            return std::nullopt;
+        });
+    };
+    const HWND top = Make(0, 0, 300, 150, nullptr, WS_POPUP, keysOf("top"));
+    const HWND child = Make(0, 0, 100, 100, top, WS_POPUP, keysOf("child"));
+    using T = InputEvent::Type;
+    InputEvent composing = InputEvent::Key(T::KeyDown, 0);
+    composing.composing = true;
+    for (const InputEvent& key : {InputEvent::Key(T::KeyDown, 'a', L"a"), composing}) {
+        SetFocus(top);
+        Take();
+        keys.clear();
+        PostMessage(child, kTakeFocus, 0, 0);
+        ASSERT_TRUE(InjectEvent(top, key));
+        Take();
+        EXPECT_THAT(keys, ElementsAre("child"));
+    }
+    // The key is up again for the tests after this one.
+    InjectEvent(child, InputEvent::Key(T::KeyUp, 'a'));
+    Take();
+}
+
 TEST(KeyTable, TranslatesAndMapsVirtualKeysAsAUsKeyboard)
 {
     std::uint8_t none[256] = {};

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "platform/win32/Cursor.h"
+#include "platform/win32/Headless.h"
 #include "platform/win32/Screen.h"
 #include "varselex/shell/CVarselEXDlg.h"
 #include "varselex/shell/VarselEXLogin.h"
@@ -107,6 +108,27 @@ TEST_F(DialogTest, TheLoginDialogIsCentredAtItsScaledSizeAndOnlyTheCloseCommandE
     });
     EXPECT_EQ(result, 0);
     EXPECT_THAT(Take(), Contains("Close"));
+}
+
+// The focus that the window gets goes on to its host at once: keys typed into the window reach the page
+// before the page has asked for the focus.
+TEST_F(DialogTest, TheLoginDialogHandsTheFocusItGetsToItsPage)
+{
+    VarselEXLogin dialog;
+    const int result = RunModal(dialog, [&](HWND shown) {
+        Take();
+        InputEvent focus;
+        focus.type = InputEvent::Type::FocusGained;
+        ASSERT_TRUE(InjectEvent(shown, focus));
+        ASSERT_TRUE(InjectEvent(shown, InputEvent::Key(InputEvent::Type::KeyDown, 'a', L"a")));
+        ASSERT_TRUE(InjectEvent(shown, InputEvent::Key(InputEvent::Type::KeyUp, 'a')));
+        Sync(dialog.GetHost());
+        const std::vector<std::string> page = Take();
+        EXPECT_THAT(page, Contains("SetFocused true"));
+        EXPECT_THAT(page, Contains(StartsWith("KeyDown 000000 65")));
+        PostMessage(shown, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(DialogTest, TheLoginPageEndsItsDialogWithOkOrCancel)

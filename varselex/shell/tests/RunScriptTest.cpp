@@ -1,4 +1,5 @@
 #include "ProcessTestSupport.h"
+#include "TestFiles.h"
 
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/TestSupport.h"
@@ -6,8 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
 
 namespace shell::test {
 namespace {
@@ -16,7 +21,39 @@ namespace fs = std::filesystem;
 using namespace norvane::tessel::test;
 using ::testing::HasSubstr;
 
-// scripts/run without a display: the peers on the shipped ports, the program on a virtual screen of its
+// The program folder's peer settings, KEY='VALUE' lines as the shell reads them.
+std::map<std::string, std::string> PeerSettings(const fs::path& folder)
+{
+    std::map<std::string, std::string> settings;
+    std::istringstream lines(ReadAll(folder / "varselex-peers.env"));
+    const std::regex line("([A-Z_]+)='([^']*)'");
+    std::smatch match;
+    for (std::string text; std::getline(lines, text);) {
+        if (std::regex_match(text, match, line)) {
+            settings[match[1]] = match[2];
+        }
+    }
+    return settings;
+}
+
+// What each peer prints when it listens on the settings' addresses: the quote ports as the feed's
+// sites, the first Shanghai's and the rest Shenzhen's.
+std::vector<std::string> PeerLines(std::map<std::string, std::string> settings)
+{
+    std::string shenzhen = settings["VARSELEX_QUOTE_PORTS"];
+    const std::string shanghai = shenzhen.substr(0, shenzhen.find(';'));
+    shenzhen.erase(0, shanghai.size() + 1);
+    std::replace(shenzhen.begin(), shenzhen.end(), ';', ',');
+    const std::string login = settings["VARSELEX_LOGIN_SERVER"];
+    const std::string bondList = settings["VARSELEX_BOND_LIST_HOST"];
+    return {"marlet-sim-server: SH_L2=" + shanghai + ";SZ_L2=" + shenzhen,
+            "dornsim-server: " + login.substr(login.rfind(':') + 1),
+            "bondlist-peer: " + bondList.substr(bondList.rfind(':') + 1),
+            "upwell-sim-server: listening on 127.0.0.1:" + settings["VARSELEX_UPDATE_PORT"],
+            "ftp-sim-server: listening on 127.0.0.1:" + settings["VARSELEX_FTP_PORT"]};
+}
+
+// scripts/run without a display: the peers on the build's ports, the program on a virtual screen of its
 // own whose login window the screenshot shows, and nothing left running afterwards. The program runs
 // from a copy of its install folder, so that what it writes (the bond list, the local storage) stays
 // out of the build's Resources, which the other tests read.
@@ -32,9 +69,9 @@ TEST(RunScript, StartsThePeersAndTheProgramTakesTheScreenshotAndStopsThemAll)
                     {}, false);
     const std::string output = run.Output();
     EXPECT_EQ(run.Wait(), 0) << output << run.Errors();
-    for (const char* peer : {"marlet-sim-server: SH_L2=7301;SZ_L2=7302", "dornsim-server: 7330",
-                             "bondlist-peer: 18090", "upwell-sim-server: listening on 127.0.0.1:7310",
-                             "ftp-sim-server: listening on 127.0.0.1:7321"}) {
+    const std::map<std::string, std::string> settings = PeerSettings(program);
+    ASSERT_EQ(settings.size(), 5u) << ReadAll(program / "varselex-peers.env");
+    for (const std::string& peer : PeerLines(settings)) {
         EXPECT_THAT(output, HasSubstr(peer));
     }
     EXPECT_THAT(output, HasSubstr("demo account: demo, password "));
@@ -74,6 +111,38 @@ TEST(RunScript, DemoLoginLogsInByItself)
     EXPECT_FALSE(LoginBackgroundShown(screen, 299, 286)) << output << run.Errors();
     EXPECT_TRUE(Near(screen.At(0, 0), 0x44, 0x4A, 0x54, 2)) << "no main window frame at the screen's corner";
     EXPECT_TRUE(Near(screen.At(0, 500), 0x44, 0x4A, 0x54, 2));
+    EXPECT_THAT(output, HasSubstr("scripts/run: --demo-login logged in: the main window shows"));
+    // The update service says that nothing newer exists, which the main form shows nothing for.
+    EXPECT_THAT(ReadAll(TodaysLog(program)), HasSubstr("QxUpdate get update version info: 0005"));
+}
+
+// A login that does not go through, here since the login server listens on another port than the one
+// the program's configuration names: the run says why and ends with 1.
+TEST(RunScript, ADemoLoginThatDoesNotGoThroughSaysWhy)
+{
+    TempFolder temp;
+    const fs::path png = temp.Path() / "login.png";
+    const fs::path program = temp.Path() / "program";
+    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    std::map<std::string, std::string> settings = PeerSettings(program);
+    const std::string login = settings["VARSELEX_LOGIN_SERVER"];
+    const int port = std::stoi(login.substr(login.rfind(':') + 1));
+    {
+        std::ofstream file(program / "varselex-peers.env");
+        settings["VARSELEX_LOGIN_SERVER"] = "127.0.0.1:" + std::to_string(port == 9999 ? 9998 : port + 1);
+        for (const auto& [key, value] : settings) {
+            file << key << "='" << value << "'\n";
+        }
+    }
+    RunningCopy run("/usr/bin/env",
+                    {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
+                     "--demo-login", "--screenshot", "45", png.string()},
+                    {}, false);
+    const std::string output = run.Output();
+    EXPECT_EQ(run.Wait(), 1) << output;
+    EXPECT_THAT(run.Errors(), HasSubstr("scripts/run: --demo-login did not log in: no main window within 30 s of Enter, "
+                                        "the login window still showing: the login server refused the login or did "
+                                        "not answer"));
 }
 
 }  // namespace
