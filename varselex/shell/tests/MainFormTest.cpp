@@ -451,6 +451,32 @@ TEST(MainFormBoards, ClosingABoardRenumbersTheRestAndACloseOutsideOnlyUnfocuses)
     EXPECT_THAT(form.page.HostCalls(), Contains("|close"));
 }
 
+// The real board's head holds the close glyph: a click on it removes the board, whose code then leaves
+// the saved list.
+TEST(MainFormBoards, TheCloseGlyphInARealBoardsHeadClosesIt)
+{
+    MainFormPage page(false, true);
+    page.backends.market->SetCodeTable(CodeTable());
+    MainFormPage::Store(L"SUBSCRIBE_QUOTE_LIST", L"SH600000,SZ000001,SH600001,");
+    ASSERT_TRUE(page.Load());
+    ASSERT_EQ(page.BoardCount(), 3);
+    const Rect close = page.BoardPart(1, L".close");
+    const Rect head = page.BoardPart(1, L".market-quotation-panel-head");
+    const Rect help = page.BoardPart(1, L"#help");
+    ASSERT_GT(close.GetWidth(), 0);
+    EXPECT_GE(close.left, help.right);
+    EXPECT_LE(close.right, head.right);
+    EXPECT_GE(close.top, head.top);
+    EXPECT_LE(close.bottom, head.bottom);
+    page.Broadcasts();
+    page.ClickAt(close);
+    EXPECT_THAT(Utf8(page.Attrs(L"param-key")), ElementsAre("600000SH", "600001SH"));
+    EXPECT_THAT(Utf8(page.Attrs(L"index")), ElementsAre("0", "1"));
+    EXPECT_THAT(Containing(page.Broadcasts(), "/send-delete-stock-code"), ElementsAre("/send-delete-stock-code SZ000001SZ"));
+    page.Unload();
+    EXPECT_EQ(Utf8(MainFormPage::Stored(L"SUBSCRIBE_QUOTE_LIST")), "SH600000,SH600001,");
+}
+
 TEST(MainFormBoards, ALastPriceReachesEveryBoardOfItsCode)
 {
     MainForm form(L"SH600000,SZ600000,SZ000001,");
