@@ -458,5 +458,51 @@ TEST_F(MainFormRender, EveryBoardsHeadDrawsItsCloseGlyphAndAClickInAWindowCloses
     ExpectBoard(boards[0], "SZ000001");
 }
 
+// A search that finds nothing lists one row whose text stands on one line inside its 26 px, in the head
+// menu's search and in a board's code entry, offscreen and in a real X window: one band of light ink.
+TEST_F(MainFormRender, TheNoResultRowOfEitherSearchKeepsItsTextOnOneLineOffscreenAndInAWindow)
+{
+    constexpr const char* kNoResult = "暂无搜索结果";
+    for (const bool window : {false, true}) {
+        if (window && std::getenv("DISPLAY") == nullptr) {
+            continue;
+        }
+        for (const char* input : {".quick-macro-content-center-input", ".quick-macro-content-center-input1"}) {
+            SCOPED_TRACE(std::string(window ? "window " : "offscreen ") + input);
+            const fs::path png = program.Work("no-result.png");
+            std::vector<std::string> more{"--input", std::string("click:") + input + ",text:99999"};
+            if (window) {
+                more.push_back("--window");
+            }
+            const ProgramOutcome run = program.Render(Boards(png, "1280x720", 1, more));
+            ASSERT_EQ(run.code, 0) << run.errors;
+            std::vector<TextBox> row;
+            for (const TextBox& text : ReadTextBoxes(run.output)) {
+                if (text.text == kNoResult) {
+                    row.push_back(text);
+                }
+            }
+            ASSERT_EQ(row.size(), 1u);
+            EXPECT_THAT(CrowdedTexts(row), IsEmpty());
+            EXPECT_LE(row[0].box.GetHeight(), 26);
+            const PngImage image(png);
+            ASSERT_TRUE(image.IsRead());
+            int bands = 0;
+            bool inked = false;
+            // The lists' text colour, lighter than anything of the board below them.
+            for (int y = static_cast<int>(row[0].box.top) - 4; y < static_cast<int>(row[0].box.top) + 30; ++y) {
+                bool light = false;
+                for (int x = static_cast<int>(row[0].box.left); x < static_cast<int>(row[0].box.right); ++x) {
+                    const Rgb pixel = image.At(x, y);
+                    light = light || std::min({pixel.r, pixel.g, pixel.b}) > 200;
+                }
+                bands += light && !inked ? 1 : 0;
+                inked = light;
+            }
+            EXPECT_EQ(bands, 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test
