@@ -477,6 +477,44 @@ TEST(MainFormBoards, TheCloseGlyphInARealBoardsHeadClosesIt)
     EXPECT_EQ(Utf8(MainFormPage::Stored(L"SUBSCRIBE_QUOTE_LIST")), "SH600000,SH600001,");
 }
 
+// Real boards keep their 480 px side by side: a head search that adds the sixth scrolls the list so that
+// the new board shows whole at its right end, the wheel moves it by 420 at a time, and a code entered
+// that another board shows scrolls to that board.
+TEST(MainFormBoards, RealBoardsScrollTheListToTheNewBoardAndByTheWheel)
+{
+    MainFormPage page(false, true);
+    page.backends.market->SetCodeTable(CodeTable());
+    MainFormPage::Store(L"SUBSCRIBE_QUOTE_LIST", L"SH600001,SH600002,SH600003,SH600004,SH600005,");
+    ASSERT_TRUE(page.Load());
+    ASSERT_EQ(page.BoardCount(), 5);
+    ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
+    page.harness.Type(L"600006");
+    page.harness.KeyDown(L"13");
+    page.harness.harness().DrawFrame();
+    ASSERT_EQ(page.BoardCount(), 6);
+    const Rect list = page.harness.BoxOf(L".quotation-list").value_or(Rect());
+    std::vector<Rect> boards;
+    for (int board = 0; board < 6; ++board) {
+        boards.push_back(page.BoardPart(board, L".market-quotation-panel-frame"));
+        EXPECT_FLOAT_EQ(boards.back().GetWidth(), 480) << board;
+    }
+    EXPECT_FLOAT_EQ(page.ListScroll(), 6 * 480 - list.GetWidth());
+    EXPECT_FLOAT_EQ(page.BoardPart(5, L".market-quotation-panel-frame").right, list.right);
+    page.harness.Wheel(list.left + 100, list.top + 100, -120);
+    EXPECT_FLOAT_EQ(page.ListScroll(), 6 * 480 - list.GetWidth() - 420);
+    page.harness.Wheel(list.left + 100, list.top + 100, 120);
+    EXPECT_FLOAT_EQ(page.ListScroll(), 6 * 480 - list.GetWidth());
+
+    // A code that the first board shows, entered in the sixth board, scrolls back to the first.
+    page.ClickAt(page.BoardPart(5, L".quick-macro-content-center-input1"));
+    page.harness.Type(L"600001");
+    page.harness.KeyDown(L"13");
+    page.harness.harness().DrawFrame();
+    EXPECT_EQ(page.BoardCount(), 6);
+    EXPECT_FLOAT_EQ(page.ListScroll(), 0);
+    EXPECT_FLOAT_EQ(page.BoardPart(0, L".market-quotation-panel-frame").left, list.left);
+}
+
 TEST(MainFormBoards, ALastPriceReachesEveryBoardOfItsCode)
 {
     MainForm form(L"SH600000,SZ600000,SZ000001,");
