@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace varselex::e2e {
@@ -28,6 +29,7 @@ using norvane::tessel::test::TempFolder;
 using norvane::tools::WindowPlace;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr char kLoginTitle[] = "登录窗口";
 constexpr char kMainTitle[] = "行情查看器客户端";
@@ -73,6 +75,24 @@ constexpr int kBoardWidth = 480;
 constexpr Box kBook{4, 142, 270, 612};
 // The page beside the boards, where nothing is drawn.
 constexpr Box kBesideBoards{1000, 200, 1270, 600};
+
+// The boards on a 1920 × 1200 screen: the page starts inside the window's 2 px frame; in a board, from its
+// left, the gaps between the order book's columns of labels, prices, volumes and changes, over the
+// book's rows, where no text reaches while a board has its full width; its close glyph in its head; the
+// board frames' border colours, without and with the focus; the head menu's row of subscribed codes and
+// the colours of their buttons.
+constexpr int kPageInset = 2;
+constexpr Box kColumnGaps[] = {{31, 150, 43, 1050}, {90, 150, 123, 1050}, {180, 150, 197, 1050}};
+constexpr int kCloseGlyph[] = {394, 86};
+constexpr Rgb kFrameEdge{0x1E, 0x2A, 0x36};
+constexpr Rgb kFocusEdge{0xE0, 0xA0, 0x30};
+constexpr int kEdgeRow = 400;
+constexpr int kSubscribedRow = 46;
+constexpr Rgb kSubscribed{0x2A, 0x3B, 0x4D};
+constexpr Rgb kSubscribedSelected{0x3A, 0x6E, 0xA5};
+// Stocks of the feed's universe that no bond relates to, so that each search brings one board; the first
+// search's stock brings its bond's board too.
+constexpr const char* kLoneStocks[] = {"600027", "600165", "600169", "600180"};
 
 // The settings box (750 × 570) and its confirmation (360 × 142), each centred in the main window: the
 // subscription tab, the tenth gear's check box, the save button and the confirmation's button.
@@ -176,6 +196,18 @@ protected:
         }, 30s);
         EXPECT_TRUE(shown) << "the login page" << (picture ? " with its picture" : "") << " within 30 s: see " << shot;
         return login;
+    }
+
+    // Starts the program as name and logs in once its login window shows the server's picture; the main
+    // window.
+    std::optional<WindowPlace> StartLoggedIn(std::unique_ptr<Program>& program, const std::string& name, const Peers& peers)
+    {
+        program = Start(name);
+        const std::optional<WindowPlace> login = LoginWindowShowing(name + "-login", true);
+        if (!login) {
+            return std::nullopt;
+        }
+        return LogIn(*login, peers.Password());
     }
 
     // Types into the login window's fields, as a user does, emptying each first, and presses Enter.
@@ -369,6 +401,85 @@ protected:
         return main;
     }
 
+    // The head menu's buttons of subscribed codes in the shot: runs of their colours 40 px long or more.
+    static int SubscribedCodes(const PngImage& shot)
+    {
+        int codes = 0;
+        int run = 0;
+        for (int x = 300; x < shot.Width(); ++x) {
+            const Rgb pixel = shot.At(x, kSubscribedRow);
+            const bool button = Near(pixel, kSubscribed.r, kSubscribed.g, kSubscribed.b, 4) ||
+                                Near(pixel, kSubscribedSelected.r, kSubscribedSelected.g, kSubscribedSelected.b, 4);
+            run = button ? run + 1 : 0;
+            codes += run == 40 ? 1 : 0;
+        }
+        return codes;
+    }
+
+    // Waits until the head menu lists that many codes, within 30 s.
+    bool ListsCodes(const WindowPlace& main, int count, const std::string& shot)
+    {
+        return ShowsWithin(main, shot, [&](const PngImage& image) { return SubscribedCodes(image) == count; }, 30s);
+    }
+
+    // Where board k's frame starts in the window with the list scrolled by scroll.
+    static int BoardLeft(int board, int scroll) { return kPageInset + board * kBoardWidth - scroll; }
+
+    // The list's greatest scroll with count boards: their row less the page's width inside the frame.
+    static int EndScroll(const WindowPlace& main, int count) { return count * kBoardWidth - (main.width - 2 * kPageInset); }
+
+    // Every board of the count, with the list scrolled by scroll, stands at its full width: its frame's
+    // borders lie where a row of 480 px boards puts them, wherever they show; the board's book has been
+    // drawn, and no text of a board that shows whole reaches into the gaps between its book's columns.
+    static std::vector<std::string> BoardsApart(const PngImage& shot, int count, int scroll)
+    {
+        std::vector<std::string> faults;
+        if (!shot.IsRead()) {
+            return {"no shot"};
+        }
+        for (int board = 0; board < count; ++board) {
+            const int left = BoardLeft(board, scroll);
+            for (const int edge : {left, left + kBoardWidth - 1}) {
+                const Rgb pixel = shot.At(edge, kEdgeRow);
+                if (edge >= 0 && edge < shot.Width() && !Near(pixel, kFrameEdge.r, kFrameEdge.g, kFrameEdge.b, 4) &&
+                    !Near(pixel, kFocusEdge.r, kFocusEdge.g, kFocusEdge.b, 4)) {
+                    faults.push_back("board " + std::to_string(board) + " has no border at x " + std::to_string(edge));
+                }
+            }
+            if (left < 0 || left + kBoardWidth > shot.Width()) {
+                continue;
+            }
+            if (shot.DifferingIn(left + kBook.left, kBook.top, left + kBook.right, kBook.bottom, {0, 0, 0}) < 2000) {
+                faults.push_back("board " + std::to_string(board) + " shows no book");
+            }
+            for (const Box& gap : kColumnGaps) {
+                int text = 0;
+                for (int y = gap.top; y < gap.bottom; ++y) {
+                    for (int x = left + gap.left; x < left + gap.right; ++x) {
+                        const Rgb pixel = shot.At(x, y);
+                        text += std::max({pixel.r, pixel.g, pixel.b}) > 90 ? 1 : 0;
+                    }
+                }
+                if (text > 0) {
+                    faults.push_back("board " + std::to_string(board) + ": text in the book's gap from x " +
+                                     std::to_string(gap.left) + " to " + std::to_string(gap.right));
+                }
+            }
+        }
+        return faults;
+    }
+
+    // Waits until the boards stand apart as BoardsApart reads them, within 30 s; what it read last.
+    std::vector<std::string> BoardsStandApart(const WindowPlace& main, int count, int scroll, const std::string& shot)
+    {
+        std::vector<std::string> faults;
+        Eventually([&] {
+            faults = BoardsApart(PngImage(screen_.Shot(main, shot)), count, scroll);
+            return faults.empty();
+        }, 30s);
+        return faults;
+    }
+
     Screen screen_;
     TempFolder temp_;
     std::unique_ptr<Program> program_;
@@ -462,10 +573,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
 
     // The next start keeps the gear and brings the board back.
     clock.Step("4 restart");
-    program = Start("restarted");
-    const std::optional<WindowPlace> loginAgain = LoginWindowShowing("4-restart-login", true);
-    ASSERT_TRUE(loginAgain);
-    const std::optional<WindowPlace> restarted = LogIn(*loginAgain, peers.Password());
+    const std::optional<WindowPlace> restarted = StartLoggedIn(program, "4-restart", peers);
     ASSERT_TRUE(restarted);
     ExpectMainWindow(*restarted, "4-restart-main");
     EXPECT_TRUE(Eventually([&] {
@@ -612,6 +720,62 @@ TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
     }, 60s)) << "no failure dialog with its retry button and the failure hint: see update-failed";
     EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));
     EXPECT_TRUE(program_->Running());
+}
+
+// Six boards from the head search on a 1920 × 1200 screen: each keeps its full width with its book's
+// columns apart while the list scrolls to the sixth; the wheel scrolls it by 420 a notch; a click on the
+// sixth board's close glyph takes it away, and the next start restores the five others.
+TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClosed)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    clock.Step("log in");
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "six", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "six-main");
+
+    clock.Step("six boards");
+    Search(*main, "600000");
+    ASSERT_TRUE(ListsCodes(*main, 2, "six-2")) << "not the stock's and its bond's boards: see six-2";
+    int count = 2;
+    for (const char* code : kLoneStocks) {
+        Search(*main, code);
+        ++count;
+        ASSERT_TRUE(ListsCodes(*main, count, "six-" + std::to_string(count))) << code << ": see six-" << count;
+    }
+    const int end = EndScroll(*main, 6);
+    EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-boards"), IsEmpty()) << "see six-boards";
+
+    clock.Step("wheel");
+    const int middle = main->width / 2;
+    screen_.Input().Wheel(main->x + middle, main->y + 600, -1);
+    EXPECT_THAT(BoardsStandApart(*main, 6, end - 420, "six-wheel-back"), IsEmpty()) << "see six-wheel-back";
+    screen_.Input().Wheel(main->x + middle, main->y + 600, 1);
+    EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-wheel-end"), IsEmpty()) << "see six-wheel-end";
+
+    clock.Step("close the sixth");
+    screen_.ClickIn(*main, BoardLeft(5, end) + kCloseGlyph[0], kCloseGlyph[1]);
+    EXPECT_TRUE(ListsCodes(*main, 5, "six-closed")) << "the sixth board's code stays listed: see six-closed";
+    EXPECT_THAT(BoardsStandApart(*main, 5, EndScroll(*main, 5), "six-closed"), IsEmpty()) << "see six-closed";
+    CloseMain(*program, *main);
+    EXPECT_THAT(LocalStorage(), HasSubstr("\"SUBSCRIBE_QUOTE_LIST\": \"SH600000,"));
+    EXPECT_THAT(LocalStorage(), Not(HasSubstr(kLoneStocks[3])));
+
+    // Five boards come back, side by side from the list's start: a notch scrolls by 420, and the next one
+    // stops at the list's end, which five boards put nearer than six would.
+    clock.Step("restart");
+    const std::optional<WindowPlace> restarted = StartLoggedIn(program, "six-restart", peers);
+    ASSERT_TRUE(restarted);
+    EXPECT_TRUE(ListsCodes(*restarted, 5, "six-restart")) << "see six-restart";
+    EXPECT_THAT(BoardsStandApart(*restarted, 5, 0, "six-restart"), IsEmpty()) << "see six-restart";
+    screen_.Input().Wheel(restarted->x + middle, restarted->y + 600, 1);
+    EXPECT_THAT(BoardsStandApart(*restarted, 5, 420, "six-restart-notch"), IsEmpty()) << "see six-restart-notch";
+    screen_.Input().Wheel(restarted->x + middle, restarted->y + 600, 1);
+    EXPECT_THAT(BoardsStandApart(*restarted, 5, EndScroll(*restarted, 5), "six-restart-end"), IsEmpty())
+        << "see six-restart-end";
+    CloseMain(*program, *restarted);
 }
 
 }  // namespace

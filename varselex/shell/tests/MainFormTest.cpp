@@ -80,10 +80,10 @@ std::vector<std::string> Containing(const std::vector<std::string>& lines, const
     return found;
 }
 
-// A page over the test code table whose saved list is list, loaded.
+// A page over the test code table whose saved list is list, loaded, with recording boards or real ones.
 class MainForm {
 public:
-    explicit MainForm(const std::wstring& list = L"", bool pixels = false) : page(pixels)
+    explicit MainForm(const std::wstring& list = L"", bool pixels = false, bool realBoards = false) : page(pixels, realBoards)
     {
         page.backends.market->SetCodeTable(CodeTable());
         RelateBond();
@@ -455,10 +455,8 @@ TEST(MainFormBoards, ClosingABoardRenumbersTheRestAndACloseOutsideOnlyUnfocuses)
 // the saved list.
 TEST(MainFormBoards, TheCloseGlyphInARealBoardsHeadClosesIt)
 {
-    MainFormPage page(false, true);
-    page.backends.market->SetCodeTable(CodeTable());
-    MainFormPage::Store(L"SUBSCRIBE_QUOTE_LIST", L"SH600000,SZ000001,SH600001,");
-    ASSERT_TRUE(page.Load());
+    MainForm form(L"SH600000,SZ000001,SH600001,", false, true);
+    MainFormPage& page = form.page;
     ASSERT_EQ(page.BoardCount(), 3);
     const Rect close = page.BoardPart(1, L".close");
     const Rect head = page.BoardPart(1, L".market-quotation-panel-head");
@@ -482,10 +480,8 @@ TEST(MainFormBoards, TheCloseGlyphInARealBoardsHeadClosesIt)
 // that another board shows scrolls to that board.
 TEST(MainFormBoards, RealBoardsScrollTheListToTheNewBoardAndByTheWheel)
 {
-    MainFormPage page(false, true);
-    page.backends.market->SetCodeTable(CodeTable());
-    MainFormPage::Store(L"SUBSCRIBE_QUOTE_LIST", L"SH600001,SH600002,SH600003,SH600004,SH600005,");
-    ASSERT_TRUE(page.Load());
+    MainForm form(L"SH600001,SH600002,SH600003,SH600004,SH600005,", false, true);
+    MainFormPage& page = form.page;
     ASSERT_EQ(page.BoardCount(), 5);
     ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
     page.harness.Type(L"600006");
