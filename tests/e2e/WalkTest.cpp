@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace varselex::e2e {
 namespace {
@@ -67,6 +68,7 @@ struct Box {
 // bar below, and the boards, 480 px wide each from the left, with their order books.
 constexpr int kTitleRowMiddle = 16;
 constexpr int kCloseFromRight = 22;
+constexpr int kMaximiseFromRight = 66;
 constexpr int kSettingsFromRight = 158;
 constexpr int kSearchField[] = {130, 52};
 constexpr Box kGearTitle{298, 40, 334, 66};
@@ -77,16 +79,24 @@ constexpr Box kBook{4, 142, 270, 612};
 constexpr Box kBesideBoards{1000, 200, 1270, 600};
 
 // The boards on a 1920 × 1200 screen: the page starts inside the window's 2 px frame; in a board, from its
-// left, the gaps between the order book's columns of labels, prices, volumes and changes, over the
-// book's rows, where no text reaches while a board has its full width; its close glyph in its head; the
+// left, the gaps between the order book's columns of labels, prices, volumes and changes, where no text
+// reaches while a board has its full width, down the book's rows from its top to the lines of the last
+// price and the day's figures (six with a convertible bond's line) above the window's bottom; its close
+// glyph in its head; the
 // board frames' border colours, without and with the focus; the head menu's row of subscribed codes and
 // the colours of their buttons.
 constexpr int kPageInset = 2;
-constexpr Box kColumnGaps[] = {{31, 150, 43, 1050}, {90, 150, 123, 1050}, {180, 150, 197, 1050}};
+constexpr std::pair<int, int> kColumnGaps[] = {{31, 43}, {90, 123}, {180, 197}};
+constexpr int kBookRowsTop = 150;
+constexpr int kBookRowsFromBottom = 150;
 constexpr int kCloseGlyph[] = {394, 86};
 constexpr Rgb kFrameEdge{0x1E, 0x2A, 0x36};
 constexpr Rgb kFocusEdge{0xE0, 0xA0, 0x30};
 constexpr int kEdgeRow = 400;
+// The list's scrollbar, 8 px above the status bar: its thumb and its track.
+constexpr int kScrollbarFromBottom = 34;
+constexpr Rgb kScrollThumb{0x3A, 0x4B, 0x5C};
+constexpr Rgb kScrollTrack{0x14, 0x1C, 0x24};
 constexpr int kSubscribedRow = 46;
 constexpr Rgb kSubscribed{0x2A, 0x3B, 0x4D};
 constexpr Rgb kSubscribedSelected{0x3A, 0x6E, 0xA5};
@@ -422,6 +432,21 @@ protected:
         return ShowsWithin(main, shot, [&](const PngImage& image) { return SubscribedCodes(image) == count; }, 30s);
     }
 
+    // Whether the page fills the shot of its window: the list's scrollbar runs along its bottom.
+    static bool PageFills(const PngImage& shot)
+    {
+        const int y = shot.Height() - kScrollbarFromBottom;
+        int bar = 0;
+        for (int x = 0; x < shot.Width(); ++x) {
+            const Rgb pixel = shot.At(x, y);
+            bar += Near(pixel, kScrollThumb.r, kScrollThumb.g, kScrollThumb.b, 2) ||
+                           Near(pixel, kScrollTrack.r, kScrollTrack.g, kScrollTrack.b, 2)
+                       ? 1
+                       : 0;
+        }
+        return bar > shot.Width() / 2;
+    }
+
     // Where board k's frame starts in the window with the list scrolled by scroll.
     static int BoardLeft(int board, int scroll) { return kPageInset + board * kBoardWidth - scroll; }
 
@@ -452,17 +477,17 @@ protected:
             if (shot.DifferingIn(left + kBook.left, kBook.top, left + kBook.right, kBook.bottom, {0, 0, 0}) < 2000) {
                 faults.push_back("board " + std::to_string(board) + " shows no book");
             }
-            for (const Box& gap : kColumnGaps) {
+            for (const auto& [gapLeft, gapRight] : kColumnGaps) {
                 int text = 0;
-                for (int y = gap.top; y < gap.bottom; ++y) {
-                    for (int x = left + gap.left; x < left + gap.right; ++x) {
+                for (int y = kBookRowsTop; y < shot.Height() - kBookRowsFromBottom; ++y) {
+                    for (int x = left + gapLeft; x < left + gapRight; ++x) {
                         const Rgb pixel = shot.At(x, y);
                         text += std::max({pixel.r, pixel.g, pixel.b}) > 90 ? 1 : 0;
                     }
                 }
                 if (text > 0) {
                     faults.push_back("board " + std::to_string(board) + ": text in the book's gap from x " +
-                                     std::to_string(gap.left) + " to " + std::to_string(gap.right));
+                                     std::to_string(gapLeft) + " to " + std::to_string(gapRight));
                 }
             }
         }
@@ -723,8 +748,9 @@ TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
 }
 
 // Six boards from the head search on a 1920 × 1200 screen: each keeps its full width with its book's
-// columns apart while the list scrolls to the sixth; the wheel scrolls it by 420 a notch; a click on the
-// sixth board's close glyph takes it away, and the next start restores the five others.
+// columns apart while the list scrolls to the sixth, in the maximised window and the restored one; the
+// wheel scrolls it by 420 a notch; a click on the sixth board's close glyph takes it away, and the next
+// start restores the five others.
 TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClosed)
 {
     StepClock clock;
@@ -754,6 +780,27 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
     EXPECT_THAT(BoardsStandApart(*main, 6, end - 420, "six-wheel-back"), IsEmpty()) << "see six-wheel-back";
     screen_.Input().Wheel(main->x + middle, main->y + 600, 1);
     EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-wheel-end"), IsEmpty()) << "see six-wheel-end";
+
+    // The maximise button restores the window to nine tenths of the screen: the boards keep their width
+    // and the list its scroll; pressed again, the window covers the screen as before.
+    clock.Step("restored window");
+    screen_.ClickIn(*main, main->width - kMaximiseFromRight, kTitleRowMiddle);
+    std::optional<WindowPlace> restored;
+    EXPECT_TRUE(Eventually([&] {
+        restored = screen_.Input().FindWindow(kMainTitle);
+        return restored && restored->width == main->width * 9 / 10;
+    }, 10s)) << "the window is not restored";
+    if (restored) {
+        EXPECT_TRUE(ShowsWithin(*restored, "six-restored", PageFills, 10s)) << "the page does not fill the restored window: see six-restored";
+        EXPECT_THAT(BoardsStandApart(*restored, 6, end, "six-restored"), IsEmpty()) << "see six-restored";
+        screen_.ClickIn(*restored, restored->width - kMaximiseFromRight, kTitleRowMiddle);
+    }
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<WindowPlace> place = screen_.Input().FindWindow(kMainTitle);
+        return place && place->width == main->width && place->x == main->x;
+    }, 10s)) << "the window does not cover the screen again";
+    EXPECT_TRUE(ShowsWithin(*main, "six-maximised", PageFills, 10s)) << "see six-maximised";
+    EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-maximised"), IsEmpty()) << "see six-maximised";
 
     clock.Step("close the sixth");
     screen_.ClickIn(*main, BoardLeft(5, end) + kCloseGlyph[0], kCloseGlyph[1]);
