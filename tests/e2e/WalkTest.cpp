@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varselex::e2e {
@@ -34,6 +35,7 @@ using norvane::tessel::test::TempFolder;
 using norvane::tools::WindowPlace;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr char kLoginTitle[] = "登录窗口";
 constexpr char kMainTitle[] = "行情查看器客户端";
@@ -74,6 +76,7 @@ struct Box {
 // bar below, and the boards, 480 px wide each from the left, with their order books.
 constexpr int kTitleRowMiddle = 16;
 constexpr int kCloseFromRight = 22;
+constexpr int kMaximiseFromRight = 66;
 constexpr int kSettingsFromRight = 158;
 constexpr int kSearchField[] = {130, 52};
 constexpr Box kGearTitle{298, 40, 334, 66};
@@ -82,6 +85,32 @@ constexpr int kBoardWidth = 480;
 constexpr Box kBook{4, 142, 270, 612};
 // The page beside the boards, where nothing is drawn.
 constexpr Box kBesideBoards{1000, 200, 1270, 600};
+
+// The boards on a 1920 × 1200 screen: the page starts inside the window's 2 px frame; in a board, from its
+// left, the gaps between the order book's columns of labels, prices, volumes and changes, where no text
+// reaches while a board has its full width, down the book's rows from its top to the lines of the last
+// price and the day's figures (six with a convertible bond's line) above the window's bottom; its close
+// glyph in its head; the
+// board frames' border colours, without and with the focus; the head menu's row of subscribed codes and
+// the colours of their buttons.
+constexpr int kPageInset = 2;
+constexpr std::pair<int, int> kColumnGaps[] = {{31, 43}, {90, 123}, {180, 197}};
+constexpr int kBookRowsTop = 150;
+constexpr int kBookRowsFromBottom = 150;
+constexpr int kCloseGlyph[] = {394, 86};
+constexpr Rgb kFrameEdge{0x1E, 0x2A, 0x36};
+constexpr Rgb kFocusEdge{0xE0, 0xA0, 0x30};
+constexpr int kEdgeRow = 400;
+// The list's scrollbar, 8 px above the status bar: its thumb and its track.
+constexpr int kScrollbarFromBottom = 34;
+constexpr Rgb kScrollThumb{0x3A, 0x4B, 0x5C};
+constexpr Rgb kScrollTrack{0x14, 0x1C, 0x24};
+constexpr int kSubscribedRow = 46;
+constexpr Rgb kSubscribed{0x2A, 0x3B, 0x4D};
+constexpr Rgb kSubscribedSelected{0x3A, 0x6E, 0xA5};
+// Stocks of the feed's universe that no bond relates to, so that each search brings one board; the first
+// search's stock brings its bond's board too.
+constexpr const char* kLoneStocks[] = {"600027", "600165", "600169", "600180"};
 
 // The settings box (750 × 570) and its confirmation (360 × 142), each centred in the main window: the
 // subscription tab, the tenth gear's check box, the save button and the confirmation's button.
@@ -218,6 +247,18 @@ protected:
         }, 30s);
         EXPECT_TRUE(shown) << "the login page" << (picture ? " with its picture" : "") << " within 30 s: see " << shot;
         return login;
+    }
+
+    // Starts the program as name and logs in once its login window shows the server's picture; the main
+    // window.
+    std::optional<WindowPlace> StartLoggedIn(std::unique_ptr<Program>& program, const std::string& name, const Peers& peers)
+    {
+        program = Start(name);
+        const std::optional<WindowPlace> login = LoginWindowShowing(name + "-login", true);
+        if (!login) {
+            return std::nullopt;
+        }
+        return LogIn(*login, peers.Password());
     }
 
     // Types into the login window's fields, as a user does, emptying each first, and presses Enter.
@@ -411,6 +452,100 @@ protected:
         return main;
     }
 
+    // The head menu's buttons of subscribed codes in the shot: runs of their colours 40 px long or more.
+    static int SubscribedCodes(const PngImage& shot)
+    {
+        int codes = 0;
+        int run = 0;
+        for (int x = 300; x < shot.Width(); ++x) {
+            const Rgb pixel = shot.At(x, kSubscribedRow);
+            const bool button = Near(pixel, kSubscribed.r, kSubscribed.g, kSubscribed.b, 4) ||
+                                Near(pixel, kSubscribedSelected.r, kSubscribedSelected.g, kSubscribedSelected.b, 4);
+            run = button ? run + 1 : 0;
+            codes += run == 40 ? 1 : 0;
+        }
+        return codes;
+    }
+
+    // Waits until the head menu lists that many codes, within 30 s.
+    bool ListsCodes(const WindowPlace& main, int count, const std::string& shot)
+    {
+        return ShowsWithin(main, shot, [&](const PngImage& image) { return SubscribedCodes(image) == count; }, 30s);
+    }
+
+    // Whether the page fills the shot of its window: the list's scrollbar runs along its bottom.
+    static bool PageFills(const PngImage& shot)
+    {
+        const int y = shot.Height() - kScrollbarFromBottom;
+        int bar = 0;
+        for (int x = 0; x < shot.Width(); ++x) {
+            const Rgb pixel = shot.At(x, y);
+            bar += Near(pixel, kScrollThumb.r, kScrollThumb.g, kScrollThumb.b, 2) ||
+                           Near(pixel, kScrollTrack.r, kScrollTrack.g, kScrollTrack.b, 2)
+                       ? 1
+                       : 0;
+        }
+        return bar > shot.Width() / 2;
+    }
+
+    // Where board k's frame starts in the window with the list scrolled by scroll.
+    static int BoardLeft(int board, int scroll) { return kPageInset + board * kBoardWidth - scroll; }
+
+    // The list's greatest scroll with count boards: their row less the page's width inside the frame.
+    static int EndScroll(const WindowPlace& main, int count) { return count * kBoardWidth - (main.width - 2 * kPageInset); }
+
+    // Every board of the count, with the list scrolled by scroll, stands at its full width: its frame's
+    // borders lie where a row of 480 px boards puts them, wherever they show; the board's book has been
+    // drawn, and no text of a board that shows whole reaches into the gaps between its book's columns.
+    static std::vector<std::string> BoardsApart(const PngImage& shot, int count, int scroll)
+    {
+        std::vector<std::string> faults;
+        if (!shot.IsRead()) {
+            return {"no shot"};
+        }
+        for (int board = 0; board < count; ++board) {
+            const int left = BoardLeft(board, scroll);
+            for (const int edge : {left, left + kBoardWidth - 1}) {
+                const Rgb pixel = shot.At(edge, kEdgeRow);
+                if (edge >= 0 && edge < shot.Width() && !Near(pixel, kFrameEdge.r, kFrameEdge.g, kFrameEdge.b, 4) &&
+                    !Near(pixel, kFocusEdge.r, kFocusEdge.g, kFocusEdge.b, 4)) {
+                    faults.push_back("board " + std::to_string(board) + " has no border at x " + std::to_string(edge));
+                }
+            }
+            if (left < 0 || left + kBoardWidth > shot.Width()) {
+                continue;
+            }
+            if (shot.DifferingIn(left + kBook.left, kBook.top, left + kBook.right, kBook.bottom, {0, 0, 0}) < 2000) {
+                faults.push_back("board " + std::to_string(board) + " shows no book");
+            }
+            for (const auto& [gapLeft, gapRight] : kColumnGaps) {
+                int text = 0;
+                for (int y = kBookRowsTop; y < shot.Height() - kBookRowsFromBottom; ++y) {
+                    for (int x = left + gapLeft; x < left + gapRight; ++x) {
+                        const Rgb pixel = shot.At(x, y);
+                        text += std::max({pixel.r, pixel.g, pixel.b}) > 90 ? 1 : 0;
+                    }
+                }
+                if (text > 0) {
+                    faults.push_back("board " + std::to_string(board) + ": text in the book's gap from x " +
+                                     std::to_string(gapLeft) + " to " + std::to_string(gapRight));
+                }
+            }
+        }
+        return faults;
+    }
+
+    // Waits until the boards stand apart as BoardsApart reads them, within 30 s; what it read last.
+    std::vector<std::string> BoardsStandApart(const WindowPlace& main, int count, int scroll, const std::string& shot)
+    {
+        std::vector<std::string> faults;
+        Eventually([&] {
+            faults = BoardsApart(PngImage(screen_.Shot(main, shot)), count, scroll);
+            return faults.empty();
+        }, 30s);
+        return faults;
+    }
+
     Screen screen_;
     TempFolder temp_;
     std::unique_ptr<Program> program_;
@@ -504,10 +639,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
 
     // The next start keeps the gear and brings the board back.
     clock.Step("4 restart");
-    program = Start("restarted");
-    const std::optional<WindowPlace> loginAgain = LoginWindowShowing("4-restart-login", true);
-    ASSERT_TRUE(loginAgain);
-    const std::optional<WindowPlace> restarted = LogIn(*loginAgain, peers.Password());
+    const std::optional<WindowPlace> restarted = StartLoggedIn(program, "4-restart", peers);
     ASSERT_TRUE(restarted);
     ExpectMainWindow(*restarted, "4-restart-main");
     EXPECT_TRUE(Eventually([&] {
@@ -785,6 +917,84 @@ TEST_F(WalkTest, TheRunScriptsOfferedUpdateReachesTheStandInUpdater)
     EXPECT_THAT(run.WaitForLine("arguments=", 10s), ::testing::Optional(HasSubstr("folder=" + folder.string())));
     EXPECT_EQ(run.Wait(60s), 0) << ReadFile(temp_.Path() / "run-errors.txt");
     EXPECT_FALSE(fs::exists(folder / "update.exe"));
+}
+
+// Six boards from the head search on a 1920 × 1200 screen: each keeps its full width with its book's
+// columns apart while the list scrolls to the sixth, in the maximised window and the restored one; the
+// wheel scrolls it by 420 a notch; a click on the sixth board's close glyph takes it away, and the next
+// start restores the five others.
+TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClosed)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    clock.Step("log in");
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "six", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "six-main");
+
+    clock.Step("six boards");
+    Search(*main, "600000");
+    ASSERT_TRUE(ListsCodes(*main, 2, "six-2")) << "not the stock's and its bond's boards: see six-2";
+    int count = 2;
+    for (const char* code : kLoneStocks) {
+        Search(*main, code);
+        ++count;
+        ASSERT_TRUE(ListsCodes(*main, count, "six-" + std::to_string(count))) << code << ": see six-" << count;
+    }
+    const int end = EndScroll(*main, 6);
+    EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-boards"), IsEmpty()) << "see six-boards";
+
+    clock.Step("wheel");
+    const int middle = main->width / 2;
+    screen_.Input().Wheel(main->x + middle, main->y + 600, -1);
+    EXPECT_THAT(BoardsStandApart(*main, 6, end - 420, "six-wheel-back"), IsEmpty()) << "see six-wheel-back";
+    screen_.Input().Wheel(main->x + middle, main->y + 600, 1);
+    EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-wheel-end"), IsEmpty()) << "see six-wheel-end";
+
+    // The maximise button restores the window to nine tenths of the screen: the boards keep their width
+    // and the list its scroll; pressed again, the window covers the screen as before.
+    clock.Step("restored window");
+    screen_.ClickIn(*main, main->width - kMaximiseFromRight, kTitleRowMiddle);
+    std::optional<WindowPlace> restored;
+    EXPECT_TRUE(Eventually([&] {
+        restored = screen_.Input().FindWindow(kMainTitle);
+        return restored && restored->width == main->width * 9 / 10;
+    }, 10s)) << "the window is not restored";
+    if (restored) {
+        EXPECT_TRUE(ShowsWithin(*restored, "six-restored", PageFills, 10s)) << "the page does not fill the restored window: see six-restored";
+        EXPECT_THAT(BoardsStandApart(*restored, 6, end, "six-restored"), IsEmpty()) << "see six-restored";
+        screen_.ClickIn(*restored, restored->width - kMaximiseFromRight, kTitleRowMiddle);
+    }
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<WindowPlace> place = screen_.Input().FindWindow(kMainTitle);
+        return place && place->width == main->width && place->x == main->x;
+    }, 10s)) << "the window does not cover the screen again";
+    EXPECT_TRUE(ShowsWithin(*main, "six-maximised", PageFills, 10s)) << "see six-maximised";
+    EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-maximised"), IsEmpty()) << "see six-maximised";
+
+    clock.Step("close the sixth");
+    screen_.ClickIn(*main, BoardLeft(5, end) + kCloseGlyph[0], kCloseGlyph[1]);
+    EXPECT_TRUE(ListsCodes(*main, 5, "six-closed")) << "the sixth board's code stays listed: see six-closed";
+    EXPECT_THAT(BoardsStandApart(*main, 5, EndScroll(*main, 5), "six-closed"), IsEmpty()) << "see six-closed";
+    CloseMain(*program, *main);
+    EXPECT_THAT(LocalStorage(), HasSubstr("\"SUBSCRIBE_QUOTE_LIST\": \"SH600000,"));
+    EXPECT_THAT(LocalStorage(), Not(HasSubstr(kLoneStocks[3])));
+
+    // Five boards come back, side by side from the list's start: a notch scrolls by 420, and the next one
+    // stops at the list's end, which five boards put nearer than six would.
+    clock.Step("restart");
+    const std::optional<WindowPlace> restarted = StartLoggedIn(program, "six-restart", peers);
+    ASSERT_TRUE(restarted);
+    EXPECT_TRUE(ListsCodes(*restarted, 5, "six-restart")) << "see six-restart";
+    EXPECT_THAT(BoardsStandApart(*restarted, 5, 0, "six-restart"), IsEmpty()) << "see six-restart";
+    screen_.Input().Wheel(restarted->x + middle, restarted->y + 600, 1);
+    EXPECT_THAT(BoardsStandApart(*restarted, 5, 420, "six-restart-notch"), IsEmpty()) << "see six-restart-notch";
+    screen_.Input().Wheel(restarted->x + middle, restarted->y + 600, 1);
+    EXPECT_THAT(BoardsStandApart(*restarted, 5, EndScroll(*restarted, 5), "six-restart-end"), IsEmpty())
+        << "see six-restart-end";
+    CloseMain(*program, *restarted);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::optional<Number> WholeNumber(const std::string& text, Number low, Number hi
 
 const std::set<std::string>& BoardFlags()
 {
-    static const std::set<std::string> flags{"--dump"};
+    static const std::set<std::string> flags{"--dump", "--boxes"};
     return flags;
 }
 
@@ -45,6 +45,7 @@ std::optional<BoardOptions> ReadBoardOptions(const RenderArguments& arguments, s
 {
     BoardOptions board;
     board.dump = arguments.flags.contains("--dump");
+    board.boxes = arguments.flags.contains("--boxes");
     bool ticksGiven = false;
     for (const auto& [option, value] : arguments.options) {
         if (option == "--feed") {

@@ -32,12 +32,14 @@ struct BoardOptions {
     std::vector<AttributeItem> attributes;
     // Prints the document with its shadow content after the capture.
     bool dump = false;
+    // Prints the laid-out boxes of the texts that show after the capture.
+    bool boxes = false;
     // The seconds the window stays open, with the feed in real time, before the second PNG.
     std::optional<int> liveSeconds;
 };
 
 inline constexpr const char* kBoardUsage =
-    "[--feed sim [--seed N] [--ticks N]] [--storage KEY=VALUE]... [--attr SELECTOR:NAME=VALUE]... [--dump]\n"
+    "[--feed sim [--seed N] [--ticks N]] [--storage KEY=VALUE]... [--attr SELECTOR:NAME=VALUE]... [--dump] [--boxes]\n"
     "  [--live SECONDS (with --window)]";
 
 // The switches and the options with a value that BoardOptions come from.

@@ -1,5 +1,5 @@
 // varselex-render --root DIR --url /path/page.html --size WxH --png OUT.png [--window] [--input SCRIPT]
-//   [--feed sim [--seed N] [--ticks N]] [--storage KEY=VALUE]... [--attr SELECTOR:NAME=VALUE]... [--dump]
+//   [--feed sim [--seed N] [--ticks N]] [--storage KEY=VALUE]... [--attr SELECTOR:NAME=VALUE]... [--dump] [--boxes]
 //   [--live SECONDS]:
 // draws one of the program's pages with its real elements into a PNG, as tessel-render draws any page.
 //
@@ -15,7 +15,7 @@
 // input has run; the tool waits until what the attributes subscribed has reached the page before the
 // input, and what the ticks sent before the capture, so runs of the same seed draw the same pixels. --attr sets attributes on the first element each selector finds, shadow content
 // included, after the load and before the input, in the order given. --dump prints the document with
-// its shadow content after the capture. --live, with --window, runs the exchange in real time and keeps
+// its shadow content after the capture, --boxes the laid-out boxes of the texts that show. --live, with --window, runs the exchange in real time and keeps
 // the window open that many seconds after the PNG, then writes a second PNG with "-2" before the
 // extension.
 
@@ -26,6 +26,7 @@
 #include "tools/common/RenderTool.h"
 #include "tools/varselex-render/BoardOptions.h"
 #include "tools/common/SimulatedFeed.h"
+#include "tools/common/TextBoxes.h"
 
 #include "dataservice/service/DataService.h"
 #include "tesselcore/dom/Element.h"
@@ -97,9 +98,12 @@ bool AfterCapture(tools::RenderedPage& page, const tools::RenderArguments& argum
             return false;
         }
     }
-    if (board.dump) {
+    if (board.dump || board.boxes) {
         std::string dump;
-        if (!tools::RunOnWindow(page.window, [&] { dump = tools::DescribeDocument(page.document(), true); })) {
+        if (!tools::RunOnWindow(page.window, [&] {
+                dump = board.dump ? tools::DescribeDocument(page.document(), true) : std::string();
+                dump += board.boxes ? tools::DescribeTextBoxes(page.document()) : std::string();
+            })) {
             error = "the window did not answer in time";
             return false;
         }

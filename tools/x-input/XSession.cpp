@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 #include <thread>
@@ -212,6 +213,18 @@ bool XSession::Screenshot(const WindowPlace& place, const std::filesystem::path&
 void XSession::MoveTo(int x, int y) const
 {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::Wheel(int x, int y, int notches) const
+{
+    MoveTo(x, y);
+    // X reports the wheel as buttons 4 (away from the user) and 5 (towards).
+    const unsigned int button = notches < 0 ? 4 : 5;
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    }
     XSync(display_, False);
 }
 

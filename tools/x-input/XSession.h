@@ -56,6 +56,8 @@ public:
     // pointer for it any more.
     void MoveTo(int x, int y) const;
     void Click(int x, int y) const;
+    // The wheel turned at (x, y) of the screen by the notches: towards the user (down) when positive.
+    void Wheel(int x, int y, int notches) const;
     // Presses and releases the key of the X key name (such as "Return" or "BackSpace"); false for a name
     // that no key of the keyboard carries.
     bool Key(const std::string& name) const;

@@ -3,6 +3,7 @@
 // that move, and the server settings' confirmation laid out in its box, offscreen and in a window.
 #include "tools/varselex-render/tests/DumpTree.h"
 #include "tools/varselex-render/tests/RenderProgram.h"
+#include "tools/varselex-render/tests/TextBoxDump.h"
 
 #include "tesselcore/testsupport/PngImage.h"
 
@@ -11,9 +12,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 constexpr Rgb kGrow{0xFF, 0x5C, 0x5C};
 constexpr Rgb kDrop{0x39, 0xE3, 0x65};
@@ -165,6 +170,119 @@ std::vector<std::string> ServerConfirmation(const fs::path& png, bool window)
     return words;
 }
 
+// Stocks of the simulated universe (seed 7), in the order of the saved list.
+constexpr const char* kStocks[] = {"SH600000", "SZ000001", "SH600054", "SH600140", "SH600161", "SH600201"};
+// The board frames' border colours, of a board without and with the focus.
+constexpr Rgb kFrameEdge{0x1E, 0x2A, 0x36};
+constexpr Rgb kFocusEdge{0xE0, 0xA0, 0x30};
+// A row through the order books of the boards.
+constexpr int kBookRow = 400;
+
+std::string SavedList(int count)
+{
+    std::string list = "SUBSCRIBE_QUOTE_LIST=";
+    for (int board = 0; board < count; ++board) {
+        list += std::string(kStocks[board]) + ",";
+    }
+    return list;
+}
+
+// The main form of the given size with the first count stocks' boards restored and their step trades
+// on, and the boxes of its texts.
+std::vector<std::string> Boards(const fs::path& png, const std::string& size, int count, const std::vector<std::string>& more)
+{
+    std::vector<std::string> words{"--url", "/client/main-form.html", "--size", size, "--png", png.string(), "--feed", "sim",
+                                   "--seed", "7", "--ticks", "20", "--storage", SavedList(count),
+                                   "--storage", "DisplayTransactionByTransaction=1", "--boxes"};
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+bool FrameEdgeAt(const PngImage& image, int x)
+{
+    const Rgb pixel = image.At(x, kBookRow);
+    return Near(pixel, kFrameEdge.r, kFrameEdge.g, kFrameEdge.b, 2) || Near(pixel, kFocusEdge.r, kFocusEdge.g, kFocusEdge.b, 2);
+}
+
+// Each board of the list, scrolled by scroll, stands at its full width: its frame's left and right
+// borders lie where a row of boards of that width puts them, wherever they show.
+void ExpectFullWidthBoards(const PngImage& image, int count, int scroll)
+{
+    ASSERT_TRUE(image.IsRead());
+    for (int board = 0; board < count; ++board) {
+        for (const int edge : {board * kBoardWidth - scroll, (board + 1) * kBoardWidth - 1 - scroll}) {
+            if (edge >= 0 && edge < image.Width()) {
+                EXPECT_TRUE(FrameEdgeAt(image, edge)) << "board " << board << " has no border at x " << edge;
+            }
+        }
+    }
+}
+
+// The board's step trades and order queues shown: the main form's one board in a window 1280 wide.
+std::vector<std::string> QueueBoard(const fs::path& png, int height, bool window)
+{
+    std::vector<std::string> words{"--url", "/client/main-form.html", "--size", "1280x" + std::to_string(height),
+                                   "--png", png.string(), "--feed", "sim", "--seed", "7", "--ticks", "60",
+                                   "--storage", "SUBSCRIBE_QUOTE_LIST=SH600000,", "--storage", "DisplayTransactionByTransaction=1",
+                                   "--storage", "DisplayDelegateQueue=1", "--input", "click:#queue", "--boxes"};
+    if (window) {
+        words.push_back("--window");
+    }
+    return words;
+}
+
+// The board's step-trade volumes, coloured by the trade's side, at the right of its trade pane above the
+// order queues, top row first.
+std::vector<TextBox> TradeVolumes(const std::vector<TextBox>& texts)
+{
+    std::vector<TextBox> volumes;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(volumes), [](const TextBox& text) {
+        return text.box.left >= 400 && text.box.left < 470 && text.box.top > 118 && text.box.bottom < 500;
+    });
+    std::sort(volumes.begin(), volumes.end(), [](const TextBox& a, const TextBox& b) { return a.box.top < b.box.top; });
+    return volumes;
+}
+
+// 'r' for a rise-coloured pixel, 'g' for a fall-coloured one, else 0.
+char HueOf(const Rgb& pixel)
+{
+    if (pixel.r > pixel.g + 40) {
+        return 'r';
+    }
+    return pixel.g > pixel.r + 40 ? 'g' : 0;
+}
+
+// The pixels inside each trade row, between the midpoints to its neighbours, that bear the colour of a
+// neighbour's volume rather than its own: ink that spilt from one row into the next.
+int SpiltPixels(const PngImage& image, const std::vector<TextBox>& volumes)
+{
+    const auto centre = [&](std::size_t row) { return (volumes[row].box.top + volumes[row].box.bottom) / 2; };
+    const auto hueOf = [&](const TextBox& text) {
+        int rise = 0;
+        int fall = 0;
+        for (int y = static_cast<int>(text.shown.top); y < static_cast<int>(text.shown.bottom); ++y) {
+            for (int x = static_cast<int>(text.box.left); x < static_cast<int>(text.box.right); ++x) {
+                rise += HueOf(image.At(x, y)) == 'r' ? 1 : 0;
+                fall += HueOf(image.At(x, y)) == 'g' ? 1 : 0;
+            }
+        }
+        return rise >= fall ? 'r' : 'g';
+    };
+    int spilt = 0;
+    for (std::size_t row = 0; row < volumes.size(); ++row) {
+        const float top = row > 0 ? (centre(row - 1) + centre(row)) / 2 : volumes[row].box.top;
+        const float bottom = row + 1 < volumes.size() ? (centre(row) + centre(row + 1)) / 2 : volumes[row].box.bottom;
+        const char own = hueOf(volumes[row]);
+        for (int y = static_cast<int>(std::ceil(top)); y < static_cast<int>(bottom); ++y) {
+            for (int x = static_cast<int>(volumes[row].box.left); x <= static_cast<int>(volumes[row].box.right); ++x) {
+                const char hue = HueOf(image.At(x, y));
+                spilt += hue != 0 && hue != own ? 1 : 0;
+            }
+        }
+    }
+    return spilt;
+}
+
 class MainFormRender : public ::testing::Test {
 protected:
     const RenderProgram program{{0, 0}};
@@ -278,6 +396,217 @@ TEST_F(MainFormRender, AWindowServerConfirmationHoldsItsQuestionInItsBody)
         program.RenderKeeping(ServerConfirmation(png, true), png, "varselex-main-form-server-confirm-window.png");
     ASSERT_EQ(run.code, 0) << run.errors;
     ExpectQuestionInItsBody(png);
+}
+
+// Boards keep the width their settings give them, side by side in the list, which scrolls rather than
+// squeezing them; no text of the page runs into another at any count of boards, in the maximised window
+// of either screen or the restored one (nine tenths of it).
+TEST_F(MainFormRender, BoardsKeepTheirWidthAndTheirTextsApartAtEveryCount)
+{
+    struct Case {
+        std::string size;
+        int count;
+    };
+    std::vector<Case> cases;
+    for (const char* size : {"1920x1200", "1280x720"}) {
+        for (int count = 1; count <= 6; ++count) {
+            cases.push_back({size, count});
+        }
+    }
+    cases.push_back({"1728x1080", 6});
+    cases.push_back({"1152x648", 6});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size + " with " + std::to_string(c.count) + " boards");
+        const fs::path png = program.Work("boards.png");
+        const ProgramOutcome run = program.Render(Boards(png, c.size, c.count, {}));
+        ASSERT_EQ(run.code, 0) << run.errors;
+        const std::vector<TextBox> texts = ReadTextBoxes(run.output);
+        EXPECT_GT(texts.size(), 40u * static_cast<std::size_t>(std::min(c.count, 3)));
+        EXPECT_THAT(CrowdedTexts(texts), IsEmpty());
+        const PngImage image(png);
+        ExpectFullWidthBoards(image, c.count, 0);
+    }
+}
+
+// In a real X window six boards draw the offscreen pixels; the wheel scrolls the list by 420 a notch as
+// far as the sixth board, whose texts then show clear of each other; the restored window keeps them too.
+TEST_F(MainFormRender, AWindowOfSixBoardsScrollsToTheSixthWithItsTextsApart)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    const ProgramOutcome offscreen = program.Render(Boards(program.Work("offscreen.png"), "1920x1200", 6, {}));
+    ASSERT_EQ(offscreen.code, 0) << offscreen.errors;
+    const ProgramOutcome window = program.Render(Boards(program.Work("window.png"), "1920x1200", 6, {"--window"}));
+    ASSERT_EQ(window.code, 0) << window.errors;
+    const PngImage offscreenImage(program.Work("offscreen.png"));
+    const PngImage windowImage(program.Work("window.png"));
+    ASSERT_TRUE(offscreenImage.IsRead() && windowImage.IsRead());
+    int differing = 0;
+    for (int y = 0; y < 1200 - 28; ++y) {
+        for (int x = 0; x < 1920; ++x) {
+            differing += offscreenImage.At(x, y) == windowImage.At(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_THAT(CrowdedTexts(ReadTextBoxes(window.output)), IsEmpty());
+    ExpectFullWidthBoards(windowImage, 6, 0);
+
+    // Three notches go past the end: the list stops with the sixth board at its right edge.
+    const fs::path scrolled = program.Work("scrolled.png");
+    const ProgramOutcome wheeled =
+        program.Render(Boards(scrolled, "1920x1200", 6, {"--window", "--input", "wheel:900:600:120,wheel:900:600:120"}));
+    ASSERT_EQ(wheeled.code, 0) << wheeled.errors;
+    const std::vector<TextBox> texts = ReadTextBoxes(wheeled.output);
+    EXPECT_THAT(CrowdedTexts(texts), IsEmpty());
+    ExpectFullWidthBoards(PngImage(scrolled), 6, 840);
+    const ProgramOutcome end =
+        program.Render(Boards(scrolled, "1920x1200", 6, {"--window", "--input", "wheel:900:600:120,wheel:900:600:120,wheel:900:600:120"}));
+    ASSERT_EQ(end.code, 0) << end.errors;
+    const std::vector<TextBox> last = ReadTextBoxes(end.output);
+    EXPECT_THAT(CrowdedTexts(last), IsEmpty());
+    const PngImage endImage(scrolled);
+    const int farthest = 6 * kBoardWidth - static_cast<int>(endImage.Width());
+    ExpectFullWidthBoards(endImage, 6, farthest);
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const TextBox& text) { return text.text == "SH600201"; }))
+        << "the sixth board's code does not show";
+    fs::create_directories(fs::temp_directory_path() / "varselex-shots");
+    fs::copy_file(scrolled, fs::temp_directory_path() / "varselex-shots" / "main-form-six-scrolled.png",
+                  fs::copy_options::overwrite_existing);
+
+    const ProgramOutcome restored = program.Render(Boards(program.Work("restored.png"), "1728x1080", 6, {"--window"}));
+    ASSERT_EQ(restored.code, 0) << restored.errors;
+    EXPECT_THAT(CrowdedTexts(ReadTextBoxes(restored.output)), IsEmpty());
+    ExpectFullWidthBoards(PngImage(program.Work("restored.png")), 6, 0);
+}
+
+// With the order queues shown the step-trade rows get a share of the list too small for a line of their
+// text: each row clips its text, so no text runs into the next row, near 800 px of height as in a lower
+// window, offscreen and in a real X window, where a row's volume ink keeps to its own row.
+TEST_F(MainFormRender, QueueModeTradeRowsKeepTheirTextsInTheirRowsOffscreenAndInAWindow)
+{
+    for (const bool window : {false, true}) {
+        if (window && std::getenv("DISPLAY") == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        const ProgramOutcome near800 = program.Render(QueueBoard(program.Work("queue-800.png"), 800, window));
+        ASSERT_EQ(near800.code, 0) << near800.errors;
+        const std::vector<TextBox> texts = ReadTextBoxes(near800.output);
+        EXPECT_GE(TradeVolumes(texts).size(), 20u);
+        EXPECT_THAT(CrowdedTexts(texts), IsEmpty());
+
+        const fs::path low = program.Work("queue-720.png");
+        const ProgramOutcome lower = program.Render(QueueBoard(low, 720, window));
+        ASSERT_EQ(lower.code, 0) << lower.errors;
+        const std::vector<TextBox> lowTexts = ReadTextBoxes(lower.output);
+        const std::vector<TextBox> volumes = TradeVolumes(lowTexts);
+        EXPECT_GE(volumes.size(), 20u);
+        EXPECT_THAT(CrowdedTexts(lowTexts), IsEmpty());
+        const PngImage image(low);
+        ASSERT_TRUE(image.IsRead());
+        EXPECT_EQ(SpiltPixels(image, volumes), 0);
+    }
+}
+
+// Each board's head ends with the icon font's close glyph beside its buttons, drawn offscreen and in a
+// real X window; a click on it there takes the board away.
+TEST_F(MainFormRender, EveryBoardsHeadDrawsItsCloseGlyphAndAClickInAWindowClosesIt)
+{
+    constexpr const char* kCloseGlyph = "\xEE\x9A\xA6";
+    constexpr Rgb kHead{0x14, 0x1C, 0x24};
+    constexpr float kBoardsTop = 72;
+    for (const bool window : {false, true}) {
+        if (window && std::getenv("DISPLAY") == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        const fs::path png = program.Work("heads.png");
+        const ProgramOutcome run = program.Render(Boards(png, "1280x720", 2, window ? std::vector<std::string>{"--window"}
+                                                                                  : std::vector<std::string>{}));
+        ASSERT_EQ(run.code, 0) << run.errors;
+        const std::vector<TextBox> texts = ReadTextBoxes(run.output);
+        const PngImage image(png);
+        ASSERT_TRUE(image.IsRead());
+        std::vector<const TextBox*> glyphs;
+        for (const TextBox& text : texts) {
+            // The title bar's close button draws the same glyph above the boards.
+            if (text.text == kCloseGlyph && text.box.top >= kBoardsTop) {
+                glyphs.push_back(&text);
+            }
+        }
+        ASSERT_EQ(glyphs.size(), 2u);
+        for (int board = 0; board < 2; ++board) {
+            const TextBox& glyph = *glyphs[board];
+            const auto help = std::find_if(texts.begin(), texts.end(), [&](const TextBox& text) {
+                return text.text == "帮助" && text.box.left >= board * kBoardWidth && text.box.right <= (board + 1) * kBoardWidth;
+            });
+            ASSERT_NE(help, texts.end()) << board;
+            EXPECT_GT(glyph.box.left, help->box.right) << board;
+            EXPECT_LT(glyph.box.right, (board + 1) * kBoardWidth) << board;
+            EXPECT_NEAR((glyph.box.top + glyph.box.bottom) / 2, (help->box.top + help->box.bottom) / 2, 2) << board;
+            EXPECT_GT(image.DifferingIn(static_cast<int>(glyph.shown.left), static_cast<int>(glyph.shown.top),
+                                        static_cast<int>(glyph.shown.right), static_cast<int>(glyph.shown.bottom), kHead),
+                      10)
+                << "no glyph drawn on board " << board;
+        }
+    }
+    if (std::getenv("DISPLAY") == nullptr) {
+        return;
+    }
+    const ProgramOutcome closed =
+        program.Render(Boards(program.Work("closed.png"), "1280x720", 2, {"--window", "--dump", "--input", "click:.market-quotation-panel-close"}));
+    ASSERT_EQ(closed.code, 0) << closed.errors;
+    const std::unique_ptr<DumpNode> dump = ReadDump(closed.output);
+    const std::vector<const DumpNode*> boards = dump->FindAll("market-quotation-board");
+    ASSERT_EQ(boards.size(), 1u);
+    ExpectBoard(boards[0], "SZ000001");
+}
+
+// A search that finds nothing lists one row whose text stands on one line inside its 26 px, in the head
+// menu's search and in a board's code entry, offscreen and in a real X window: one band of light ink.
+TEST_F(MainFormRender, TheNoResultRowOfEitherSearchKeepsItsTextOnOneLineOffscreenAndInAWindow)
+{
+    constexpr const char* kNoResult = "暂无搜索结果";
+    for (const bool window : {false, true}) {
+        if (window && std::getenv("DISPLAY") == nullptr) {
+            continue;
+        }
+        for (const char* input : {".quick-macro-content-center-input", ".quick-macro-content-center-input1"}) {
+            SCOPED_TRACE(std::string(window ? "window " : "offscreen ") + input);
+            const fs::path png = program.Work("no-result.png");
+            std::vector<std::string> more{"--input", std::string("click:") + input + ",text:99999"};
+            if (window) {
+                more.push_back("--window");
+            }
+            const ProgramOutcome run = program.Render(Boards(png, "1280x720", 1, more));
+            ASSERT_EQ(run.code, 0) << run.errors;
+            std::vector<TextBox> row;
+            for (const TextBox& text : ReadTextBoxes(run.output)) {
+                if (text.text == kNoResult) {
+                    row.push_back(text);
+                }
+            }
+            ASSERT_EQ(row.size(), 1u);
+            EXPECT_THAT(CrowdedTexts(row), IsEmpty());
+            EXPECT_LE(row[0].box.GetHeight(), 26);
+            const PngImage image(png);
+            ASSERT_TRUE(image.IsRead());
+            int bands = 0;
+            bool inked = false;
+            // The lists' text colour, lighter than anything of the board below them.
+            for (int y = static_cast<int>(row[0].box.top) - 4; y < static_cast<int>(row[0].box.top) + 30; ++y) {
+                bool light = false;
+                for (int x = static_cast<int>(row[0].box.left); x < static_cast<int>(row[0].box.right); ++x) {
+                    const Rgb pixel = image.At(x, y);
+                    light = light || std::min({pixel.r, pixel.g, pixel.b}) > 200;
+                }
+                bands += light && !inked ? 1 : 0;
+                inked = light;
+            }
+            EXPECT_EQ(bands, 1);
+        }
+    }
 }
 
 }  // namespace

@@ -80,10 +80,10 @@ std::vector<std::string> Containing(const std::vector<std::string>& lines, const
     return found;
 }
 
-// A page over the test code table whose saved list is list, loaded.
+// A page over the test code table whose saved list is list, loaded, with recording boards or real ones.
 class MainForm {
 public:
-    explicit MainForm(const std::wstring& list = L"", bool pixels = false) : page(pixels)
+    explicit MainForm(const std::wstring& list = L"", bool pixels = false, bool realBoards = false) : page(pixels, realBoards)
     {
         page.backends.market->SetCodeTable(CodeTable());
         RelateBond();
@@ -473,6 +473,66 @@ TEST(MainFormBoards, ClosingABoardRenumbersTheRestAndACloseOutsideOnlyUnfocuses)
     EXPECT_TRUE(form.page.AddButtonSelected());
     EXPECT_THAT(Containing(form.page.Broadcasts(), "/send-delete-stock-code"), IsEmpty());
     EXPECT_THAT(form.page.HostCalls(), Contains("|close"));
+}
+
+// The real board's head holds the close glyph: a click on it removes the board, whose code then leaves
+// the saved list.
+TEST(MainFormBoards, TheCloseGlyphInARealBoardsHeadClosesIt)
+{
+    MainForm form(L"SH600000,SZ000001,SH600001,", false, true);
+    MainFormPage& page = form.page;
+    ASSERT_EQ(page.BoardCount(), 3);
+    const Rect close = page.BoardPart(1, L".close");
+    const Rect head = page.BoardPart(1, L".market-quotation-panel-head");
+    const Rect help = page.BoardPart(1, L"#help");
+    ASSERT_GT(close.GetWidth(), 0);
+    EXPECT_GE(close.left, help.right);
+    EXPECT_LE(close.right, head.right);
+    EXPECT_GE(close.top, head.top);
+    EXPECT_LE(close.bottom, head.bottom);
+    page.Broadcasts();
+    page.ClickAt(close);
+    EXPECT_THAT(Utf8(page.Attrs(L"param-key")), ElementsAre("600000SH", "600001SH"));
+    EXPECT_THAT(Utf8(page.Attrs(L"index")), ElementsAre("0", "1"));
+    EXPECT_THAT(Containing(page.Broadcasts(), "/send-delete-stock-code"), ElementsAre("/send-delete-stock-code SZ000001SZ"));
+    page.Unload();
+    EXPECT_EQ(Utf8(MainFormPage::Stored(L"SUBSCRIBE_QUOTE_LIST")), "SH600000,SH600001,");
+}
+
+// Real boards keep their 480 px side by side: a head search that adds the sixth scrolls the list so that
+// the new board shows whole at its right end, the wheel moves it by 420 at a time, and a code entered
+// that another board shows scrolls to that board.
+TEST(MainFormBoards, RealBoardsScrollTheListToTheNewBoardAndByTheWheel)
+{
+    MainForm form(L"SH600001,SH600002,SH600003,SH600004,SH600005,", false, true);
+    MainFormPage& page = form.page;
+    ASSERT_EQ(page.BoardCount(), 5);
+    ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
+    page.harness.Type(L"600006");
+    page.harness.KeyDown(L"13");
+    page.harness.harness().DrawFrame();
+    ASSERT_EQ(page.BoardCount(), 6);
+    const Rect list = page.harness.BoxOf(L".quotation-list").value_or(Rect());
+    std::vector<Rect> boards;
+    for (int board = 0; board < 6; ++board) {
+        boards.push_back(page.BoardPart(board, L".market-quotation-panel-frame"));
+        EXPECT_FLOAT_EQ(boards.back().GetWidth(), 480) << board;
+    }
+    EXPECT_FLOAT_EQ(page.ListScroll(), 6 * 480 - list.GetWidth());
+    EXPECT_FLOAT_EQ(page.BoardPart(5, L".market-quotation-panel-frame").right, list.right);
+    page.harness.Wheel(list.left + 100, list.top + 100, -120);
+    EXPECT_FLOAT_EQ(page.ListScroll(), 6 * 480 - list.GetWidth() - 420);
+    page.harness.Wheel(list.left + 100, list.top + 100, 120);
+    EXPECT_FLOAT_EQ(page.ListScroll(), 6 * 480 - list.GetWidth());
+
+    // A code that the first board shows, entered in the sixth board, scrolls back to the first.
+    page.ClickAt(page.BoardPart(5, L".quick-macro-content-center-input1"));
+    page.harness.Type(L"600001");
+    page.harness.KeyDown(L"13");
+    page.harness.harness().DrawFrame();
+    EXPECT_EQ(page.BoardCount(), 6);
+    EXPECT_FLOAT_EQ(page.ListScroll(), 0);
+    EXPECT_FLOAT_EQ(page.BoardPart(0, L".market-quotation-panel-frame").left, list.left);
 }
 
 TEST(MainFormBoards, ALastPriceReachesEveryBoardOfItsCode)
