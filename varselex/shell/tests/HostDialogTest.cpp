@@ -68,14 +68,17 @@ protected:
         GetWindowRect(window, &rect);
         return rect;
     }
-    // Waits until the dialog's thread has handled what was posted and injected before: the host's
-    // task queue runs after it.
+    // Waits until the dialog's thread has handled what was posted and injected before. Injected input
+    // becomes posted messages only when that thread next looks at its queue, which may be behind a task
+    // posted meanwhile: the second task runs after those messages.
     static void Sync(HostWindowBase& host)
     {
-        std::promise<void> ran;
-        std::future<void> done = ran.get_future();
-        host.PostHostTask([&ran] { ran.set_value(); });
-        done.wait();
+        for (int round = 0; round < 2; ++round) {
+            std::promise<void> ran;
+            std::future<void> done = ran.get_future();
+            host.PostHostTask([&ran] { ran.set_value(); });
+            done.wait();
+        }
     }
 };
 
