@@ -24,6 +24,29 @@ function(varselex_add_test)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 
+# varselex_add_window_test(NAME name TARGET program LABELS label... TIMEOUT seconds [SCREEN WxHxD]
+#                          [ARGS arg...] [ENVIRONMENT VAR=VALUE...] [PROPERTIES name value...])
+# Registers a run of a test program on a virtual X display of its own (run-with-display.sh, SCREEN or
+# its default size); a run whose tests all skipped themselves, with no display to be had, is skipped.
+function(varselex_add_window_test)
+  cmake_parse_arguments(WINDOW "" "NAME;TARGET;SCREEN;TIMEOUT" "LABELS;ARGS;ENVIRONMENT;PROPERTIES" ${ARGN})
+  add_test(NAME ${WINDOW_NAME}
+    COMMAND ${PROJECT_SOURCE_DIR}/platform/graphics/tests/run-with-display.sh $<TARGET_FILE:${WINDOW_TARGET}>
+      ${WINDOW_ARGS})
+  set_tests_properties(${WINDOW_NAME} PROPERTIES
+    LABELS "${WINDOW_LABELS}"
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+    TIMEOUT ${WINDOW_TIMEOUT}
+    ${WINDOW_PROPERTIES})
+  set(environment ${WINDOW_ENVIRONMENT})
+  if(WINDOW_SCREEN)
+    list(PREPEND environment XVFB_SCREEN=${WINDOW_SCREEN})
+  endif()
+  if(environment)
+    set_tests_properties(${WINDOW_NAME} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+endfunction()
+
 # varselex_add_benchmark(NAME name SOURCES file... [LIBRARIES target...] [SMOKE_ARGS arg...] [LABELS label...])
 # Builds one benchmark program (Google Benchmark or a small main that prints its figures) and
 # registers a one-shot smoke run of it in CTest, on the tiny size SMOKE_ARGS asks for, with no

@@ -170,6 +170,16 @@ std::vector<std::string> ServerConfirmation(const fs::path& png, bool window)
     return words;
 }
 
+// The server settings' confirmation drawn offscreen or in a window, its question in its body.
+void ExpectServerConfirmationWithItsQuestionInItsBody(const RenderProgram& program, bool window)
+{
+    const std::string name = window ? "server-confirm-window.png" : "server-confirm.png";
+    const fs::path png = program.Work(name);
+    const ProgramOutcome run = program.RenderKeeping(ServerConfirmation(png, window), png, "varselex-main-form-" + name);
+    ASSERT_EQ(run.code, 0) << run.errors;
+    ExpectQuestionInItsBody(png);
+}
+
 // Stocks of the simulated universe (seed 7), in the order of the saved list.
 constexpr const char* kStocks[] = {"SH600000", "SZ000001", "SH600054", "SH600140", "SH600161", "SH600201"};
 // The board frames' border colours, of a board without and with the focus.
@@ -379,11 +389,7 @@ TEST_F(MainFormRender, AWindowDrawsTheOffscreenPixelsAndLiveBooksMove)
 
 TEST_F(MainFormRender, TheServerConfirmationHoldsItsQuestionInItsBody)
 {
-    const fs::path png = program.Work("server-confirm.png");
-    const ProgramOutcome run =
-        program.RenderKeeping(ServerConfirmation(png, false), png, "varselex-main-form-server-confirm.png");
-    ASSERT_EQ(run.code, 0) << run.errors;
-    ExpectQuestionInItsBody(png);
+    ExpectServerConfirmationWithItsQuestionInItsBody(program, false);
 }
 
 TEST_F(MainFormRender, AWindowServerConfirmationHoldsItsQuestionInItsBody)
@@ -391,11 +397,7 @@ TEST_F(MainFormRender, AWindowServerConfirmationHoldsItsQuestionInItsBody)
     if (std::getenv("DISPLAY") == nullptr) {
         GTEST_SKIP() << "no X display";
     }
-    const fs::path png = program.Work("server-confirm-window.png");
-    const ProgramOutcome run =
-        program.RenderKeeping(ServerConfirmation(png, true), png, "varselex-main-form-server-confirm-window.png");
-    ASSERT_EQ(run.code, 0) << run.errors;
-    ExpectQuestionInItsBody(png);
+    ExpectServerConfirmationWithItsQuestionInItsBody(program, true);
 }
 
 // Boards keep the width their settings give them, side by side in the list, which scrolls rather than
