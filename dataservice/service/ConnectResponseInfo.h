@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace norvane::tessel::dataservice {
 
@@ -14,6 +16,9 @@ struct ConnectResponseInfo {
     std::int32_t value = 0;
     // NUL-terminated UTF-8; longer text is cut at 255 bytes.
     char message[256] = {};
+
+    // The message's UTF-8 bytes, up to its NUL.
+    std::string MessageText() const { return std::string(message, strnlen(message, sizeof message)); }
 };
 
 }  // namespace norvane::tessel::dataservice

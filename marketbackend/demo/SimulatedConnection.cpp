@@ -5,7 +5,6 @@
 #include <marlet/sim/Control.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -46,8 +45,7 @@ void ConnectToSimulatedExchange(DornMarketBackend& backend, const std::vector<Qu
         connected = connected || event->status == tolm::kConnected;
         levelTwoMarkets += event->status == 102 ? 1 : 0;
         if (event->market == 0 && event->status != tolm::kConnected) {
-            failure = " (code " + std::to_string(event->status) + ": " +
-                      std::string(event->message, strnlen(event->message, sizeof event->message)) + ")";
+            failure = " (code " + std::to_string(event->status) + ": " + event->MessageText() + ")";
         }
         changed.notify_all();
     });

@@ -11,7 +11,6 @@
 #include "varselex/bonds/BondTable.h"
 #include "varselex/login/WholeNumber.h"
 
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -135,8 +134,7 @@ void LoginElement::OnConnectEvent(std::shared_ptr<dataservice::ConnectResponseIn
     if (info == nullptr) {
         return;
     }
-    const std::wstring message =
-        Utility::ConvertString(std::string(info->message, strnlen(info->message, sizeof(info->message))));
+    const std::wstring message = Utility::ConvertString(info->MessageText());
     const bool levelSwitch = info->status == kLevelOne || info->status == kLevelTwo;
     if (info->market == 0 && !levelSwitch && info->status != kTradeDateChange && info->status != kConnected) {
         if (!message.empty()) {

@@ -11,7 +11,6 @@
 #include "varselex/bonds/BondTable.h"
 #include "varselex/shell/MainFormSupport.h"
 
-#include <cstring>
 #include <vector>
 
 namespace norvane::tessel::test {
@@ -89,7 +88,7 @@ void MainFormScript::OnConnectEvent(const std::shared_ptr<dataservice::ConnectRe
     // The market-data client's own codes (a site lost or back) change nothing on the page; the log
     // keeps them beside the program's other lines.
     if (info->market == 0 && info->status != kLevelOne && info->status != kLevelTwo && info->status != kTradeDateChange) {
-        TESSEL_LOG(Info) << Utility::ConvertString(std::string(info->message, strnlen(info->message, sizeof info->message)))
+        TESSEL_LOG(Info) << Utility::ConvertString(info->MessageText())
                          << L"(nError = " << info->status << L")";
         return;
     }
@@ -97,7 +96,7 @@ void MainFormScript::OnConnectEvent(const std::shared_ptr<dataservice::ConnectRe
         return;
     }
     if (info->status == kLevelOne || info->status == kLevelTwo) {
-        const std::wstring message = Utility::ConvertString(std::string(info->message));
+        const std::wstring message = Utility::ConvertString(info->MessageText());
         TESSEL_LOG(Info) << message;
         if (!HintsShown()) {
             return;
