@@ -426,6 +426,7 @@ void TcpCommClient::OnConnect()
 void TcpCommClient::OnClose()
 {
     impl_->heartbeatTimer.cancel();
+    impl_->accessTimer.cancel();
     impl_->reconnectTimer.cancel();
     impl_->scanTimer.cancel();
 }

@@ -4,6 +4,8 @@
 
 #include "CommClientFixture.h"
 
+#include <boost/asio/write.hpp>
+
 namespace norvane::tessel::comm::test {
 
 namespace {
@@ -209,6 +211,28 @@ TEST_F(TcpCommClientTest, ClosingAnswersTheRequestsStillWaitingWithOne)
     client.Request(pb::MI_GET_MINUTE_DATA, "", heard_.Replies());
     EXPECT_EQ(heard_.ReplyList().size(), 2u);
     EXPECT_EQ(heard_.States(), std::vector<bool>{true});
+}
+
+TEST_F(TcpCommClientTest, CloseDuringTheAccessExchangeDoesNotWaitForItsTimeOut)
+{
+    detail::CommTimings timings = detail::GetCommTimings();
+    timings.timeout = 30s;
+    detail::SetCommTimings(timings);
+    // A peer that accepts and never sends its challenge; its one push shows that the client is connected
+    // and waiting for the exchange.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::address_v4::loopback(), 0});
+    TcpCommClient client(ServerAddress(L"mute", "127.0.0.1", std::to_string(acceptor.local_endpoint().port()), "demo", "s3cret"));
+    client.SetPushEventHandler(heard_.Pushes());
+    client.Connect(heard_.Connections());
+    boost::asio::ip::tcp::socket peer = acceptor.accept();
+    boost::asio::write(peer, boost::asio::buffer(sim::ThPacket(321001, "connected")));
+    ASSERT_TRUE(heard_.WaitForPushes(1));
+
+    const Clock::time_point start = Clock::now();
+    client.Close();
+    EXPECT_LT(Clock::now() - start, 5s) << "Close waited for the access exchange to time out";
+    EXPECT_TRUE(heard_.Reports().empty());
 }
 
 TEST_F(TcpCommClientTest, CloseWithoutConnectReturnsAndASecondConnectIsIgnored)
