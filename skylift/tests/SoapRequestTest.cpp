@@ -1,5 +1,6 @@
-// What the helper's proxy puts on the wire: the exact request bytes and head, every operation's
-// request element, and how the bytes of a text become XML characters.
+// What the helper's proxy puts on the wire: the exact request bytes and head, the Host line by port
+// and the built-in endpoint, every operation's request element, and how the bytes of a text become
+// XML characters.
 
 #include "SoapCalls.h"
 
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sys/socket.h>
 #include <utility>
@@ -78,6 +81,105 @@ TEST(SoapRequest, DownLoadLargeFileSendsExactlyItsEnvelopeAndHead) {
 
 using Proxy = UpWellServiceSoapBindingProxy;
 using Children = std::vector<std::pair<std::string, std::string>>;
+
+// Takes a proxy's connection into the runtime's hooks: the endpoint it dials and the bytes it sends
+// are recorded, the answer comes from memory, and no socket is opened.
+class WireTap {
+public:
+    WireTap(Proxy& proxy, std::string answer) : answer_(std::move(answer)) {
+        proxy.user = this;
+        proxy.fopen = open;
+        proxy.fsend = send;
+        proxy.frecv = receive;
+        proxy.fclose = close;
+    }
+
+    std::string endpoint;
+    std::string host;
+    int port = 0;
+    std::string sent;
+
+    // What was sent up to the empty line that ends the head.
+    std::string head() const { return sent.substr(0, sent.find("\r\n\r\n") + 4); }
+
+private:
+    static WireTap& of(struct soap* context) { return *static_cast<WireTap*>(context->user); }
+
+    static SOAP_SOCKET open(struct soap* context, const char* endpoint, const char* host, int port) {
+        WireTap& tap = of(context);
+        tap.endpoint = endpoint;
+        tap.host = host;
+        tap.port = port;
+        // Valid to the runtime, but no descriptor, so that nothing reaches a real one if a path
+        // outside the tap's hooks touched it.
+        return -2;
+    }
+    static int send(struct soap* context, const char* bytes, std::size_t length) {
+        of(context).sent.append(bytes, length);
+        return SOAP_OK;
+    }
+    static std::size_t receive(struct soap* context, char* buffer, std::size_t length) {
+        WireTap& tap = of(context);
+        const std::size_t count = std::min(length, tap.answer_.size() - tap.read_);
+        std::memcpy(buffer, tap.answer_.data() + tap.read_, count);
+        tap.read_ += count;
+        return count;
+    }
+    static int close(struct soap*) { return SOAP_OK; }
+
+    std::string answer_;
+    std::size_t read_ = 0;
+};
+
+TEST(SoapRequest, TheHostLineNamesThePortUnlessItIsEighty) {
+    const struct {
+        std::string endpoint;
+        std::string host;
+        int port;
+        std::string hostLine;
+    } cases[] = {
+        {"http://update.varselex.test:80/Upwell/services/UpWellService", "update.varselex.test", 80,
+         "Host: update.varselex.test\r\n"},
+        {"http://update.varselex.test/Upwell/services/UpWellService", "update.varselex.test", 80,
+         "Host: update.varselex.test\r\n"},
+        {"http://update.varselex.test:8080/Upwell/services/UpWellService", "update.varselex.test", 8080,
+         "Host: update.varselex.test:8080\r\n"},
+        {"http://update.varselex.test:800/Upwell/services/UpWellService", "update.varselex.test", 800,
+         "Host: update.varselex.test:800\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        ServiceProxy proxy(c.endpoint);
+        WireTap tap(*proxy, returnAnswer("judgeDownloadIsSuccess", "2001"));
+        _ns1__judgeDownloadIsSuccess request;
+        _ns1__judgeDownloadIsSuccessResponse response;
+        ASSERT_EQ(proxy->judgeDownloadIsSuccess(&request, response), 0) << faultReport(proxy);
+        EXPECT_EQ(response.judgeDownloadIsSuccessReturn, "2001");
+        EXPECT_EQ(tap.host, c.host);
+        EXPECT_EQ(tap.port, c.port);
+        EXPECT_EQ(tap.head().substr(0, tap.head().find("User-Agent")),
+                  "POST /Upwell/services/UpWellService HTTP/1.1\r\n" + c.hostLine);
+    }
+}
+
+TEST(SoapRequest, AProxyWithoutAnEndpointSendsToTheBuiltInOne) {
+    Proxy proxy;
+    ASSERT_EQ(proxy.soap_endpoint, nullptr);
+    WireTap tap(proxy, returnAnswer("getReleaseNote", "bm90ZQ=="));
+    _ns1__getReleaseNote request;
+    request.versionNo = "1.2";
+    _ns1__getReleaseNoteResponse response;
+    ASSERT_EQ(proxy.getReleaseNote(&request, response), 0);
+    EXPECT_EQ(response.getReleaseNoteReturn, "bm90ZQ==");
+    EXPECT_EQ(tap.endpoint, "http://localhost:8080/Upwell/services/UpWellService");
+    EXPECT_EQ(tap.host, "localhost");
+    EXPECT_EQ(tap.port, 8080);
+    EXPECT_EQ(tap.head().substr(0, tap.head().find("User-Agent")),
+              "POST /Upwell/services/UpWellService HTTP/1.1\r\nHost: localhost:8080\r\n");
+    EXPECT_NE(tap.sent.find("<ns1:getReleaseNote><ns1:versionNo>1.2</ns1:versionNo></ns1:getReleaseNote>"),
+              std::string::npos)
+        << tap.sent;
+}
 
 // One operation called through the proxy: the request children it sends, and its answer as text.
 struct OperationCase {
