@@ -22,13 +22,16 @@ std::atomic<std::int32_t> downloadCount{0};
 
 }  // namespace
 
-ChunkedDownload::ChunkedDownload(const std::string& endpoint, const std::string& versionNo, std::string localPath)
-    : proxy_(endpoint), localPath_(std::move(localPath)) {
+ChunkedDownload::ChunkedDownload(const std::string& endpoint, const std::string& versionNo, std::string localPath,
+                                 Pause pause)
+    : proxy_(endpoint), localPath_(std::move(localPath)), pause_(std::move(pause)) {
     request_.versionNo = versionNo;
     request_.position = 0;
 }
 
 std::int32_t ChunkedDownload::downloadedBytes() { return downloadCount.load(); }
+
+void ChunkedDownload::sleep(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 
 int ChunkedDownload::run() {
     downloadCount.store(0);
@@ -60,7 +63,7 @@ int ChunkedDownload::run() {
                 break;
             }
             file.flush();
-            std::this_thread::sleep_for(chunkPause);
+            pause_(chunkPause);
             if (!exchange(chunkPause)) {
                 break;
             }
@@ -80,7 +83,7 @@ bool ChunkedDownload::exchange(std::chrono::milliseconds retryPause) {
         if (attempt == retries) {
             return false;
         }
-        std::this_thread::sleep_for(retryPause);
+        pause_(retryPause);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace skylift {
@@ -13,13 +14,20 @@ namespace skylift {
 // to a file that is created only once the first one arrived.
 class ChunkedDownload {
 public:
-    ChunkedDownload(const std::string& endpoint, const std::string& versionNo, std::string localPath);
+    // How the download waits before a request: the program sleeps, tests see the waits.
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+
+    ChunkedDownload(const std::string& endpoint, const std::string& versionNo, std::string localPath,
+                    Pause pause = sleep);
 
     // 1 when the last chunk arrived, else 0. The chunks received before a failure stay in the file.
     int run();
 
     // The bytes of the running download, or of the last one; one count per process.
     static std::int32_t downloadedBytes();
+
+    // The program's pause: the calling thread sleeps through it.
+    static void sleep(std::chrono::milliseconds wait);
 
 private:
     // Sends the request and reads its answer, retrying up to three times after the pause; false
@@ -30,6 +38,7 @@ private:
     _ns1__downLoadLargeFile request_;
     _ns1__downLoadLargeFileResponse response_;
     std::string localPath_;
+    Pause pause_;
 };
 
 }  // namespace skylift

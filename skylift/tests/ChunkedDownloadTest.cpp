@@ -1,10 +1,11 @@
 // The chunked download of Skylift::getInstallFile against UpWellPeer: the chunks it asks for and
-// writes, its retries, and the chunks it refuses.
+// writes, its retries and the waits before them, and the chunks it refuses.
 
 #include "Console.h"
 #include "Loopback.h"
 #include "SoapCalls.h"
 
+#include "skylift/ChunkedDownload.h"
 #include "skylift/Skylift.h"
 #include "skylift/sim/PeerProgram.h"
 #include "skylift/sim/UpWellPeer.h"
@@ -78,6 +79,28 @@ TEST_F(ChunkedDownloadTest, AFirstRequestThatFailsFourTimesTouchesNoFile) {
         ++reports;
     }
     EXPECT_EQ(reports, 4u) << console.err;
+}
+
+TEST_F(ChunkedDownloadTest, RetriesOfTheFirstRequestWaitThreeTenthsAndEveryLaterRequestOneTenth) {
+    peer.setPackage("hello world!", 5);
+    peer.script(1, Reply::close());
+    peer.script(2, Reply::close());
+    peer.script(5, Reply::fault("S:Server", "busy"));
+    // Each wait with the number of requests the peer had seen when it began.
+    std::vector<std::pair<std::chrono::milliseconds, std::size_t>> waits;
+    int result = -1;
+    console = captureConsole([&] {
+        result = ChunkedDownload(peer.endpoint(), "2.0", file, [&](std::chrono::milliseconds wait) {
+                     waits.emplace_back(wait, peer.requests().size());
+                 }).run();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(sim::PeerProgram::readFile(file), "hello world!");
+    EXPECT_EQ(positions(), (std::vector<std::string>{"0", "0", "0", "5", "10", "10"}));
+    using std::chrono::milliseconds;
+    EXPECT_EQ(waits, (std::vector<std::pair<milliseconds, std::size_t>>{
+                         {milliseconds(300), 1}, {milliseconds(300), 2}, {milliseconds(100), 3},
+                         {milliseconds(100), 4}, {milliseconds(100), 5}}));
 }
 
 TEST_F(ChunkedDownloadTest, AFileThatCannotBeCreatedEndsTheDownloadAfterTheFirstChunk) {
