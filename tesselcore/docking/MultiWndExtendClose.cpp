@@ -103,7 +103,8 @@ Query MakeFloatingPanel(Query& tab, const Query& window)
 
 void MultiWndExtendUtility::ProcessSelectWindow(Query& item, bool)
 {
-    Query tab = item.Closest(Dot(kTab));
+    // A set of several tabs, such as those a drop adds, selects its first: a row shows one window.
+    Query tab = item.Closest(Dot(kTab)).Eq(0);
     const Query row = ElementChildren(tab.Parent(L""));
     Query(row).RemoveClass(kSelected);
     row.Find(Dot(kLabel)).RemoveClass(kLabelActive);

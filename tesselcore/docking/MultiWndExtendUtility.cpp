@@ -9,6 +9,20 @@
 
 namespace norvane::tessel::ui {
 
+// The constants' definitions, so that the library exports them to callers that bind them to references.
+const int MultiWndExtendUtility::iThresholdWidth;
+const int MultiWndExtendUtility::iMinThresholdWidth;
+const int MultiWndExtendUtility::fMinWidht;
+const int MultiWndExtendUtility::fMinHeight;
+const int MultiWndExtendUtility::iExternalWidth;
+const int MultiWndExtendUtility::iExternalHeight;
+const int MultiWndExtendUtility::iIndicatorWidht;
+const int MultiWndExtendUtility::iIndicatorHeight;
+const int MultiWndExtendUtility::iTabsRightSpaceWidth;
+const int MultiWndExtendUtility::iMargin;
+const bool MultiWndExtendUtility::bIsShowDebug;
+const bool MultiWndExtendUtility::bIsReleaseVersions;
+
 namespace {
 
 using namespace detail::extend;

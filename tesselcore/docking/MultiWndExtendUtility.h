@@ -103,7 +103,7 @@ public:
                                     HitTestWindowResult& result, Query& layout);
     // Takes the window of the title item out of its panel, collapsing what it leaves empty.
     static void ProcessCloseWindow(ObjectLocalPtr<dom::Document>& document, Query& item);
-    // Makes the title item's window the visible one of its panel.
+    // Makes the window of the set's first title item the visible one of its panel.
     static void ProcessSelectWindow(Query& item, bool unused);
     // Moves the title item's window alone into a floating dockable dialog, at offset unless it is
     // (-100, -100).

@@ -32,6 +32,8 @@ constexpr const wchar_t* kDockLayout =
     L"{\"layout\":\"window\",\"items\":[{\"id\":\"a\",\"name\":\"A\"}]},"
     L"{\"layout\":\"window\",\"items\":[{\"id\":\"b\",\"name\":\"B\"}]}]}";
 constexpr const wchar_t* kPoppedOut = L"{\"width\":400,\"height\":300,\"items\":[{\"id\":\"c\",\"name\":\"C\"}]}";
+constexpr const wchar_t* kPoppedOutTabs =
+    L"{\"width\":400,\"height\":300,\"items\":[{\"id\":\"c\",\"name\":\"C\"},{\"id\":\"d\",\"name\":\"D\"}]}";
 constexpr float kPoppedOutX = 300;
 constexpr float kPoppedOutY = 200;
 
@@ -68,7 +70,7 @@ void DialogExtendDockScript::OnLoad()
 {
     ObjectLocalPtr<dom::Document> document = GetDocument();
     layout_.emplace(Query(document, L"#layout")).Build(document, &MakeGalleryWindow, kDockLayout);
-    layout_->AddWindow(kPoppedOut);
+    layout_->AddWindow(twoTabs_ ? kPoppedOutTabs : kPoppedOut);
     Query(document, L"#window-c").Closest(L".tessel-ui-dialog-extend").Offset(tessel::Offset(kPoppedOutX, kPoppedOutY));
 }
 

@@ -24,13 +24,18 @@ protected:
 
 // The gallery's docking page: a layout of the panels "A" and "B" side by side in the 1000 x 700 main
 // frame, and the window "C" popped out of it into a resizable 400 x 300 dialog at (300, 200), to be
-// dragged back in or resized. The script owns the layout control, so that it lives as long as the page.
+// dragged back in or resized; with two tabs, the window "D" is the dialog's second tab. The script owns
+// the layout control, so that it lives as long as the page.
 class DialogExtendDockScript : public tessel::Script {
+public:
+    explicit DialogExtendDockScript(bool twoTabs = false) : twoTabs_(twoTabs) {}
+
 protected:
     void OnLoad() override;
     void OnUnload() override;
 
 private:
+    bool twoTabs_;
     std::optional<tessel::ui::MultiWndExtend> layout_;
 };
 

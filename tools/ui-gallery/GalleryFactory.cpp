@@ -30,6 +30,7 @@ const std::map<std::wstring, std::function<Script*()>>& Scripts()
         {L"gallery/dialog", [] { return new DialogScript; }},
         {L"gallery/dialog-extend", [] { return new DialogExtendScript; }},
         {L"gallery/dialog-extend-dock", [] { return new DialogExtendDockScript; }},
+        {L"gallery/dialog-extend-dock-tabs", [] { return new DialogExtendDockScript(true); }},
         {L"gallery/dialog-extend-modal", [] { return new DialogExtendModalScript; }},
         {L"gallery/hint", [] { return new HintScript; }},
         {L"gallery/index", [] { return new IndexScript; }},

@@ -152,10 +152,11 @@ DropTarget LayoutDrag::HitTest(const Query& layoutTarget, float x, float y, cons
         const Rect rowBox = row.OffsetRect();
         const Query last = row.Children(Dot(kTab)).Eq(-1);
         if (geometry::Inside(rowBox, x, y) && last != dragged) {
+            // The row of a panel without tabs takes the drop whole, into that panel.
             DropTarget hit;
             hit.zone = AfterTab;
-            hit.target = last;
-            hit.rect = {last.OffsetRect().right + 1, rowBox.top, rowBox.right, rowBox.bottom};
+            hit.target = last ? last : panel;
+            hit.rect = {last ? last.OffsetRect().right + 1 : rowBox.left, rowBox.top, rowBox.right, rowBox.bottom};
             return hit;
         }
         const Query content = panel.Children(Dot(kContent));

@@ -11,6 +11,7 @@ namespace norvane::tessel::ui::detail::multiwnd {
 // Where a window dragged over the simple multi-window layout would go.
 enum DropZone { None = 0, BeforeTab = 1, AfterTab = 2, EmptyLayout = 3, Top = 4, Right = 5, Bottom = 6, Left = 7 };
 
+// The target of BeforeTab and AfterTab is a tab, or for AfterTab over a row without tabs that row's panel.
 struct DropTarget {
     int zone = None;
     Query target;

@@ -132,9 +132,21 @@ void SelectTitleItem(const Query& node)
 
 void JoinBesideTab(const Query& tabs, const Query& windows, const Query& target, bool after)
 {
-    const int index = IndexInParent(target);
     Query moved = tabs;
     moved.RemoveClass(kGrow);
+    if (target.HasClass(kPanel)) {
+        // A panel without tabs takes the tabs and their windows as its own.
+        target.Children(Dot(kPanelTitle)).Children(Dot(kTitleRow)).Append(moved);
+        ContentOf(target).Append(windows);
+        if (moved.GetLength() == 1) {
+            moved.AddClass(std::wstring(kGrow) + L" " + kSelected);
+            Query(windows).Show();
+        }
+        SelectTitleItem(moved.Eq(0));
+        Query(target).Focus();
+        return;
+    }
+    const int index = IndexInParent(target);
     Query beside = target;
     Query window = ElementChildren(ContentOf(target.Closest(Dot(kPanel)))).Eq(index);
     if (after) {

@@ -51,7 +51,8 @@ int IndexInParent(const Query& node);
 void SelectTitleItem(const Query& node);
 
 // Moves the tabs, in order, before or after the tab target and their windows before or after target's
-// window, selects the first moved tab and focuses target's panel.
+// window, selects the first moved tab and focuses target's panel. A target that is a panel without
+// tabs takes them and their windows as its own.
 void JoinBesideTab(const Query& tabs, const Query& windows, const Query& target, bool after);
 
 // Closes the tab that holds node and its window: a floating panel's last closes its dialog, a docked

@@ -126,7 +126,7 @@ void WindowInsertion::JoinPanel()
     const Query items = target_.Find(Dot(kTab));
     Query last = items.Eq(items.GetLength() < 2 ? 0 : items.GetLength() - 1);
     const int index = MultiWndExtendUtility::GetTitleItemIndex(last);
-    const Query windows = ElementChildren(ContentOf(last.Closest(Dot(kPanel))));
+    const Query windows = ElementChildren(ContentOf(target_));
     Query tabs;
     if (!dragged_.Find(Dot(kTitleRow))) {
         dragged_.RemoveClass(kGrow);
@@ -135,15 +135,24 @@ void WindowInsertion::JoinPanel()
         ElementChildren(dragged_).RemoveClass(kGrow);
         tabs = ElementChildren(dragged_).Find(Dot(kTab));
     }
-    last.After(tabs).RemoveClass(kGrow);
-    windows.Eq(index).After(content_);
+    Query row = TitleRowOf(target_);
+    if (last) {
+        last.After(tabs).RemoveClass(kGrow);
+        windows.Eq(index).After(content_);
+    } else {
+        // A panel without tabs takes the tabs and their windows as its own; its resize element stays last.
+        row.Append(tabs).Append(row.Children(Dot(kResizeElement)));
+        if (tabs.GetLength() == 1) {
+            tabs.AddClass(kGrow);
+        }
+        ContentOf(target_).Append(content_);
+    }
     MultiWndExtendUtility::ProcessSelectWindow(tabs, false);
-    Query rows = last.Closest(Dot(kTitleRow));
-    MultiWndExtendUtility::TabsLayoutChange(rows);
+    MultiWndExtendUtility::TabsLayoutChange(row);
     dragged_.Closest(Dot(kPanel)).Focus();
     BindCloseHover(target_.Find(Dot(kClose)));
-    if (windows) {
-        TitleOf(windows.Eq(0).Closest(Dot(kPanel))).Show();
+    if (ElementChildren(ContentOf(target_)).GetLength() > 1) {
+        TitleOf(target_).Show();
     }
     target_.Focus();
 }

@@ -2,6 +2,7 @@
 #include "tesselcore/dom/CustomEvent.h"
 
 #include "DragPage.h"
+#include "PanelState.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST(DialogDockTest, TheFeedbackFollowsTheKindAndTheRefusal)
 
 // Opens the layout with a popped-out panel "C"; the body notes every "/agency-message" with the
 // relay's "multi-wnd-change" at that time.
-void OpenDocking(DragPage& page, const std::wstring& layout)
+void OpenDocking(DragPage& page, const std::wstring& layout, bool twoTabs = false)
 {
     ASSERT_TRUE(page.LoadLayout(layout));
     page.Act([journal = page.harness().journal](const DocumentHandle& document) {
@@ -223,7 +224,7 @@ void OpenDocking(DragPage& page, const std::wstring& layout)
             journal->Write("agency-message at " + Utility::ConvertString(relay.Attr(L"multi-wnd-change")));
         });
     });
-    page.PopOut();
+    page.PopOut(twoTabs);
     page.Heard();
 }
 
@@ -310,6 +311,49 @@ TEST(DockingTest, APoppedOutPanelDocksAtTheAcceptedZone)
             EXPECT_EQ(docked.right, 1000);
             EXPECT_NEAR(docked.left, 502, 4);
         }
+    }
+}
+
+constexpr const wchar_t* kTablessSecond =
+    L"{\"layout\":\"horizontal\",\"items\":["
+    L"{\"layout\":\"window\",\"items\":[{\"id\":\"a\",\"name\":\"A\"}]},"
+    L"{\"layout\":\"window\",\"items\":[]}]}";
+
+// The popped-out dialog of the tabs C and D dropped on a panel's middle: its tabs follow the panel's,
+// the first of them selected and its window alone shown; a panel without tabs takes them as its own.
+// Nothing of the dialog stays and nothing is lost.
+TEST(DockingTest, ADialogsTabsJoinAPanelWithTheFirstOfThemSelectedAndShown)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* layout;
+        int panel;
+        const wchar_t* tabs;
+    };
+    const std::vector<Case> cases = {
+        {"a panel with a tab", DragPage::kTwoPanels, 0, L"AC*D"},
+        {"a panel without tabs", kTablessSecond, 1, L"C*D"},
+    };
+    for (const Case& c : cases) {
+        DragPage page;
+        OpenDocking(page, c.layout, true);
+        Rect target;
+        page.OnShown(kPanel, [&](Query panels) { target = panels.Eq(c.panel).OffsetRect(); });
+        const Spot drop = Centre(target);
+        page.Act([&](const DocumentHandle& document) {
+            Query(document, kPanel).Eq(c.panel).Attr(L"id", L"hit");
+        });
+        page.Drag(page.TitleSpot(L"#w-c"), {{drop.first - 40, drop.second + 40}, drop});
+        EXPECT_EQ(page.Count(L".tessel-ui-dialog-extend-frame"), 0) << c.what;
+        ASSERT_EQ(page.Count(L"#w-c"), 1) << c.what;
+        ASSERT_EQ(page.Count(L"#w-d"), 1) << c.what;
+        page.OnShown(L"#w-c", [&](Query window) {
+            const Query panel = window.Closest(kPanel);
+            const PanelState state = PanelStateOf(panel);
+            EXPECT_EQ(state.tabs, c.tabs) << c.what;
+            EXPECT_EQ(state.shown, L"w-c") << c.what;
+            EXPECT_EQ(panel.Attr(L"id"), L"hit") << c.what;
+        });
     }
 }
 

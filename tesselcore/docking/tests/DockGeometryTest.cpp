@@ -1,9 +1,11 @@
+#include "tesselcore/docking/MultiWndExtendUtility.h"
 #include "tesselcore/docking/detail/DockGeometry.h"
 
 #include "LayoutPage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace norvane::tessel::test {
@@ -184,6 +186,33 @@ TEST(DockGeometryTest, PartMinimaAndRounding)
     EXPECT_EQ(geometry::Round(150.5f), 151);
     EXPECT_EQ(geometry::Round(-150.5f), -151);
     EXPECT_EQ(geometry::Round(150.49f), 150);
+}
+
+// The constants live in the library: a caller may bind them to references and take their addresses.
+TEST(DockGeometryTest, TheExportedConstantsCanBeBoundByReference)
+{
+    using Utility = ui::MultiWndExtendUtility;
+    struct Case {
+        const char* name;
+        const int* constant;
+        int value;
+    };
+    const std::vector<Case> cases = {
+        {"iThresholdWidth", &Utility::iThresholdWidth, 98}, {"iMinThresholdWidth", &Utility::iMinThresholdWidth, 28},
+        {"fMinWidht", &Utility::fMinWidht, 96},             {"fMinHeight", &Utility::fMinHeight, 50},
+        {"iExternalWidth", &Utility::iExternalWidth, 72},   {"iExternalHeight", &Utility::iExternalHeight, 20},
+        {"iIndicatorWidht", &Utility::iIndicatorWidht, 30}, {"iIndicatorHeight", &Utility::iIndicatorHeight, 20},
+        {"iTabsRightSpaceWidth", &Utility::iTabsRightSpaceWidth, 20}, {"iMargin", &Utility::iMargin, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(*c.constant, c.value) << c.name;
+    }
+    const bool* flags[] = {&Utility::bIsShowDebug, &Utility::bIsReleaseVersions};
+    for (const bool* flag : flags) {
+        EXPECT_FALSE(*flag);
+    }
+    EXPECT_EQ(std::max(40, Utility::fMinWidht), 96);
+    EXPECT_EQ(Utility::fMinHeight, 50);
 }
 
 }  // namespace

@@ -48,11 +48,12 @@ public:
     }
 
     // The window "#w-c" popped out of the layout: a floating panel in a resizable 400 x 300 dialog,
-    // moved to (300, 200).
-    void PopOut()
+    // moved to (300, 200); with a second tab, the window "#w-d" beside it.
+    void PopOut(bool twoTabs = false)
     {
-        Act([this](const DocumentHandle& document) {
-            layout_->AddWindow(L"{\"width\":400,\"height\":300,\"items\":[{\"id\":\"c\",\"name\":\"C\"}]}");
+        Act([this, twoTabs](const DocumentHandle& document) {
+            layout_->AddWindow(std::wstring(L"{\"width\":400,\"height\":300,\"items\":[{\"id\":\"c\",\"name\":\"C\"}") +
+                               (twoTabs ? L",{\"id\":\"d\",\"name\":\"D\"}]}" : L"]}"));
             Query(document, L"#w-c").Closest(L".tessel-ui-dialog-extend").Offset(Offset(300, 200));
         });
     }

@@ -216,5 +216,44 @@ TEST_F(MultiWndDragTest, AFloatingPanelDroppedOutsideStaysFloating)
     });
 }
 
+// The third and the fourth panel hold no tab: the first panel, dragged by its title row, and the tab
+// "c" dropped on their title rows become their own, the first dropped tab selected with its window
+// alone shown.
+TEST_F(MultiWndDragTest, APanelWithoutTabsKeepsWhatIsDroppedOnItsTitleRow)
+{
+    Build(Split(L"horizontal", {Window({Item(L"a"), Item(L"b")}), Window({Item(L"c"), Item(L"d")}), Window({}), Window({})}));
+    std::vector<Rect> rows;
+    page.OnShown(Plain(L"panel-title-top"), [&](Query found) {
+        for (const Query::NodeHandle& row : found.Get()) {
+            rows.push_back(Query(row).OffsetRect());
+        }
+    });
+    ASSERT_EQ(rows.size(), 4u);
+    const float y = (rows[2].top + rows[2].bottom) / 2;
+    const float third = (rows[2].left + rows[2].right) / 2;
+    const float fourth = (rows[3].left + rows[3].right) / 2;
+    EXPECT_EQ(Hit(third, y, L"c").zone, mw::AfterTab);
+
+    const Rect b = TabBox(L"b");
+    Drag(Rect(b.right + 10, b.top, b.right + 30, b.bottom), third, y);
+    EXPECT_EQ(page.Count(L"#w-a"), 1) << "the panel's windows are kept";
+    EXPECT_EQ(page.Count(L"#w-b"), 1);
+    EXPECT_THAT(TabsBeside(L"#w-a"), ElementsAre("a", "b"));
+    page.OnShown(L"#w-a", [](Query window) {
+        const Query tabs = window.Closest(Plain(L"panel")).Find(Plain(L"panel-title-item"));
+        EXPECT_TRUE(tabs.Eq(0).HasClass(L"tessel-ui-multiwnd-panel-title-selected"));
+        EXPECT_FALSE(tabs.Eq(1).HasClass(L"tessel-ui-multiwnd-panel-title-selected"));
+    });
+    EXPECT_FALSE(page.Hidden(L"#w-a"));
+    EXPECT_TRUE(page.Hidden(L"#w-b"));
+
+    DragTab(L"c", fourth, y);
+    EXPECT_EQ(page.Count(L"#w-c"), 1) << "the tab's window is kept";
+    EXPECT_THAT(TabsBeside(L"#w-c"), ElementsAre("c"));
+    EXPECT_FALSE(page.Hidden(L"#w-c"));
+    EXPECT_THAT(TabsBeside(L"#w-d"), ElementsAre("d"));
+    EXPECT_EQ(page.Count(Plain(L"panel")), 3);
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test

@@ -3,6 +3,7 @@
 #include "tesselcore/runtime/Exception.h"
 
 #include "LayoutPage.h"
+#include "PanelState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -165,25 +166,41 @@ TEST(OperationsTest, TheDialogIsTitledByTheFirstName)
     EXPECT_EQ(none.title, L"悬浮窗口") << "a list without items floats an empty panel";
 }
 
-TEST(OperationsTest, AddWindowWithAPlaceJoinsItsPanelAfterTheLastTab)
+// The windows join the place's panel after its last tab, the first of them selected and alone shown;
+// a panel without a tab keeps them as its own.
+TEST(OperationsTest, AddWindowWithAPlaceJoinsItsPanelAfterTheLastTabAndShowsTheFirstAdded)
 {
-    LayoutPage page;
-    ASSERT_TRUE(page.LoadFrame(1000, 600));
-    page.BuildExtend(Split(L"horizontal", {Window({Item(L"a"), Item(L"b")}), Window({Item(L"c")})}));
-    page.WithExtend([](ui::MultiWndExtend& control, const DocumentHandle& document) {
-        control.AddWindow(List({Item(L"f"), Item(L"g")}), Query(document, L"#w-a"));
-    });
-    EXPECT_EQ(page.Count(L".tessel-ui-dialog-extend"), 0);
-    page.OnShown(L"#w-a", [](Query window) {
-        const Query panel = window.Closest(Extend(L"panel"));
-        std::wstring order;
-        for (const Query::NodeHandle& label : panel.Find(Extend(L"panel-title-item-label")).Get()) {
-            order += Query(label).Text();
-        }
-        EXPECT_EQ(order, L"abfg");
-        EXPECT_EQ(panel.Find(L".window").GetLength(), 4);
-        EXPECT_EQ(panel.Find(L".multiwnd-extend-resize-custom").GetLength(), 1);
-    });
+    struct Case {
+        const char* what;
+        std::wstring right;
+        // The place: the index-th element of the selector.
+        const wchar_t* place;
+        int index;
+        const wchar_t* tabs;
+        const wchar_t* shown;
+    };
+    const std::vector<Case> cases = {
+        {"a panel of two tabs", Window({Item(L"c")}), L"#w-a", 0, L"abf*g", L"w-f"},
+        {"a panel without tabs", Window({}), L".tessel-ui-multiwnd-extend-panel", 1, L"f*g", L"w-f"},
+    };
+    for (const Case& c : cases) {
+        LayoutPage page;
+        ASSERT_TRUE(page.LoadFrame(1000, 600));
+        page.BuildExtend(Split(L"horizontal", {Window({Item(L"a"), Item(L"b")}), c.right}));
+        page.WithExtend([&](ui::MultiWndExtend& control, const DocumentHandle& document) {
+            control.AddWindow(List({Item(L"f"), Item(L"g")}), Query(document, c.place).Eq(c.index));
+        });
+        EXPECT_EQ(page.Count(L".tessel-ui-dialog-extend"), 0) << c.what;
+        ASSERT_EQ(page.Count(L"#w-f"), 1) << c.what << ": the windows are kept";
+        page.OnShown(L"#w-f", [&](Query window) {
+            const Query panel = window.Closest(Extend(L"panel"));
+            const PanelState state = PanelStateOf(panel);
+            EXPECT_EQ(state.tabs, c.tabs) << c.what;
+            EXPECT_EQ(state.shown, c.shown) << c.what;
+            EXPECT_EQ(panel.Find(L".multiwnd-extend-resize-custom").GetLength(), 1) << c.what;
+            EXPECT_FALSE(panel.Find(Extend(L"panel-title")).IsDisplayNone()) << c.what;
+        });
+    }
 }
 
 TEST(OperationsTest, BeforeABuildTheOperationsDoNothingAndAddWindowThrows)

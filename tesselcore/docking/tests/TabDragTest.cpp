@@ -1,6 +1,7 @@
 #include "tesselcore/dom/Length.h"
 
 #include "LayoutPage.h"
+#include "PanelState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -163,6 +164,26 @@ TEST_F(TabDragTest, ADropOnAForbiddenZoneLeavesTheTabInPlace)
     EXPECT_THAT(TabsBeside(L"#w-c"), ElementsAre("c"));
     EXPECT_EQ(page.Count(L".tessel-ui-dialog-extend"), 0);
     EXPECT_EQ(page.Count(Extend(L"drag-target")), 0);
+}
+
+// The right panel holds no tab: dropped on its middle, the tab and its window become its own.
+TEST_F(TabDragTest, APanelWithoutTabsKeepsATabDroppedOnItsMiddle)
+{
+    Build(Window({}));
+    page.MouseDown(20, 12);
+    page.MouseMove(100, 100);
+    page.MouseMove(751, 300);
+    page.MouseUp(751, 300);
+    ASSERT_EQ(page.Count(L"#w-a"), 1) << "the window is kept";
+    page.OnShown(L"#w-a", [](Query window) {
+        const PanelState state = PanelStateOf(window.Closest(Extend(L"panel")));
+        EXPECT_EQ(state.tabs, L"a");
+        EXPECT_EQ(state.shown, L"w-a");
+        EXPECT_GT(window.Closest(Extend(L"panel")).OffsetRect().left, 500) << "in the right panel";
+    });
+    EXPECT_THAT(TabsBeside(L"#w-b"), ElementsAre("b"));
+    EXPECT_FALSE(page.Hidden(L"#w-b"));
+    EXPECT_EQ(page.Count(L".tessel-ui-dialog-extend"), 0);
 }
 
 // A layout whose only tab is counted once neither docks nor pops it out.
