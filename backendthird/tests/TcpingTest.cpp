@@ -322,6 +322,22 @@ protected:
         return lines;
     }
     static bool Fastest(const std::string& result) { return std::regex_match(result, std::regex("[0-9]+\\.[0-9]{2}ms")); }
+
+    // The answer of two probes against a server of their own, with what the server kept of them.
+    struct Served {
+        std::string result;
+        std::vector<std::string> received;
+        std::vector<std::string> peers;
+    };
+    static Served TwoProbesServed(Arguments arguments)
+    {
+        LoopbackServer server(2);
+        arguments.port = server.Port();
+        arguments.count = 2;
+        const std::string result = Worker(arguments).result;
+        server.Join();
+        return {result, server.Received(), server.Peers()};
+    }
 };
 
 TEST_F(WorkerTest, TheLineModesShapeWhatEachProbePrints)
@@ -356,8 +372,7 @@ TEST_F(WorkerTest, TheLineModesShapeWhatEachProbePrints)
              a.count = 3;
              a.resolveInterval = 1;
          },
-         {"! " + unresolved, "\a\\+ " + opened,
-          "\\+ " + opened},
+         {"! " + unresolved, "\a\\+ " + opened, "\\+ " + opened},
          {0}},
         {"host name", true,
          [](Arguments& a) {
@@ -655,19 +670,18 @@ TEST(HttpExchangeTest, TheStatusComesFromTheFirstLine)
 
 TEST_F(WorkerTest, EveryProbeIsBoundToTheSourceAddress)
 {
-    LoopbackServer server(2, "");
     Arguments arguments;
-    arguments.port = server.Port();
-    arguments.count = 2;
     arguments.sourceOn = 1;
     arguments.source = "127.0.0.2";
-    EXPECT_TRUE(Fastest(Worker(arguments).result));
-    server.Join();
-    EXPECT_EQ(server.Peers(), (std::vector<std::string>{"127.0.0.2", "127.0.0.2"}));
+    const Served served = TwoProbesServed(arguments);
+    EXPECT_TRUE(Fastest(served.result));
+    EXPECT_EQ(served.peers, (std::vector<std::string>{"127.0.0.2", "127.0.0.2"}));
 
     // A source that does not resolve answers 4, one that is not this machine's, or not of the
     // target's family, 5; neither probes.
     unknown_ = {"nowhere.invalid"};
+    LoopbackServer server;
+    arguments.port = server.Port();
     for (const auto& [source, result] : std::vector<std::pair<std::string, std::string>>{
              {"nowhere.invalid", "4"}, {"", "4"}, {"192.0.2.1", "5"}, {"::1", "5"}}) {
         SCOPED_TRACE(source);
@@ -680,16 +694,12 @@ TEST_F(WorkerTest, EveryProbeIsBoundToTheSourceAddress)
 
 TEST_F(WorkerTest, TheConnectionModesStillTellAnOpenPortFromAClosedOne)
 {
-    {
-        LoopbackServer server(2, "");
-        Arguments arguments;
-        arguments.port = server.Port();
-        arguments.count = 2;
-        arguments.oneByte = 1;
-        EXPECT_TRUE(Fastest(Worker(arguments).result));
-        server.Join();
-        EXPECT_EQ(server.Received(), (std::vector<std::string>{".", "."}));
-    }
+    Arguments oneByte;
+    oneByte.oneByte = 1;
+    const Served served = TwoProbesServed(oneByte);
+    EXPECT_TRUE(Fastest(served.result));
+    EXPECT_EQ(served.received, (std::vector<std::string>{".", "."}));
+
     LoopbackServer open;
     LoopbackSocket closed;
     LoopbackSocket full;
