@@ -125,16 +125,15 @@ std::string TcpProbe::Run()
         std::printf("Page: %s\n", HttpExchange(options_).PageAddress().c_str());
     }
 
-    Outcome outcome;
     while (!ProbeStop::Requested() && (options_.count == -1 || sent_ < options_.count)) {
         const int resolveEvery = std::max(options_.resolveInterval, 1);
         if (options_.resolveInterval != -1 && sent_ % resolveEvery == 0 && !ResolveTarget(false)) {
             target_ = nullptr;
         }
+        Outcome outcome;
         if (target_ != nullptr) {
             outcome = Connect(*target_);
         } else {
-            outcome = Outcome();
             outcome.error = kNoAddress;
         }
         if (outcome.unbound) {
@@ -205,8 +204,10 @@ TcpProbe::Outcome TcpProbe::Connect(const addrinfo& target) const
         outcome.error = errno;
         outcome.unbound = true;
     } else if (options_.blockingConnect) {
-        // A blocking connect gives up after the send time-out with EINPROGRESS.
-        timeval limit{options_.timeout / 1000, (options_.timeout % 1000) * 1000};
+        // A blocking connect gives up after the send time-out with EINPROGRESS; a time-out of zero would
+        // wait as long as the system does.
+        const int timeout = std::max(options_.timeout, 1);
+        timeval limit{timeout / 1000, (timeout % 1000) * 1000};
         ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         if (::connect(descriptor, target.ai_addr, target.ai_addrlen) != 0) {
             outcome.error = errno == EINPROGRESS || errno == EAGAIN ? kNoResponse : errno;

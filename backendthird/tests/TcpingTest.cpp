@@ -713,11 +713,14 @@ TEST_F(WorkerTest, TheConnectionModesStillTellAnOpenPortFromAClosedOne)
         int family;
         std::string result;  // "ms" for the fastest time
         std::string line;
+        int timeout = 50;
     };
     const Case cases[] = {
         {"blocking, open", open.Port(), true, 0, "ms", "/tcp - Port is open - time="},
         {"blocking, refused", closed.Port(), true, 0, "1", "/tcp - Connection refused"},
         {"blocking, no answer", full.Port(), true, 0, "1", "/tcp - No response - time="},
+        // A send time-out of zero would leave the connect to the system's own retries.
+        {"blocking, no time to wait", full.Port(), true, 0, "1", "/tcp - No response - time=", 0},
         {"IPv4 only", open.Port(), false, 4, "ms", "/tcp - Port is open - time="},
         {"IPv6 only", open.Port(), false, 6, "3", "DNS: No valid host found in AddrInfo for that type\n"},
     };
@@ -728,6 +731,7 @@ TEST_F(WorkerTest, TheConnectionModesStillTellAnOpenPortFromAClosedOne)
         arguments.count = 2;
         arguments.blocking = k.blocking;
         arguments.family = k.family;
+        arguments.timeout = k.timeout;
         const Run run = Worker(arguments);
         if (k.result == "ms") {
             EXPECT_TRUE(Fastest(run.result)) << run.result;
