@@ -58,8 +58,12 @@ FileEncrypter::FileEncrypter(std::string name) : name_(std::move(name))
     const std::string resources = std::string(home) + "/Resources/";
     plainFile_ = resources + (config ? "config/config.json" : "local-storage");
     encryptedFile_ = resources + (config ? "config/configen.json" : "local-storage-gen");
-    const std::filesystem::path lockFile = config ? std::string() : resources + "local-storage.lock";
-    SharedPlainFile::Of(plainFile_).Enter(lockFile, [this, config] { config ? MakePlainConfig() : MakePlainLocalStorage(); });
+    std::filesystem::path lockFile = plainFile_;
+    lockFile += ".lock";
+    SharedPlainFile::Of(plainFile_).Enter(lockFile, [this, config] {
+        RemoveLeftReplacements();
+        config ? MakePlainConfig() : MakePlainLocalStorage();
+    });
 }
 
 FileEncrypter::~FileEncrypter()
@@ -88,12 +92,16 @@ void FileEncrypter::MakePlainConfig() const
     helper->DecryptFile(encryptedFile_, plainFile_);
 }
 
-void FileEncrypter::MakePlainLocalStorage() const
+void FileEncrypter::RemoveLeftReplacements() const
 {
     // Under the lock no other process replaces either file: what a replacement left is from a process
-    // that ended in the middle of one.
+    // that ended in the middle of one, and a decryption's leftover is a plain fragment of the file.
     backendthird::detail::RemoveLeftReplacements(plainFile_);
     backendthird::detail::RemoveLeftReplacements(encryptedFile_);
+}
+
+void FileEncrypter::MakePlainLocalStorage() const
+{
     // A plain file left from before holds the newest content: it is used as it stands.
     if (Exists(plainFile_)) {
         return;

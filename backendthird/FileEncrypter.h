@@ -9,7 +9,8 @@
 // local storage is encrypted back first). The name "" guards Resources/config/config.json with
 // configen.json beside it, "local-storage" guards Resources/local-storage with local-storage-gen;
 // both are found under the home folder of get_home_path. Guards of one file overlap freely across
-// threads, and the local storage's guards keep other processes out through Resources/local-storage.lock.
+// threads, and the guards of each file keep other processes out through a lock file beside the plain
+// one ("config.json.lock", "local-storage.lock").
 class FileEncrypter {
 public:
     // Makes the plain file present (see the class). Any other name prints a notice and does nothing.
@@ -23,6 +24,7 @@ public:
     FileEncrypter& operator=(const FileEncrypter&) = delete;
 
 private:
+    void RemoveLeftReplacements() const;
     void MakePlainConfig() const;
     void MakePlainLocalStorage() const;
     void EndPlainFile() const;

@@ -3,20 +3,11 @@
 #include "backendthird/detail/TcpProbe.h"
 
 #include <cstdio>
+#include <utility>
 
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
 #endif
-
-namespace {
-
-// Whether a mode is switched on, and its name for the line that refuses it.
-struct Mode {
-    bool on;
-    const char* name;
-};
-
-}  // namespace
 
 extern "C" std::string Tcping(const char* host, int port, int count, int timeout, double interval)
 {
@@ -29,41 +20,50 @@ extern "C" std::string Tcping(const char* host, int port, int count, int timeout
 extern "C" std::string DoWinsock_Single(const char* host, int port, int count, double interval, int timestamp,
                                         int markerStyle, int timeout, int resolveInterval, int stopOnSuccess,
                                         int stopOnFailure, int sendOneByte, int showPage, int httpMode,
-                                        const char* /*httpPath*/, int /*httpMethod*/, int jitter, int /*jitterWindow*/,
+                                        const char* httpPath, int httpMethod, int jitter, int jitterWindow,
                                         char* /*reserved*/, int /*reservedSize*/, int addressFamily,
-                                        const char* proxyServer, int /*proxyPort*/, int proxyCredentials,
-                                        const char* /*credentials*/, int changesOnly, int shortResult,
-                                        int failureLimit, int sourceAddressOn, const char* /*sourceAddress*/,
-                                        bool blockingConnect, int showName, int colourMode)
+                                        const char* proxyServer, int proxyPort, int proxyCredentials,
+                                        const char* credentials, int changesOnly, int shortResult, int failureLimit,
+                                        int sourceAddressOn, const char* sourceAddress, bool blockingConnect,
+                                        int showName, int colourMode)
 {
-    const Mode modes[] = {
-        {timestamp != 0, "timestamp"},
-        {markerStyle != 0, "console marker"},
-        {resolveInterval != -1, "repeated name resolution"},
-        {stopOnSuccess != 0, "stop-on-success"},
-        {stopOnFailure != 0, "stop-on-failure"},
-        {sendOneByte != 0, "one-byte send"},
-        {showPage != 0, "page address"},
-        {httpMode != 0, "HTTP"},
-        {jitter != 0, "jitter"},
-        {addressFamily != 0, "address family"},
-        {proxyServer != nullptr && *proxyServer != '\0', "proxy"},
-        {proxyCredentials != 0, "proxy credentials"},
-        {changesOnly != 0, "changes-only"},
-        {shortResult != 0, "short result"},
-        {failureLimit != 0, "failure limit"},
-        {sourceAddressOn != 0, "source address"},
-        {blockingConnect, "blocking connect"},
-        {showName != 0, "host name display"},
-        {colourMode != 0, "colour"},
-    };
-    for (const Mode& mode : modes) {
-        if (mode.on) {
-            std::fprintf(stderr, "DoWinsock_Single: the %s mode is not supported; nothing was probed\n", mode.name);
-            return "1";
-        }
+    const auto text = [](const char* value) { return std::string(value != nullptr ? value : ""); };
+    backendthird::detail::ProbeOptions options;
+    options.host = text(host);
+    options.port = port;
+    options.count = count;
+    options.interval = interval;
+    options.timeout = timeout;
+    options.timestamp = timestamp == 1;
+    options.markerStyle = markerStyle;
+    options.resolveInterval = resolveInterval;
+    options.stopOnSuccess = stopOnSuccess == 1;
+    options.stopOnFailure = stopOnFailure != 0;
+    options.sendOneByte = sendOneByte == 1;
+    options.showPage = showPage != 0;
+    options.http = httpMode != 0;
+    options.httpPath = text(httpPath);
+    // The path is given after its "/".
+    if (options.httpPath.starts_with('/')) {
+        options.httpPath.erase(0, 1);
     }
-    const std::string result = backendthird::detail::TcpProbe(host, port, count, timeout, interval).Run();
+    options.httpMethod = httpMethod;
+    options.jitter = jitter == 1;
+    options.jitterWindow = jitterWindow;
+    options.addressFamily = addressFamily;
+    options.proxyServer = text(proxyServer);
+    options.proxyPort = proxyPort;
+    options.proxyCredentials = proxyCredentials == 1;
+    options.credentials = text(credentials);
+    options.changesOnly = changesOnly == 1;
+    options.shortResult = shortResult == 1;
+    options.failureLimit = failureLimit;
+    options.sourceAddressOn = sourceAddressOn == 1;
+    options.sourceAddress = text(sourceAddress);
+    options.blockingConnect = blockingConnect;
+    options.showName = showName == 1;
+    options.colourMode = colourMode;
+    const std::string result = backendthird::detail::TcpProbe(std::move(options)).Run();
     std::fflush(stdout);
     return result;
 }

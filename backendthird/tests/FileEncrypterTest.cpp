@@ -51,7 +51,10 @@ protected:
     {
         return name.empty() ? Resources() / "config" / "configen.json" : Resources() / "local-storage-gen";
     }
-    std::filesystem::path LockFile() const { return Resources() / "local-storage.lock"; }
+    std::filesystem::path LockFile(const std::string& name) const
+    {
+        return name.empty() ? Resources() / "config" / "config.json.lock" : Resources() / "local-storage.lock";
+    }
 
     // Fails the test when a file is absent, or present with other content, or a temporary was left.
     static void ExpectFile(const std::filesystem::path& file, const std::optional<std::string>& content)
@@ -258,34 +261,71 @@ TEST_F(FileEncrypterTest, OverlappingGuardsOnThreadsShareThePlainFile)
     ExpectFile(Plain(""), std::nullopt);
 }
 
-TEST_F(FileEncrypterTest, StorageGuardsKeepOtherProcessesOut)
+TEST_F(FileEncrypterTest, TheGuardsOfEachFileKeepOtherProcessesOut)
 {
-    const auto tryLock = [this] {
-        const int descriptor = ::open(LockFile().c_str(), O_RDWR);
-        const bool locked = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-        return locked ? descriptor : (::close(descriptor), -1);
-    };
-    {
-        FileEncrypter guard("local-storage");
-        EXPECT_EQ(tryLock(), -1);
-    }
-    const int otherProcess = tryLock();
-    ASSERT_GE(otherProcess, 0);
+    for (const std::string name : {"", "local-storage"}) {
+        SCOPED_TRACE("name '" + name + "'");
+        ClearResources();
+        const auto tryLock = [&] {
+            const int descriptor = ::open(LockFile(name).c_str(), O_RDWR);
+            const bool locked = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+            return locked ? descriptor : (::close(descriptor), -1);
+        };
+        {
+            FileEncrypter guard(name);
+            EXPECT_EQ(tryLock(), -1);
+        }
+        const int otherProcess = tryLock();
+        ASSERT_GE(otherProcess, 0);
 
-    WriteFile(Encrypted("local-storage"), Encrypt("theirs"));
-    std::atomic<bool> entered{false};
-    std::thread waiting([&] {
-        FileEncrypter guard("local-storage");
-        entered = true;
-        ExpectFile(Plain("local-storage"), "theirs");
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(entered);
-    ExpectFile(Plain("local-storage"), std::nullopt);
-    ::close(otherProcess);
-    waiting.join();
-    EXPECT_TRUE(entered);
-    ExpectFile(Plain("local-storage"), std::nullopt);
+        WriteFile(Encrypted(name), Encrypt("theirs"));
+        std::atomic<bool> entered{false};
+        std::thread waiting([&] {
+            FileEncrypter guard(name);
+            entered = true;
+            ExpectFile(Plain(name), "theirs");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(entered);
+        ExpectFile(Plain(name), std::nullopt);
+        ::close(otherProcess);
+        waiting.join();
+        EXPECT_TRUE(entered);
+        ExpectFile(Plain(name), std::nullopt);
+    }
+}
+
+TEST_F(FileEncrypterTest, AGuardRemovesWhatAnEndedProcessLeftHalfWritten)
+{
+    for (const std::string name : {"", "local-storage"}) {
+        SCOPED_TRACE("name '" + name + "'");
+        ClearResources();
+        WriteFile(Encrypted(name), Encrypt("stored"));
+        const std::string plain = Plain(name).filename().string();
+        const std::string encrypted = Encrypted(name).filename().string();
+        // A decryption and an encryption cut short; then names that only look alike, which stay.
+        const std::filesystem::path folder = Plain(name).parent_path();
+        for (const std::string& left : {plain + ".4242-0.tmp", encrypted + ".4242-17.tmp"}) {
+            WriteFile(folder / left, "{\"password\":");
+        }
+        const std::set<std::string> alike = {plain + ".tmp", plain + ".4242.tmp", plain + ".4242-x.tmp", "other.4242-0.tmp"};
+        for (const std::string& other : alike) {
+            WriteFile(folder / other, "kept");
+        }
+        {
+            FileEncrypter guard(name);
+            ExpectFile(Plain(name), "stored");
+        }
+        std::set<std::string> expected = {encrypted, LockFile(name).filename().string()};
+        expected.insert(alike.begin(), alike.end());
+        std::set<std::string> found;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                found.insert(entry.path().filename().string());
+            }
+        }
+        EXPECT_EQ(found, expected);
+    }
 }
 
 TEST_F(FileEncrypterTest, AGuardAndTheDataServiceAgreeOnTheFile)

@@ -166,6 +166,18 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
     }
     WriteFile(plain, norvane::tessel::dataservice::EncodeLocalStorage(initial));
     FileEncryptHelper::GetInstance()->EncryptFile(plain.string(), encrypted.string());
+    const fs::path config = Resources() / "config";
+    fs::create_directories(config);
+    WriteFile(config / "config.json", KillWriterConfig());
+    FileEncryptHelper::GetInstance()->EncryptFile((config / "config.json").string(), (config / "configen.json").string());
+    const auto configFragments = [&config] {
+        int fragments = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(config)) {
+            const std::string name = entry.path().filename().string();
+            fragments += name.starts_with("config.json.") && name.ends_with(".tmp") ? 1 : 0;
+        }
+        return fragments;
+    };
 
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -175,6 +187,7 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
     std::uniform_int_distribution<int> delayUs(0, 40000);
     long stored = 0;
     int midRound = 0;
+    int midConfig = 0;
     for (int kill = 0; kill < 100; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         Writer writer(base_.Path(), stored + 1);
@@ -192,6 +205,8 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
             done = std::stol(*line);
         }
 
+        midConfig += configFragments() > 0 ? 1 : 0;
+
         // The next start reads the plain file a kill left, else the encrypted one.
         std::string problem;
         const std::optional<std::string> decrypted = Decrypted(encrypted);
@@ -208,12 +223,16 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
         ASSERT_TRUE(*next == done || *next == done + 1) << "round " << *next << " after round " << done << " was flushed";
         stored = *next;
     }
-    // Some kills fell while the storage lay in clear, and the rounds went on across the kills.
+    // Some kills fell while the storage lay in clear, some while the configuration was being decrypted,
+    // and the rounds went on across the kills.
     EXPECT_GT(midRound, 0);
+    EXPECT_GT(midConfig, 0);
     EXPECT_GT(stored, 50);
 
     // The program's own start loads the last round.
     {
+        const FileEncrypter configGuard;
+        EXPECT_EQ(ReadFile(config / "config.json"), KillWriterConfig());
         const FileEncrypter guard("local-storage");
         service_->Init();
     }
@@ -221,7 +240,8 @@ TEST_F(LocalStorageKillTest, EveryKillLeavesTheOldOrTheNewRoundWholeAndEncrypted
         EXPECT_EQ(service_->GetLocalStorageItem(KillWriterKey(key)), KillWriterValue(key, stored));
     }
     // Nothing that the killed writers were writing is left.
-    EXPECT_EQ(Entries(Resources()), (std::set<std::string>{"local-storage-gen", "local-storage.lock"}));
+    EXPECT_EQ(Entries(Resources()), (std::set<std::string>{"config", "config/config.json.lock", "config/configen.json",
+                                                           "local-storage-gen", "local-storage.lock"}));
 }
 
 }  // namespace

@@ -9,5 +9,7 @@ namespace backendthird::test {
 constexpr int kKillWriterKeys = 16;
 std::wstring KillWriterKey(int key);
 std::wstring KillWriterValue(int key, long round);
+// The configuration the writer reads in each round: large enough that kills fall in its decryption.
+std::string KillWriterConfig();
 
 }  // namespace backendthird::test
