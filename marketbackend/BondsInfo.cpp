@@ -2,16 +2,56 @@
 
 #include "tesselcore/runtime/Json.h"
 
-#include <cwchar>
+#include <charconv>
+#include <cwctype>
+#include <string>
 
 namespace norvane::tessel::marketDORN {
 
 double BondNumber(const std::wstring& text)
 {
-    const std::wstring digits = text.empty() ? std::wstring(L"0") : text;
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(digits.c_str(), &end);
-    return end == digits.c_str() ? 0.0 : value;
+    std::size_t at = 0;
+    while (at < text.size() && std::iswspace(text[at])) {
+        ++at;
+    }
+    const auto digit = [&text](std::size_t index) { return index < text.size() && text[index] >= L'0' && text[index] <= L'9'; };
+    // Only the plain decimal form: the C reader would also take hexadecimal, "inf" and "nan".
+    std::string number;
+    if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) {
+        if (text[at] == L'-') {
+            number += '-';
+        }
+        ++at;
+    }
+    bool digits = false;
+    for (; digit(at); ++at, digits = true) {
+        number += static_cast<char>(text[at]);
+    }
+    if (at < text.size() && text[at] == L'.') {
+        number += '.';
+        for (++at; digit(at); ++at, digits = true) {
+            number += static_cast<char>(text[at]);
+        }
+    }
+    if (!digits) {
+        return 0.0;
+    }
+    if (at < text.size() && (text[at] == L'e' || text[at] == L'E')) {
+        std::size_t exponent = at + 1;
+        const bool exponentSign = exponent < text.size() && (text[exponent] == L'-' || text[exponent] == L'+');
+        if (digit(exponent + (exponentSign ? 1 : 0))) {
+            number += 'e';
+            if (exponentSign) {
+                number += static_cast<char>(text[exponent++]);
+            }
+            for (; digit(exponent); ++exponent) {
+                number += static_cast<char>(text[exponent]);
+            }
+        }
+    }
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(number.data(), number.data() + number.size(), value);
+    return read.ec == std::errc() ? value : 0.0;
 }
 
 BondsInfo ReadBondsInfo(const std::shared_ptr<Json>& element)

@@ -48,8 +48,8 @@ BondsInfo ReadBondsInfo(const std::shared_ptr<Json>& element);
 // empty) and gives each bond to visit, in file order, until visit answers false. True when every
 // bond was visited.
 bool ReadBondList(const std::function<bool(BondsInfo&& info)>& visit);
-// A number field's text: leading blanks skipped, trailing text ignored, 0 when it does not begin
-// with a number.
+// A number field's text read as a decimal number: leading blanks skipped, trailing text ignored, 0
+// when it does not begin with one or its value lies outside the range of a double.
 double BondNumber(const std::wstring& text);
 
 }  // namespace norvane::tessel::marketDORN

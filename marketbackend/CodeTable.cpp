@@ -4,6 +4,7 @@
 
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
+#include "tesselcore/runtime/Window.h"
 
 #include <boost/asio/post.hpp>
 
@@ -18,6 +19,8 @@ constexpr std::int32_t kShanghaiIndex = 104;
 constexpr std::int32_t kShenzhenIndex = 10007;
 constexpr std::size_t kMaxResults = 50;
 constexpr auto kSearchPoll = std::chrono::milliseconds(10);
+// A keystroke's search on a window thread: the page draws nothing while it waits.
+constexpr auto kOneFrame = std::chrono::milliseconds(16);
 constexpr const char* kNoCommodityInfo = "查询代码请求SET表为空";
 
 template <std::size_t N>
@@ -124,14 +127,17 @@ std::vector<CodeTableItem> DornMarketBackend::SearchCodeTable(std::string keywor
         return result;
     }
     const std::size_t limit = max >= 1 && max <= 49 ? static_cast<std::size_t>(max) : kMaxResults;
-    const auto deadline = std::chrono::steady_clock::now() + m_InternalSettings.codeTableWait;
+    const std::chrono::milliseconds wait =
+        Window::IsCallerWindowThread() ? std::min(m_InternalSettings.codeTableWait, kOneFrame) : m_InternalSettings.codeTableWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock lock(m_CodeTableMutex);
     while (!m_CodeTableReady) {
-        if (m_IsStopping || std::chrono::steady_clock::now() >= deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_IsStopping || now >= deadline) {
             return result;
         }
         lock.unlock();
-        std::this_thread::sleep_for(kSearchPoll);
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kSearchPoll, deadline - now));
         lock.lock();
     }
     const std::wstring wantedMarket = Utility::ConvertString(market);

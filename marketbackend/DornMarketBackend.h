@@ -67,7 +67,7 @@ public:
         std::function<void(Timer)> onTimerExpired;
         // Starts the io thread; the default makes a std::thread.
         std::function<std::thread(std::function<void()>)> startThread;
-        // How long a code search waits for the code table.
+        // How long a code search waits for the code table; on a window thread one frame at most.
         std::chrono::milliseconds codeTableWait{3000};
         // The pause after subscribing a bond's underlying stock.
         std::chrono::milliseconds underlyingPause{10};
@@ -216,12 +216,15 @@ private:
         bool underlying = false;
         auto operator<=>(const FeedUse&) const = default;
     };
+    // A vendor subscription as the uses share it: a data type with the callback it is delivered to
+    // (true for the index callback).
+    using Channel = std::pair<std::int64_t, bool>;
     // The vendor subscriptions of one instrument: how many subscribers each use has, and the data
-    // types each use holds. A data type is subscribed once, while any use holds it.
+    // types each use holds. A channel is subscribed once, while any use holds it.
     struct InstrumentFeed {
         std::map<FeedUse, int> users;
         std::map<FeedUse, std::set<std::int64_t>> types;
-        bool Holds(std::int64_t type) const;
+        std::set<Channel> Channels() const;
     };
     // A vendor call that a subscription change needs, made outside the subscriptions' mutex.
     struct VendorCall {
@@ -234,6 +237,11 @@ private:
         bool index = false;
     };
 
+    // The vendor calls that move an instrument from the channels it held to those it holds. The
+    // vendor's ids are kept by data type, so a channel that goes takes its data type's others along,
+    // and they are subscribed again.
+    static void MoveChannels(const std::string& market, const std::string& code, const std::set<Channel>& before,
+                             const std::set<Channel>& after, bool underlying, std::vector<VendorCall>& calls);
     // Under m_SubscriptionsMutex: gives the use the data types, with the vendor calls that needs.
     void AddUse(const std::string& market, const std::string& code, FeedUse use, const std::vector<std::int64_t>& types,
                 std::vector<VendorCall>& calls);

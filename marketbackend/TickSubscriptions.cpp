@@ -85,27 +85,33 @@ std::optional<Types> SwitchedTypes(int kind, bool underlying, bool levelOne)
     }
 }
 
-// Every data type that one of the uses holds.
-template <typename Uses>
-std::set<std::int64_t> HeldTypes(const Uses& uses)
+}  // namespace
+
+std::set<DornMarketBackend::Channel> DornMarketBackend::InstrumentFeed::Channels() const
 {
-    std::set<std::int64_t> all;
-    for (const auto& [use, held] : uses) {
-        all.insert(held.begin(), held.end());
+    std::set<Channel> all;
+    for (const auto& [use, held] : types) {
+        for (const std::int64_t type : held) {
+            all.insert({type, use.kind == kIndexKind && !use.underlying});
+        }
     }
     return all;
 }
 
-}  // namespace
-
-bool DornMarketBackend::InstrumentFeed::Holds(std::int64_t type) const
+void DornMarketBackend::MoveChannels(const std::string& market, const std::string& code, const std::set<Channel>& before,
+                                     const std::set<Channel>& after, bool underlying, std::vector<VendorCall>& calls)
 {
-    for (const auto& [use, held] : types) {
-        if (held.count(type) != 0) {
-            return true;
+    std::set<std::int64_t> withdrawn;
+    for (const auto& [type, index] : before) {
+        if (after.count({type, index}) == 0 && withdrawn.insert(type).second) {
+            calls.push_back({false, market, code, type, underlying, false});
         }
     }
-    return false;
+    for (const auto& [type, index] : after) {
+        if (withdrawn.count(type) != 0 || before.count({type, index}) == 0) {
+            calls.push_back({true, market, code, type, underlying, index});
+        }
+    }
 }
 
 std::string DornMarketBackend::UnderlyingOf(const std::string& code)
@@ -119,16 +125,12 @@ void DornMarketBackend::AddUse(const std::string& market, const std::string& cod
                                std::vector<VendorCall>& calls)
 {
     InstrumentFeed& feed = m_Feeds[{market, code}];
-    std::set<std::int64_t>& held = feed.types[use];
     if (feed.users[use]++ > 0) {
         return;
     }
-    for (const std::int64_t type : types) {
-        if (!feed.Holds(type)) {
-            calls.push_back({true, market, code, type, use.underlying, use.kind == kIndexKind && !use.underlying});
-        }
-        held.insert(type);
-    }
+    const std::set<Channel> before = feed.Channels();
+    feed.types[use].insert(types.begin(), types.end());
+    MoveChannels(market, code, before, feed.Channels(), use.underlying, calls);
 }
 
 void DornMarketBackend::ReleaseUse(const std::string& market, const std::string& code, FeedUse use,
@@ -143,13 +145,9 @@ void DornMarketBackend::ReleaseUse(const std::string& market, const std::string&
         return;
     }
     feed->second.users.erase(users);
-    const std::set<std::int64_t> released = std::move(feed->second.types[use]);
+    const std::set<Channel> before = feed->second.Channels();
     feed->second.types.erase(use);
-    for (const std::int64_t type : released) {
-        if (!feed->second.Holds(type)) {
-            calls.push_back({false, market, code, type, use.underlying, false});
-        }
-    }
+    MoveChannels(market, code, before, feed->second.Channels(), use.underlying, calls);
     if (feed->second.users.empty()) {
         m_Feeds.erase(feed);
     }
@@ -304,28 +302,15 @@ void DornMarketBackend::ResubscribeForQuoteLevel(std::string market, int level)
                 if (instrument.first != market) {
                     continue;
                 }
-                const std::set<std::int64_t> before = HeldTypes(feed.types);
+                const std::set<Channel> before = feed.Channels();
                 bool isStock = false;
-                bool isIndex = false;
                 for (auto& [use, held] : feed.types) {
                     isStock = isStock || use.underlying;
-                    isIndex = isIndex || (use.kind == kIndexKind && !use.underlying);
                     if (const std::optional<Types> switched = SwitchedTypes(use.kind, use.underlying, levelOne)) {
                         held = std::set<std::int64_t>(switched->begin(), switched->end());
                     }
                 }
-                const std::set<std::int64_t> after = HeldTypes(feed.types);
-                std::vector<VendorCall>& calls = isStock ? stockCalls : ownCalls;
-                for (const std::int64_t type : before) {
-                    if (after.count(type) == 0) {
-                        calls.push_back({false, market, instrument.second, type, isStock, false});
-                    }
-                }
-                for (const std::int64_t type : after) {
-                    if (before.count(type) == 0) {
-                        calls.push_back({true, market, instrument.second, type, isStock, isIndex});
-                    }
-                }
+                MoveChannels(market, instrument.second, before, feed.Channels(), isStock, isStock ? stockCalls : ownCalls);
             }
         }
         m_QuoteLevels[market] = level;

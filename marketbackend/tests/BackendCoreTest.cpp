@@ -4,8 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <system_error>
 
 namespace norvane::tessel::marketDORN::test {
@@ -192,8 +195,35 @@ TEST_F(BackendTest, WithAllPeriodsZeroTheShortenedIdleTimersFireAndDeliverNothin
     EXPECT_TRUE(WaitFor([&] { return shanghai >= 3 && shenzhen >= 3 && stepTrade >= 3; }));
     EXPECT_THAT(received.Lines(), IsEmpty());
     backend->Stop();
-    const int afterStop = shanghai;
-    EXPECT_EQ(shanghai, afterStop);
+    const std::array<int, 3> afterStop{shanghai, shenzhen, stepTrade};
+    // Twenty-five idle waits: a timer left running by the stop fires in them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ((std::array<int, 3>{shanghai, shenzhen, stepTrade}), afterStop);
+}
+
+TEST_F(BackendTest, WithARealPeriodOf100MsASnapshotEvery5MsArrivesAsTheNewestOncePerPeriod)
+{
+    Backend();
+    backend->SetRefreshFrequency(L"SH", 100);
+    std::atomic<int> deliveries{0};
+    std::atomic<double> newest{0};
+    backend->SetQXSnapShotEventHandler(Key(L"board", 2), [&](UI_Key, std::shared_ptr<QXSnapShot>& record) {
+        ++deliveries;
+        newest = record->data.lastPrice;
+    });
+    StartBackend();
+    constexpr int kHandedOver = 100;
+    const auto start = std::chrono::steady_clock::now();
+    for (int price = 1; price <= kHandedOver; ++price) {
+        backend->HandOverSnapShot("SH", Key(L"board", 2), Snapshot(price));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_TRUE(WaitFor([&] { return newest == kHandedOver; }));
+    // Expiries lie a period apart at least (a busy machine only stretches them): one delivery each,
+    // counted over the half second and the wait for the last.
+    EXPECT_GE(deliveries, 3);
+    EXPECT_LE(deliveries, elapsed.count() / 100 + 3) << elapsed.count() << " ms";
 }
 
 TEST_F(BackendTest, ASecondHandlerUnderOneKeyReplacesTheFirstAndAnEmptyOneChangesNothing)

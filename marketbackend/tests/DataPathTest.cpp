@@ -3,7 +3,9 @@
 #include "marketbackend/VendorCallbacks.h"
 #include "marketbackend/VendorSubscriptionRegistry.h"
 #include "tesselcore/runtime/Json.h"
+#include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
+#include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include <marlet/sim/SiteList.h>
 #include <marlet/sim/Universe.h>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <mutex>
 
@@ -86,6 +89,9 @@ protected:
     {
         BackendTest::SetUp();
         Backend();
+        DornMarketBackend::InternalSettings settings;
+        settings.codeTableWait = codeTableWait;
+        backend->SetInternalSettings(settings);
         StartBackend();
         // Level-2 rights come with the connection.
         tolm::sim::setOverride("level2", level2Rights);
@@ -94,6 +100,7 @@ protected:
     }
 
     std::string level2Rights = "1";
+    std::chrono::milliseconds codeTableWait{DornMarketBackend::InternalSettings().codeTableWait};
 
     // A Shanghai convertible bond of the exchange and its stock.
     const tolm::sim::Instrument& ShanghaiBond() const
@@ -648,6 +655,48 @@ TEST_F(DataPathTest, SubscribersShareTheVendorFeedUntilTheLastLeaves)
     EXPECT_TRUE(backend->SearchCodeTable("60", 0, "").empty());
 }
 
+TEST_F(DataPathTest, AnIndexAndASnapshotSubscriptionOfOneCodeAreBothServedWhicheverComesFirst)
+{
+    SwitchLevel("SH", tolm::QUOTE_LEVEL_2);
+    const std::string code = "600000";
+    for (const bool indexFirst : {true, false}) {
+        SCOPED_TRACE(indexFirst ? "index first" : "snapshot first");
+        Inbox<QXIndexSnapShot> indexes;
+        Inbox<QXSnapShot> boards;
+        backend->SetQXIndexEventHandler(Key(L"index", 6), indexes.Handler());
+        backend->SetQXSnapShotEventHandler(Key(L"board", 2), boards.Handler());
+        const auto subscribe = [&](bool index) {
+            return index ? backend->SubscribeTickData(Key(L"index", 6), 6, "SH", code)
+                         : backend->SubscribeTickData(Key(L"board", 2), 2, "SH", code);
+        };
+        const auto unsubscribe = [&](bool index) {
+            return index ? backend->UnsubscribeTickData(Key(L"index", 6), 6, "SH", code)
+                         : backend->UnsubscribeTickData(Key(L"board", 2), 2, "SH", code);
+        };
+        // The price of the newest book that reached each handler, 0 for none.
+        const auto pushed = [&](double price) {
+            // The books a new subscription starts with come first.
+            EXPECT_TRUE(tolm::sim::drain());
+            EXPECT_TRUE(backend->WaitForIoThread());
+            indexes.Clear();
+            boards.Clear();
+            exchange->push("SH", code, 1010, {Depth(price)});
+            EXPECT_TRUE(tolm::sim::drain());
+            EXPECT_TRUE(backend->WaitForIoThread());
+            const auto newest = [](const auto& records) { return records.empty() ? 0.0 : records.back()->data.lastPrice; };
+            return std::make_pair(newest(indexes.Records()), newest(boards.Records()));
+        };
+        ASSERT_EQ(subscribe(indexFirst), 0);
+        ASSERT_EQ(subscribe(!indexFirst), 0);
+        EXPECT_EQ(pushed(10.5), std::make_pair(10.5, 10.5));
+        // The first to leave takes nothing of the other's feed.
+        ASSERT_EQ(unsubscribe(indexFirst), 0);
+        EXPECT_EQ(pushed(11.5), indexFirst ? std::make_pair(0.0, 11.5) : std::make_pair(11.5, 0.0));
+        ASSERT_EQ(unsubscribe(!indexFirst), 0);
+        EXPECT_TRUE(VendorSubscriptionRegistry::Instance().Empty());
+    }
+}
+
 TEST_F(BackendTest, BeforeTheConnectEventSubscriptionsAreRefused)
 {
     Backend();
@@ -720,6 +769,69 @@ TEST_F(DataPathTest, CodeSearchAnswersFromTheTableInCodeOrder)
     EXPECT_EQ(message, L"查询代码请求SET表为空");
 }
 
+// Connected with a table that an empty stock list left not ready; off a window thread a search
+// waits for the table until a test ends it.
+class UnreadyCodeTableTest : public DataPathTest {
+protected:
+    void SetUp() override
+    {
+        codeTableWait = std::chrono::hours(1);
+        DataPathTest::SetUp();
+        tolm::quit(true);
+        backend->GetCodeTable();
+        ASSERT_THAT(log.Find("> - DORN queryStockList() return empty."), SizeIs(1));
+    }
+
+    // Whether the search has answered well within the table's wait; one that has not is ended by a stop.
+    bool Answered(std::future<std::vector<CodeTableItem>>& search)
+    {
+        if (search.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+            return true;
+        }
+        backend->Stop();
+        search.wait();
+        return false;
+    }
+};
+
+TEST_F(UnreadyCodeTableTest, AWindowThreadsSearchWaitsAFrameAtMostAndFindsTheCodesOnceTheTableIsLoaded)
+{
+    tessel::test::WindowHarness window;
+    const auto searchOnWindow = [&] {
+        std::vector<CodeTableItem> found;
+        window.OnWindow([&] { found = backend->SearchCodeTable("600000", 1, "SH"); });
+        return found;
+    };
+    std::future<std::vector<CodeTableItem>> keystroke = std::async(std::launch::async, searchOnWindow);
+    // Waiting out the table's hour would hold the window's frames all along.
+    ASSERT_TRUE(Answered(keystroke));
+    EXPECT_THAT(keystroke.get(), IsEmpty());
+
+    std::future<std::vector<CodeTableItem>> offWindow =
+        std::async(std::launch::async, [&] { return backend->SearchCodeTable("600000", 1, "SH"); });
+    ConnectToExchange();
+    ASSERT_TRUE(Answered(offWindow));
+    EXPECT_THAT(offWindow.get(), SizeIs(1));
+    const std::vector<CodeTableItem> found = searchOnWindow();
+    ASSERT_THAT(found, SizeIs(1));
+    EXPECT_STREQ(found[0].code, "600000");
+}
+
+TEST(BondNumberTest, OnlyDecimalTextIsANumber)
+{
+    struct Case {
+        std::wstring text;
+        double value;
+    };
+    for (const Case& each : {Case{L"", 0}, Case{L"7.25", 7.25}, Case{L" \t7.25x", 7.25}, Case{L"-3", -3}, Case{L"+2.5", 2.5},
+                             Case{L".5", 0.5}, Case{L"5.", 5}, Case{L"1e3", 1000}, Case{L"1E-2", 0.01}, Case{L"2e", 2},
+                             Case{L"2e+", 2}, Case{L"0x10", 0}, Case{L"0X1p3", 0}, Case{L"inf", 0}, Case{L"-Infinity", 0},
+                             Case{L"nan", 0}, Case{L"NAN(1)", 0}, Case{L"abc", 0}, Case{L".", 0}, Case{L"-", 0},
+                             Case{L"1e400", 0}, Case{L"\uFF11", 0}}) {
+        EXPECT_EQ(BondNumber(each.text), each.value) << Utility::ConvertString(each.text);
+    }
+}
+
 TEST_F(BackendTest, TheBondListGivesTheRelationsAndAStopEndsALoad)
 {
     Backend();
@@ -740,11 +852,18 @@ TEST_F(BackendTest, TheBondListGivesTheRelationsAndAStopEndsALoad)
     EXPECT_EQ(info.worth, 0.0);
     EXPECT_EQ(BondNumber(L"abc"), 0.0);
 
-    backend->EnableBondsInfo();
+    // A stop that comes while the file is read ends the load before its next record.
     StartBackend();
-    backend->Stop();
     log.Clear();
+    ResourceLoader::GetInstance()->SetTextConverter({[this](const std::string& bytes) {
+                                                         backend->Stop();
+                                                         return Utility::ConvertString(bytes);
+                                                     },
+                                                     nullptr});
     backend->GetBondsInfo();
+    ResourceLoader::GetInstance()->SetTextConverter({});
+    EXPECT_THAT(log.Find("MarketBackendDORN::Stop backend.market.dorn begin"), SizeIs(1));
+    EXPECT_EQ(backend->GetBondRecordCount(), 6u);
     EXPECT_THAT(log.Find("读取BondsInfo成功"), IsEmpty());
 }
 

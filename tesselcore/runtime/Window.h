@@ -36,6 +36,8 @@ public:
     static std::shared_ptr<Window> CreateInstance(win32::HWND host);
     // The same with the renderer, the page loader, the clocks and the query timeout given.
     static std::shared_ptr<Window> CreateInstance(win32::HWND host, WindowOptions options);
+    // Whether the calling thread is the thread of some window, where a wait holds up that page's frames.
+    static bool IsCallerWindowThread();
 
     // Adds a resource package to the library's resource loader; not tied to this window.
     virtual void AddResourcePackage(std::shared_ptr<std::string>& bytes) = 0;

@@ -32,6 +32,8 @@ bool HitTestsThePage(const std::wstring& name)
     return name == L"#mouse-move";
 }
 
+thread_local bool windowThread = false;
+
 }  // namespace
 
 std::shared_ptr<Window> Window::CreateInstance(win32::HWND host)
@@ -42,6 +44,11 @@ std::shared_ptr<Window> Window::CreateInstance(win32::HWND host)
 std::shared_ptr<Window> Window::CreateInstance(win32::HWND host, WindowOptions options)
 {
     return WindowImpl::Create(host, std::move(options));
+}
+
+bool Window::IsCallerWindowThread()
+{
+    return windowThread;
 }
 
 std::shared_ptr<Window> WindowImpl::Create(win32::HWND host, WindowOptions options)
@@ -126,6 +133,7 @@ void WindowImpl::RunJob(const Job& job)
 
 void WindowImpl::Run()
 {
+    windowThread = true;
     {
         // Start has stored the thread and its id once this lock is free.
         std::lock_guard lock(mutex_);
