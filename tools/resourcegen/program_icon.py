@@ -6,11 +6,9 @@ with cut corners, drawn on a grid of 16 by 16 cells that the size must be a mult
 """
 
 import argparse
-import struct
 import sys
-import zlib
 
-from atomic_file import write_atomically
+from png_file import RGBA, encode, write_png
 
 GRID = 16
 TILE = (0x2B, 0x3A, 0x55, 0xFF)
@@ -40,21 +38,14 @@ def cells():
     return grid
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def png(size):
-    """An 8-bit RGBA picture without interlacing, every row filtered with "none"."""
+def rows(size):
+    """The bytes of each row of the picture at that size."""
     scale = size // GRID
-    rows = b''
+    lines = []
     for row in cells():
         line = b''.join(bytes(colour) * scale for colour in row)
-        rows += (b'\x00' + line) * scale
-    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows, 9)) +
-            chunk(b'IEND', b''))
+        lines += [line] * scale
+    return lines
 
 
 def main(arguments):
@@ -65,13 +56,7 @@ def main(arguments):
     if options.size < GRID or options.size > 256 or options.size % GRID != 0:
         print('program_icon.py: the size is a multiple of 16 from 16 to 256, not %d' % options.size, file=sys.stderr)
         return 2
-    data = png(options.size)
-
-    def write(path):
-        with open(path, 'wb') as out:
-            out.write(data)
-
-    write_atomically(options.out, write)
+    write_png(options.out, encode(options.size, options.size, RGBA, rows(options.size)))
     return 0
 
 
