@@ -91,6 +91,9 @@ int GetSystemMetrics(int index)
     case SM_CXICON:
     case SM_CYICON:
         return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
     case SM_CMONITORS:
         return 1;
     default:

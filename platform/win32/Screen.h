@@ -8,8 +8,10 @@ inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
 inline constexpr int SM_CMONITORS = 80;
-// The screen's size in pixels, the icon size (32), the number of monitors (1).
+// The screen's size in pixels, the icon size (32), the small icon size (16), the number of monitors (1).
 int GetSystemMetrics(int index);
 
 // A device context: where the drawing functions draw (a window, or the screen for no window).

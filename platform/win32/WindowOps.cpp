@@ -100,6 +100,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_SETICON:
+        return detail::SetIcon(window, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_GETICON:
+        return detail::GetIcon(window, wParam);
     case WM_NCLBUTTONDOWN:
         if (wParam == static_cast<WPARAM>(HTCAPTION)) {
             SendMessage(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);

@@ -667,6 +667,24 @@ void SetTitle(Display* display, unsigned long xid, const std::wstring& text)
     XChangeProperty(display, xid, XA_WM_NAME, utf8, 8, PropModeReplace, bytes, length);
 }
 
+void SetIcons(Display* display, unsigned long xid, const std::vector<const IconImage*>& images)
+{
+    const Atom property = Intern(display, "_NET_WM_ICON");
+    if (images.empty()) {
+        XDeleteProperty(display, xid, property);
+        return;
+    }
+    // Format 32 travels as longs: width, height, then the pixels of each picture.
+    std::vector<long> data;
+    for (const IconImage* image : images) {
+        data.push_back(image->width);
+        data.push_back(image->height);
+        data.insert(data.end(), image->pixels.begin(), image->pixels.end());
+    }
+    XChangeProperty(display, xid, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
 void SetAbove(Display* display, unsigned long xid, bool above)
 {
     const Atom state = Intern(display, "_NET_WM_STATE");

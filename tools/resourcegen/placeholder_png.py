@@ -6,27 +6,12 @@
 
 import argparse
 import re
-import struct
 import sys
-import zlib
 
-from atomic_file import write_atomically
+from png_file import RGB, encode, write_png
 
 SIZE = re.compile(r'([1-9][0-9]{0,3})x([1-9][0-9]{0,3})$')
 COLOR = re.compile(r'[0-9A-Fa-f]{6}$')
-
-
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def png(width, height, rgb):
-    """An 8-bit RGB picture without interlacing, every row filtered with "none"."""
-    row = b'\x00' + rgb * width
-    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(row * height, 9)) +
-            chunk(b'IEND', b''))
 
 
 def main(arguments):
@@ -40,13 +25,8 @@ def main(arguments):
         print('placeholder_png.py: the size is WxH (1 to 9999 each) and the colour RRGGBB, not "%s" and "%s"'
               % (options.size, options.color), file=sys.stderr)
         return 2
-    data = png(int(size.group(1)), int(size.group(2)), bytes.fromhex(options.color))
-
-    def write(path):
-        with open(path, 'wb') as out:
-            out.write(data)
-
-    write_atomically(options.out, write)
+    width, height = int(size.group(1)), int(size.group(2))
+    write_png(options.out, encode(width, height, RGB, [bytes.fromhex(options.color) * width] * height))
     return 0
 
 

@@ -5,6 +5,7 @@
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
 #include "varselex/shell/CVarselEXDlg.h"
+#include "varselex/shell/ProgramIcon.h"
 #include "varselex/shell/TimestampLog.h"
 #include "varselex/shell/VarselEXLogin.h"
 
@@ -14,8 +15,6 @@
 namespace {
 
 namespace tessel = norvane::tessel;
-
-constexpr int kProgramIcon = 128;
 
 }  // namespace
 
@@ -74,13 +73,14 @@ bool CVarselEXApp::ConfirmSingleInstance()
 
 void CVarselEXApp::RunDialogs()
 {
+    const ProgramIcon icon;
     VarselEXLogin login;
-    login.SetIcon(kProgramIcon);
+    login.UseIcon(icon.Handle());
     if (login.DoModal() != win32::IDOK) {
         return;
     }
     CVarselEXDlg main;
-    main.SetIcon(kProgramIcon);
+    main.UseIcon(icon.Handle());
     m_pMainWnd = &main;
     main.DoModal();
     m_pMainWnd = nullptr;

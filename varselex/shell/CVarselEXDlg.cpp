@@ -81,6 +81,8 @@ CVarselEXDlg::~CVarselEXDlg()
 BOOL CVarselEXDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    AppendAboutItem();
+    ShowIcon(false);
     SetWindowText(L"行情查看器客户端");
     ReadScale();
     MONITORINFO monitor;

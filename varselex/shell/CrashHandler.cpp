@@ -1,7 +1,7 @@
 #include "varselex/shell/CrashHandler.h"
 
-#include "platform/win32/Com.h"
 #include "varselex/shell/CrashDump.h"
+#include "varselex/shell/SignalStacks.h"
 
 #include <algorithm>
 #include <asm/prctl.h>
@@ -15,7 +15,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <string>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <time.h>
@@ -227,44 +226,6 @@ void WriterLoop()
     WriteAll(answerPipe[1], &done, 1);
 }
 
-std::size_t AltStackSize()
-{
-    return std::max<std::size_t>(64 * 1024, static_cast<std::size_t>(sysconf(_SC_SIGSTKSZ)));
-}
-
-// The alternate signal stack this thread was given, if it had none of its own.
-thread_local void* threadAltStack = nullptr;
-
-void EnterAltStack()
-{
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) {
-        return;
-    }
-    void* memory = mmap(nullptr, AltStackSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (memory == MAP_FAILED) {
-        return;
-    }
-    const stack_t stack{memory, 0, AltStackSize()};
-    if (sigaltstack(&stack, nullptr) != 0) {
-        munmap(memory, AltStackSize());
-        return;
-    }
-    threadAltStack = memory;
-}
-
-void LeaveAltStack()
-{
-    if (threadAltStack == nullptr) {
-        return;
-    }
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    sigaltstack(&off, nullptr);
-    munmap(threadAltStack, AltStackSize());
-    threadAltStack = nullptr;
-}
-
 void InstallOnce()
 {
     for (int* pipeEnds : {requestPipe, answerPipe, handoverPipe, releasePipe}) {
@@ -274,8 +235,7 @@ void InstallOnce()
     }
     stopSignal = SIGRTMIN + 4;
     CallStackWalker::Prepare();
-    EnterAltStack();
-    win32::AddThreadHooks(EnterAltStack, LeaveAltStack);
+    SignalStacks::Cover();
     std::thread(WriterLoop).detach();
 
     struct sigaction crash {};

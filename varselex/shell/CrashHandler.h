@@ -9,8 +9,8 @@
 class CrashHandler {
 public:
     // Installs the handlers for the whole process, an alternate signal stack for the calling thread
-    // (start-up calls this first thing, on the main thread) and for every thread that enters the per-thread
-    // hooks, and starts the writer thread. Later calls do nothing.
+    // (start-up calls this first thing, on the main thread) and for every thread started after it, and
+    // starts the writer thread. Later calls do nothing.
     static void Install();
 };
 

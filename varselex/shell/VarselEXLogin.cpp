@@ -26,6 +26,8 @@ VarselEXLogin::~VarselEXLogin()
 BOOL VarselEXLogin::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    AppendAboutItem();
+    ShowIcon(true);
     SetWindowText(L"登录窗口");
     try {
         ReadScale();

@@ -2,6 +2,8 @@
 
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Headless.h"
+#include "platform/win32/Icon.h"
+#include "platform/win32/Menu.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Window.h"
 
@@ -53,6 +55,10 @@ struct WindowRecord {
     bool iconic = false;
     bool topmost = false;
     HCURSOR cursor = nullptr;
+    // By ICON_SMALL and ICON_BIG.
+    HICON icons[2] = {nullptr, nullptr};
+    // Made by the first GetSystemMenu.
+    std::unique_ptr<Menu> systemMenu;
 };
 
 // A message sent from another thread, waiting for the window's thread to run it.
@@ -162,6 +168,9 @@ HeadlessScreen HeadlessSettings();
 // The modal move or resize of a top-level window that a caption or border press started: the window
 // manager's, or the layer's own following the pointer. direction is that of _NET_WM_MOVERESIZE.
 void MoveOrResize(HWND window, int direction);
+// WM_SETICON and WM_GETICON of DefWindowProc.
+LRESULT SetIcon(HWND window, WPARAM kind, HICON icon);
+LRESULT GetIcon(HWND window, WPARAM kind);
 std::string ColourText(COLORREF colour);
 // The window's class name as UTF-8, for the journal.
 std::string ClassText(const WindowRecord& record);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/Icon.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/detail/WindowState.h"
 
@@ -87,6 +88,8 @@ void SetAbove(_XDisplay* display, unsigned long xid, bool above);
 void Iconify(_XDisplay* display, unsigned long xid);
 void Map(_XDisplay* display, unsigned long xid);
 void Unmap(_XDisplay* display, unsigned long xid);
+// Replaces _NET_WM_ICON with the pictures, in their order; none removes it.
+void SetIcons(_XDisplay* display, unsigned long xid, const std::vector<const IconImage*>& images);
 // The root window's _NET_WORKAREA of the current desktop; false without one.
 bool WorkArea(_XDisplay* display, RECT* area);
 // The X resource Xft.dpi, rounded; 0 without it.

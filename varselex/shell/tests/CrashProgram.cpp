@@ -3,6 +3,8 @@
 //   null-write  a null write on the window thread
 //   throw       an exception that nothing catches, on the main thread
 //   overflow    an endless recursion on the window thread
+//   plain-overflow  an endless recursion on a plain thread in place of the window thread, one that never
+//               entered the per-thread hooks
 //   main-overflow  an endless recursion on the main thread
 //   writer      a fault sent to the crash handler's writer thread
 // An optional second argument shortens the handler's wait for the writer (milliseconds).
@@ -132,12 +134,14 @@ int main(int argc, char** argv)
 
     std::thread(BlockedInOwnFunction).detach();
     std::thread([mode] {
-        win32::CoInitialize();
+        if (mode != "plain-overflow") {
+            win32::CoInitialize();
+        }
         Ready();
         WaitForTheCrash();
         if (mode == "null-write") {
             WriteThroughNull(nullptr);
-        } else if (mode == "overflow") {
+        } else if (mode == "overflow" || mode == "plain-overflow") {
             Recurse(0);
         }
         for (;;) {
