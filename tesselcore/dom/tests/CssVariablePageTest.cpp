@@ -54,12 +54,16 @@ std::size_t HeapInUse()
 TEST_F(CssVariablePageTest, APageLinkingTheDoublingSheetRendersWithItsOtherSheet)
 {
     ASSERT_TRUE(LoadCards(3));
-    EXPECT_EQ(page.PixelAt(50, 20), "#FF8000");
-    EXPECT_EQ(page.PixelAt(99, 39), "#FF8000");
-    EXPECT_EQ(page.PixelAt(110, 10), "#FF8000");
-    EXPECT_EQ(page.PixelAt(159, 19), "#FF8000");
-    EXPECT_EQ(page.PixelAt(110, 30), "#203040");
-    EXPECT_EQ(page.PixelAt(165, 10), "#203040");
+    struct Point {
+        int x;
+        int y;
+        const char* colour;
+    };
+    // The box, the first and the last card, below the cards and beyond them.
+    for (const Point& point : {Point{50, 20, "#FF8000"}, Point{99, 39, "#FF8000"}, Point{110, 10, "#FF8000"},
+                               Point{159, 19, "#FF8000"}, Point{110, 30, "#203040"}, Point{165, 10, "#203040"}}) {
+        EXPECT_EQ(page.PixelAt(point.x, point.y), point.colour) << point.x << "," << point.y;
+    }
     const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "css-variable-page.png";
     EXPECT_TRUE(page.WritePng(png));
 }
