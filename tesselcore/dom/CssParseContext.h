@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tesselcore/dom/CssCustomVariables.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace norvane::tessel::cssom {
@@ -11,8 +14,20 @@ namespace norvane::tessel::cssom {
 struct CssParseContext {
     // Kept by the caller, which numbers rules in document order with it; the parser leaves it alone.
     std::int32_t ruleCounter = 0;
-    // By the whole name, leading "--" included, to the value text.
+    // Declared by the sheets read with this context, by the whole name, leading "--" included, to the
+    // value text.
     std::map<std::wstring, std::wstring> customVariables;
+    // Those of the scope around this one, shared with it; a name declared here hides the same name there.
+    std::shared_ptr<const CssCustomVariables> inheritedVariables;
+
+    // What a var() reference to the name reads; null when the name is declared nowhere.
+    const std::wstring* FindCustomVariable(const std::wstring& name) const
+    {
+        if (const auto found = customVariables.find(name); found != customVariables.end()) {
+            return &found->second;
+        }
+        return inheritedVariables ? inheritedVariables->Find(name) : nullptr;
+    }
 };
 
 }  // namespace norvane::tessel::cssom

@@ -223,9 +223,11 @@ private:
         lookBack_.push_back(character);
         if (!varName_.empty()) {
             RemoveTrailingSpace(varName_);
-            const auto variable = context_.customVariables.find(varName_);
-            if (variable != context_.customVariables.end()) {
-                value_ += variable->second;
+            if (const std::wstring* variable = context_.FindCustomVariable(varName_)) {
+                if (value_.size() + variable->size() > ResourceLoader::kMaxCssValueLength) {
+                    Fail(character, L"property value too long");
+                }
+                value_ += *variable;
             }
         }
         state_ = State::InPropertyValue;

@@ -1,6 +1,8 @@
-// Seeds of tessel-css: the product's style sheets, and the forms a sheet's reader meets at its edges.
+// Seeds of tessel-css: the product's style sheets, and the forms a sheet's reader meets at its edges,
+// among them custom properties that double at each step.
 
 #include "SourceFiles.h"
+#include "tesselcore/testsupport/DoublingVariables.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +14,7 @@ int main(int argc, char** argv)
         {"url.css", ".d { background-image: url(../img/a.png); font-family: \"A B\", sans-serif; }\n"},
         {"comment.css", "/* open comment\n.e { width: 10%; height: calc(1px); }"},
         {"unclosed.css", ".f { width: 1px; "},
+        {"doubling-variables.css", norvane::tessel::test::DoublingVariablesSheet(25)},
     });
     return kestu::fuzz::writeSeeds(argc, argv, seeds);
 }

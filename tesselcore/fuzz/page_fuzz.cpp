@@ -1,6 +1,11 @@
 // A whole page: the bytes before the first zero byte are the page, as UTF-8, and the rest is the
 // sheet "page.css" beside it. A page that parses is shown by a renderer that styles, measures (from a
 // fixed width table) and lays it out without painting, in a wide viewport and then a narrow one.
+// The page is read and drawn on a window thread of the target's own, as a framework window draws its
+// frames, and the fuzzing thread waits for them with a bound of its own instead of resting on
+// libFuzzer's timeout alarm, which acts only where it lands on the fuzzing thread: an input whose
+// frames run over the bound aborts the run as a finding. The bound is TESSEL_PAGE_FRAME_BOUND_MS
+// milliseconds, 8000 unless set, below scripts/fuzz's own timeout.
 
 #include "tesselcore/dom/HtmlDocument.h"
 #include "tesselcore/runtime/Application.h"
@@ -10,12 +15,19 @@
 #include "tesselcore/testsupport/RecordingRenderingContext.h"
 #include "tesselcore/testsupport/SilentRenderer.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -43,6 +55,46 @@ bool Start()
     return true;
 }
 
+// The thread every page object of the target lives on: it runs one job at a time, handed over by the
+// fuzzing thread, which waits for its end with a bound.
+class WindowThread {
+public:
+    WindowThread() { std::thread([this] { Loop(); }).detach(); }
+
+    // False when the job has not ended within the bound; it then still runs.
+    bool Run(std::function<void()> job, std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(mutex_);
+        job_ = std::move(job);
+        changed_.notify_all();
+        return changed_.wait_for(lock, bound, [this] { return !job_; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return static_cast<bool>(job_); });
+            lock.unlock();
+            job_();
+            lock.lock();
+            job_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> job_;
+};
+
+std::chrono::milliseconds FrameBound()
+{
+    const char* setting = std::getenv("TESSEL_PAGE_FRAME_BOUND_MS");
+    return std::chrono::milliseconds(setting != nullptr ? std::atol(setting) : 8000);
+}
+
 class FuzzRenderer : public test::SilentRenderer {
 public:
     FuzzRenderer()
@@ -59,20 +111,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool started = Start();
     (void)started;
+    // Never destroyed: its thread outlives every static of the target.
+    static WindowThread* const window = new WindowThread;
+    static const std::chrono::milliseconds bound = FrameBound();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t split = bytes.find('\0');
     std::ofstream(folder / "Resources" / "fuzz" / "page.css", std::ios::binary | std::ios::trunc)
         << (split == std::string::npos ? std::string() : bytes.substr(split + 1));
-    try {
-        const ObjectLocalPtr<dom::HtmlDocument> document =
-            ResourceLoader::GetInstance()->ParseHtml(Utility::ConvertString(bytes.substr(0, split)), L"/fuzz/page.html");
-        const ObjectLocalPtr<FuzzRenderer> renderer(new FuzzRenderer);
-        renderer->SetViewport(1280, 720, 1);
-        renderer->SetDocument(document);
-        renderer->Draw(false);
-        renderer->SetViewport(90, 40, 1.5F);
-        renderer->Draw(false);
-    } catch (const Exception&) {
+    const bool ended = window->Run([&] {
+        try {
+            const ObjectLocalPtr<dom::HtmlDocument> document = ResourceLoader::GetInstance()->ParseHtml(
+                Utility::ConvertString(bytes.substr(0, split)), L"/fuzz/page.html");
+            const ObjectLocalPtr<FuzzRenderer> renderer(new FuzzRenderer);
+            renderer->SetViewport(1280, 720, 1);
+            renderer->SetDocument(document);
+            renderer->Draw(false);
+            renderer->SetViewport(90, 40, 1.5F);
+            renderer->Draw(false);
+        } catch (const Exception&) {
+        }
+    }, bound);
+    if (!ended) {
+        std::cerr << "tessel-page: the window thread's frames ran over " << bound.count() << " ms" << std::endl;
+        std::abort();
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // Seeds of tessel-page: each of the product's pages whose sheet has its name, linked as "page.css",
-// with that sheet after a zero byte; and small pages of the layouts the framework draws.
+// with that sheet after a zero byte; and small pages of the layouts the framework draws, and one whose
+// sheet doubles its custom properties at each step.
 
 #include "SourceFiles.h"
+#include "tesselcore/testsupport/DoublingVariables.h"
 
 #include <regex>
 
@@ -31,6 +33,8 @@ int main(int argc, char** argv)
         {"scroll", head + "<div class=\"v\"><div class=\"t\">line line line line line</div></div></body></html>" +
                        '\0' + ".v{width:50px;height:30px;overflow:auto}.t{width:200px;word-break:break-all;"
                               "line-height:1.5;text-align:right;text-overflow:ellipsis}"},
+        {"doubling-variables", head + "<div class=\"doubled\">x</div></body></html>" + '\0' +
+                                   norvane::tessel::test::DoublingVariablesSheet(25)},
         {"no-sheet", "<html><body><div style=\"display:flex;width:0;height:0\"><div style=\"flex:1\">x</div>"
                      "</div></body></html>"},
     });

@@ -4,8 +4,8 @@ namespace norvane::tessel::dom {
 
 std::wstring NodeStyleContext::GetCssCustomVariable(const std::wstring& name) const
 {
-    const auto found = customProperties.find(name);
-    return found != customProperties.end() ? found->second : std::wstring();
+    const std::wstring* value = customProperties ? customProperties->Find(name) : nullptr;
+    return value != nullptr ? *value : std::wstring();
 }
 
 }  // namespace norvane::tessel::dom

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "tesselcore/dom/CssCustomVariables.h"
 #include "tesselcore/runtime/Object.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ public:
     // The value text of a custom property (the whole name with its leading "--"); empty when absent.
     std::wstring GetCssCustomVariable(const std::wstring& name) const;
 
-    std::map<std::wstring, std::wstring> customProperties;
+    // Shared with the scopes inside this one; null while the scope has none.
+    std::shared_ptr<const cssom::CssCustomVariables> customProperties;
     // Selector text without pseudo parts to its rules, in rule order.
     std::map<std::wstring, std::vector<ObjectLocalPtr<cssom::CssStyleRule>>> selectorMap;
     std::map<std::wstring, MatchEntry> matchCache;

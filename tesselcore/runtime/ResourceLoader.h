@@ -4,6 +4,7 @@
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 #include "tesselcore/runtime/Variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -94,6 +95,10 @@ public:
     void RegisterObjectFactory(std::shared_ptr<ObjectFactory> factory);
     const std::set<std::shared_ptr<ObjectFactory>>& GetObjectFactories() const { return objectFactories_; }
 
+    // The longest value, in code units, that var() references may build: custom properties that each
+    // use the one before more than once grow as a power of their number, so a reference that would
+    // make its value longer is a fault of the sheet.
+    static constexpr std::size_t kMaxCssValueLength = 65536;
     // Parses a style sheet text into a sheet of style rules in text order. source names the text in
     // errors, becomes the sheet's href and is the base of its relative urls; custom properties are
     // read from and written to the context. Throws the ParseError of the first fault.

@@ -6,10 +6,13 @@
 #include "tesselcore/dom/CssStyleSheet.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/testsupport/DoublingVariables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 namespace norvane::tessel::test {
 namespace {
@@ -200,6 +203,46 @@ TEST_F(CssParserTest, ASheetSeesOnlyTheCustomPropertiesDeclaredBeforeIt)
     EXPECT_EQ(Rule(early, 0)->GetStyle()->GetPropertyValue(N::FontFamily), Variant(L"x"));
     EXPECT_EQ(Rule(later, 0)->GetStyle()->GetPropertyValue(N::FontFamily), Variant(L"Arial x"));
     EXPECT_EQ(context_.ruleCounter, 0);
+}
+
+TEST_F(CssParserTest, VarReferencesBuildValuesUpToTheBoundAndAReferenceBeyondItIsRefused)
+{
+    constexpr std::size_t kBound = ResourceLoader::kMaxCssValueLength;
+    // Eight characters doubled 13 times reach the bound exactly in --n.
+    Parse(Utility::ConvertString(DoublingVariablesSheet(13)));
+    ASSERT_EQ(context_.customVariables.at(L"--n").size(), kBound);
+    EXPECT_EQ(Declarations(L".a{font-family:var(--n);}").at(N::FontFamily).GetString().size(), kBound);
+
+    struct Case {
+        std::wstring text;
+        // Where the refused reference ends.
+        std::wstring before;
+    };
+    const Case cases[] = {
+        {L".a{--o:var(--n)var(--n);}", L".a{--o:var(--n)var(--n"},
+        {L".a{font-family:var(--n) var(--a);}", L".a{font-family:var(--n) var(--a"},
+        {L".a{font-family:x\n  var(--n);}", L".a{font-family:x\n  var(--n"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t line = std::count(c.before.begin(), c.before.end(), L'\n');
+        const std::size_t column = c.before.size() - (line > 0 ? c.before.rfind(L'\n') + 1 : 0) + 1;
+        EXPECT_EQ(Failure(c.text), std::optional<std::wstring>(L"ParseError: Unexpected ')' in /client/t.css on line " +
+                                                               std::to_wstring(line + 1) + L" column " +
+                                                               std::to_wstring(column) + L", property value too long."))
+            << Utility::ConvertString(c.text);
+    }
+}
+
+TEST_F(CssParserTest, ASheetDoublingItsCustomPropertiesAtEachStepIsRefusedAndStoresNothingBeyondTheBound)
+{
+    const std::string sheet = DoublingVariablesSheet(25);
+    const std::optional<std::wstring> failure = Failure(Utility::ConvertString(sheet));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->ends_with(L", property value too long.")) << Utility::ConvertString(*failure);
+    EXPECT_EQ(context_.customVariables.size(), 14U);
+    for (const auto& [name, value] : context_.customVariables) {
+        EXPECT_LE(value.size(), ResourceLoader::kMaxCssValueLength) << Utility::ConvertString(name);
+    }
 }
 
 }  // namespace

@@ -97,13 +97,22 @@ TEST(ClientAreaTest, TheClientAreaLiesInsideTheBordersAndOutsideTheScrollbars)
     }
 }
 
-TEST(StyleContextTest, CustomVariablesAreLookedUpByTheirWholeName)
+TEST(StyleContextTest, CustomVariablesAreLookedUpByTheirWholeNameInTheInnermostScopeThatDeclaresThem)
 {
+    using Variables = cssom::CssCustomVariables;
     dom::NodeStyleContext context;
-    context.customProperties[L"--gap"] = L"8px";
-    EXPECT_EQ(context.GetCssCustomVariable(L"--gap"), L"8px");
-    EXPECT_EQ(context.GetCssCustomVariable(L"gap"), L"");
-    EXPECT_EQ(context.GetCssCustomVariable(L"--missing"), L"");
+    EXPECT_EQ(context.GetCssCustomVariable(L"--gap"), L"");
+    const auto outer = std::make_shared<const Variables>(Variables::Declared{{L"--gap", L"8px"}, {L"--fg", L"red"}},
+                                                         nullptr);
+    context.customProperties =
+        std::make_shared<const Variables>(Variables::Declared{{L"--fg", L"blue"}, {L"--pad", L"2px"}}, outer);
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"--gap", L"8px"}, {L"--fg", L"blue"}, {L"--pad", L"2px"}, {L"gap", L""}, {L"--missing", L""},
+    };
+    for (const auto& [name, value] : cases) {
+        EXPECT_EQ(context.GetCssCustomVariable(name), value) << Utility::ConvertString(name);
+    }
+    EXPECT_EQ(*outer->Find(L"--fg"), L"red");
 }
 
 }  // namespace

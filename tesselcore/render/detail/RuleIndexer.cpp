@@ -10,6 +10,9 @@
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 
+#include <memory>
+#include <utility>
+
 namespace norvane::tessel::detail {
 
 namespace {
@@ -30,6 +33,11 @@ std::shared_ptr<ResourceLoader> RuleIndexer::GetLoader()
         throw Exception(L"StatusError: the resource loader is not started.");
     }
     return loader;
+}
+
+void RuleIndexer::Inherit(std::shared_ptr<const cssom::CssCustomVariables> outer)
+{
+    context_.inheritedVariables = std::move(outer);
 }
 
 ObjectLocalPtr<cssom::CssStyleSheet> RuleIndexer::Parse(const std::wstring& text, const std::wstring& source)
@@ -69,7 +77,12 @@ void RuleIndexer::Index(const cssom::CssStyleSheet& sheet)
 
 void RuleIndexer::Finish()
 {
-    scope_.customProperties = context_.customVariables;
+    if (context_.customVariables.empty()) {
+        scope_.customProperties = context_.inheritedVariables;
+        return;
+    }
+    scope_.customProperties =
+        std::make_shared<const cssom::CssCustomVariables>(context_.customVariables, context_.inheritedVariables);
 }
 
 }  // namespace norvane::tessel::detail

@@ -31,13 +31,13 @@ public:
     // The library's loader; throws a StatusError before start-up and after shut-down.
     static std::shared_ptr<ResourceLoader> GetLoader();
 
-    // Custom properties set here before the first parse are visible to var() in every sheet.
-    cssom::CssParseContext& GetParseContext() { return context_; }
+    // The custom properties of the scope around this one, visible to var() in every sheet read after.
+    void Inherit(std::shared_ptr<const cssom::CssCustomVariables> outer);
     // Throws the text's ParseError, or what GetLoader throws.
     ObjectLocalPtr<cssom::CssStyleSheet> Parse(const std::wstring& text, const std::wstring& source);
     // Walks the sheet's rules in order; a font that cannot be loaded is logged and the walk goes on.
     void Index(const cssom::CssStyleSheet& sheet);
-    // Stores the custom properties read so far in the scope.
+    // Stores the custom properties read so far in the scope, sharing the inherited ones.
     void Finish();
 
 private:

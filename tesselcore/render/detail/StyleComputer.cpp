@@ -144,7 +144,7 @@ void StyleComputer::UpdateShadowScope(dom::Element& element)
     }
     RuleIndexer indexer(renderer_, *scope, kComputeNodeStyleFunction);
     if (child_.styleScope) {
-        indexer.GetParseContext().customVariables = child_.styleScope->customProperties;
+        indexer.Inherit(child_.styleScope->customProperties);
     }
     const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument();
     try {

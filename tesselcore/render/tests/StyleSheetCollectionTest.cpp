@@ -152,7 +152,7 @@ TEST_F(StyleSheetCollectionTest, CustomPropertiesReachLaterSheetsAndTheRuleIndex
 
     EXPECT_EQ(ById(L"d")->GetRenderState().textColor, Color(0, 255, 0, 1.0f));
     const std::map<std::wstring, std::wstring> expected = {{L"--accent", L"#00ff00"}, {L"--gap", L"6px"}};
-    EXPECT_EQ(document->GetRootStyleContext()->customProperties, expected);
+    EXPECT_EQ(document->GetRootStyleContext()->customProperties->GetDeclared(), expected);
 }
 
 TEST_F(StyleSheetCollectionTest, SheetsAreGatheredOnlyWhenMarkedAndLinkedSheetsAreReadAgainEachTime)

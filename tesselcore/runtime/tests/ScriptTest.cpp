@@ -47,7 +47,8 @@ TEST(ScriptTest, CustomVariablesComeFromTheRootStyleOfItsLiveDocument)
         EXPECT_EQ(script->GetCssCustomVariable(L"--main-color"), L"");
 
         ObjectLocalPtr<dom::NodeStyleContext> context(new dom::NodeStyleContext);
-        context->customProperties[L"--main-color"] = L"#ff0000";
+        context->customProperties = std::make_shared<const cssom::CssCustomVariables>(
+            cssom::CssCustomVariables::Declared{{L"--main-color", L"#ff0000"}}, nullptr);
         document->SetRootStyleContext(context);
         EXPECT_EQ(script->GetCssCustomVariable(L"--main-color"), L"#ff0000");
         EXPECT_EQ(script->GetCssCustomVariable(L"main-color"), L"");
