@@ -439,6 +439,19 @@ TEST(LoginAccountsListTest, ChoosingARowFillsTheAccountAndItsPassword)
     }
 }
 
+// Loads the page and fills its account field with "user01" and its password field with kPasswordA.
+bool LoadWithAccountAndPassword(LoginPage& page)
+{
+    if (!page.Load()) {
+        return false;
+    }
+    page.OnForm([](Query form) {
+        form.Find(kAccount).Val(L"user01");
+        form.Find(kPassword).Val(kPasswordA);
+    });
+    return true;
+}
+
 TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
 {
     struct Case {
@@ -454,11 +467,7 @@ TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
     for (const Case& each : cases) {
         SCOPED_TRACE(Utility::ConvertString(each.code));
         LoginPage page;
-        ASSERT_TRUE(page.Load());
-        page.OnForm([](Query form) {
-            form.Find(kAccount).Val(L"user01");
-            form.Find(kPassword).Val(kPasswordA);
-        });
+        ASSERT_TRUE(LoadWithAccountAndPassword(page));
         ASSERT_TRUE(page.harness.Click(kAccount));
         page.OnForm([](Query form) { form.Find(kAccount).Select(2, 2); });
         page.harness.KeyDown(each.code);
@@ -490,11 +499,7 @@ TEST(LoginAccountsKeysTest, TabOutOfTheAccountFieldEmptiesThePasswordAndTabElsew
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         LoginPage page;
-        ASSERT_TRUE(page.Load());
-        page.OnForm([](Query form) {
-            form.Find(kAccount).Val(L"user01");
-            form.Find(kPassword).Val(kPasswordA);
-        });
+        ASSERT_TRUE(LoadWithAccountAndPassword(page));
         ASSERT_TRUE(page.harness.Click(kAccount));
         ASSERT_TRUE(page.harness.Click(each.from));
         ASSERT_TRUE(page.IsFocus(each.from));
