@@ -2,10 +2,9 @@
 // Tab in the account field moves on to the password field and empties it, so the remembered password's
 // dots are gone from the field's pixels, as after a Tab with nothing remembered.
 
+#include "varselex/login/tests/DrawnLoginField.h"
+
 #include "dataservice/service/DataService.h"
-#include "tesselcore/runtime/Rect.h"
-#include "tesselcore/runtime/Utility.h"
-#include "tesselcore/testsupport/PngImage.h"
 #include "tools/common/PageInput.h"
 #include "tools/common/PageToolSupport.h"
 #include "tools/common/ProgramPageTool.h"
@@ -28,37 +27,19 @@ namespace fs = std::filesystem;
 constexpr const wchar_t* kPassword = L".login-password-content-center-input";
 constexpr const wchar_t* kTab = L"9";
 
-// The password field's pixels, row by row, in one frame.
-using FieldPixels = std::vector<Rgb>;
-
-int Differing(const FieldPixels& one, const FieldPixels& other)
-{
-    int count = 0;
-    for (std::size_t index = 0; index < one.size() && index < other.size(); ++index) {
-        count += one[index] == other[index] ? 0 : 1;
-    }
-    return count;
-}
-
 // The password field before and after a Tab in the account field, which holds the focus at the start,
 // with the password remembered or not; each frame is also written beside the test program.
 std::vector<FieldPixels> FieldAroundTab(bool window, const std::wstring& remembered)
 {
     const std::string name = std::string(window ? "window" : "offscreen") + (remembered.empty() ? "-empty" : "-remembered");
-    const fs::path drawings = fs::path(Utility::ConvertString(Utility::GetBaseUrl())) / "login-drawn";
-    fs::create_directories(drawings);
+    const fs::path drawings = LoginDrawings();
     TempProgramFolder program;
     std::vector<FieldPixels> frames;
     const int code = tools::RunProgramPageTool("LoginAccountTabTest", program.Resources(), [&] {
         dataservice::GetDataService()->SetLocalStorageItem(L"REMEMBER_ACCOUNT", L"u1");
         dataservice::GetDataService()->SetLocalStorageItem(L"REMEMBER_PASSWORD", remembered);
-        tools::RenderArguments arguments;
-        arguments.root = program.Resources();
-        arguments.url = L"/client/login.html";
-        arguments.width = 682;
-        arguments.height = 452;
-        arguments.png = drawings / ("tab-" + name + "-start.png");
-        arguments.window = window;
+        const tools::RenderArguments arguments =
+            LoginPageArguments(program.Resources(), drawings / ("tab-" + name + "-start.png"), window);
         tools::RenderSteps steps;
         steps.afterCapture = [&](tools::RenderedPage& page, std::string& error) {
             std::optional<Rect> field;
@@ -75,14 +56,7 @@ std::vector<FieldPixels> FieldAroundTab(bool window, const std::wstring& remembe
                 if (!tools::SettleWindow(page.window) || !page.writePng(png, error)) {
                     return false;
                 }
-                const PngImage image(png);
-                FieldPixels pixels;
-                for (int y = static_cast<int>(field->top); y < static_cast<int>(field->bottom); ++y) {
-                    for (int x = static_cast<int>(field->left); x < static_cast<int>(field->right); ++x) {
-                        pixels.push_back(image.At(x, y));
-                    }
-                }
-                frames.push_back(std::move(pixels));
+                frames.push_back(FieldPixelsIn(PngImage(png), *field));
             }
             return true;
         };
