@@ -12,13 +12,19 @@
 #include <wirro/testing/KeyMaterial.h>
 
 #include <kestu/MachineIdentity.h>
+#include <kestu/Network.h>
 
 #include <marlet/sim/Control.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
+#include <array>
 #include <map>
+
+#include <sys/socket.h>
 
 namespace Dorn_SDK::testing {
 
@@ -58,6 +64,94 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<HostCallbacks::Call> m_reports;
     boost::signals2::scoped_connection m_connection;
+};
+
+// A loopback relay to a server for one connection that passes no byte until released, so that a
+// connect through it stays under way for as long as a test needs.
+class HeldRelay {
+public:
+    explicit HeldRelay(unsigned short target)
+        : m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), 0}), m_target(target), m_thread([this] { serve(); }) {}
+    ~HeldRelay() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_released.notify_all();
+        ::shutdown(m_acceptor.native_handle(), SHUT_RDWR);
+        for (const int socket : {m_client.load(), m_upstream.load()}) {
+            if (socket >= 0) {
+                ::shutdown(socket, SHUT_RDWR);
+            }
+        }
+        m_thread.join();
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(m_acceptor.local_endpoint().port()); }
+    bool accepted() const { return m_client >= 0; }
+    void release() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    using Socket = boost::asio::ip::tcp::socket;
+
+    void serve() {
+        Socket client(m_io);
+        boost::system::error_code error;
+        m_acceptor.accept(client, error);
+        if (error) {
+            return;
+        }
+        m_client = client.native_handle();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_released.wait(lock, [this] { return m_open || m_closing; });
+            if (m_closing) {
+                return;
+            }
+        }
+        Socket upstream(m_io);
+        upstream.connect({boost::asio::ip::make_address("127.0.0.1"), m_target}, error);
+        if (error) {
+            return;
+        }
+        m_upstream = upstream.native_handle();
+        std::thread back([&] { copy(upstream, client); });
+        copy(client, upstream);
+        back.join();
+    }
+    // Copies until either side ends, then ends both.
+    static void copy(Socket& from, Socket& to) {
+        std::array<char, 4096> buffer{};
+        boost::system::error_code error;
+        for (;;) {
+            const std::size_t size = from.read_some(boost::asio::buffer(buffer), error);
+            if (error) {
+                break;
+            }
+            boost::asio::write(to, boost::asio::buffer(buffer.data(), size), error);
+            if (error) {
+                break;
+            }
+        }
+        ::shutdown(from.native_handle(), SHUT_RDWR);
+        ::shutdown(to.native_handle(), SHUT_RDWR);
+    }
+
+    boost::asio::io_context m_io;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    const unsigned short m_target;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open = false;
+    bool m_closing = false;
+    std::atomic<int> m_client{-1};
+    std::atomic<int> m_upstream{-1};
+    std::thread m_thread;
 };
 
 // The fixed identity texts of the tests' machine.
@@ -121,6 +215,8 @@ protected:
         for (const auto& identity : fixedIdentities()) {
             kestu::overrideMachineIdentity(identity.first, std::nullopt);
         }
+        kestu::overrideInterfaceAddresses(std::nullopt);
+        kestu::setSysfsRoot("/sys");
     }
 
     wirro::sim::DornSimOptions serverOptions() override {

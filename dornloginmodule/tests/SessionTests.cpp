@@ -81,8 +81,6 @@ TEST_F(SessionTest, TheLoginRequestHasItsFieldsInOrder) {
     EXPECT_EQ(unsigned_["brokerIdentify"].String(), "broker-9");
     EXPECT_EQ(unsigned_["version"].String(), "3.1.4");
     EXPECT_EQ(unsigned_["clientid"].String(), "CPU0001____BIOS42____DISK7");
-    // On loopback the chosen interface is none or one of the machine's own.
-    EXPECT_EQ(unsigned_["localip"].String().empty(), unsigned_["mac"].String().empty() && unsigned_["localip"].String().empty());
 
     // With the signature pair, signed with the module's key, which the server verifies.
     m_server->setRequireSignature(true);
@@ -119,6 +117,68 @@ TEST_F(SessionTest, TheLoginRequestHasItsFieldsInOrder) {
     ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), from + 4));
     EXPECT_EQ(m_reports->since(from).at(3), report(PROXY_LOGIN_ERROR, "登录参数错误"));
     EXPECT_EQ(fieldNames(loginRequests(0).at(3)), fields);
+}
+
+// The request names the first physical interface, else the first virtual one, else none, on
+// interfaces of a fake machine whose sysfs tree tells a device-backed interface by its device folder.
+TEST_F(SessionTest, TheRequestNamesTheFirstPhysicalElseTheFirstVirtualInterface) {
+    using Address = kestu::InterfaceAddress;
+    const Address loopback{"lo", "127.0.0.1", false, true};
+    const Address bridge{"br0", "198.51.100.1", false, false};
+    const Address tunnel{"tun0", "203.0.113.2", false, false};
+    const Address wired{"enp3s0", "192.0.2.7", false, false};
+    const Address wiredV6{"enp3s0", "2001:db8::7", true, false};
+    const Address wireless{"wlp2s0", "192.0.2.8", false, false};
+    struct Case {
+        const char* name;
+        std::vector<Address> addresses;
+        std::string ip;
+        std::string mac;
+    };
+    const Case cases[] = {
+        {"a physical one after virtual ones", {loopback, bridge, tunnel, wired, wireless}, "192.0.2.7", "52:54:00:00:00:07"},
+        {"the first physical one", {wireless, wired}, "192.0.2.8", "52:54:00:00:00:08"},
+        {"the first virtual one without a physical one", {loopback, tunnel, bridge}, "203.0.113.2", "02:00:00:00:00:02"},
+        {"none: loopback and an IPv6 address only", {loopback, wiredV6}, "", ""},
+        {"none: no interface", {}, "", ""},
+    };
+    const std::string sysfs = m_folder.path().string() + "/sys";
+    for (const auto& [name, mac] : std::map<std::string, std::string>{{"enp3s0", "52:54:00:00:00:07"},
+                                                                      {"wlp2s0", "52:54:00:00:00:08"},
+                                                                      {"tun0", "02:00:00:00:00:02"},
+                                                                      {"br0", "02:00:00:00:00:01"}}) {
+        m_folder.write("sys/class/net/" + name + "/address", mac + "\n");
+    }
+    m_folder.write("sys/class/net/enp3s0/device/vendor", "0x8086\n");
+    m_folder.write("sys/class/net/wlp2s0/device/vendor", "0x8086\n");
+    kestu::setSysfsRoot(sysfs);
+    startSession();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        kestu::overrideInterfaceAddresses(c.addresses);
+        if (i > 0) {
+            const std::size_t before = m_reports->size();
+            session()->logout(false);
+            ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), before));
+        }
+        loginOk();
+        const bson::BSONObj request = loginRequests(0).at(i);
+        EXPECT_EQ(request["localip"].String(), c.ip);
+        EXPECT_EQ(request["mac"].String(), c.mac);
+    }
+}
+
+// A machine whose firmware tables cannot be read names no BIOS in its client id: the two
+// separators stand side by side.
+TEST_F(SessionTest, TheClientIdKeepsItsSeparatorsWithoutABiosId) {
+    kestu::overrideMachineIdentity(kestu::MachineIdentity::BiosId, std::nullopt);
+    kestu::setSysfsRoot(m_folder.path().string() + "/empty-sys");
+    startSession();
+    loginOk();
+    const bson::BSONObj request = loginRequests(0).at(0);
+    EXPECT_EQ(request["biosid"].String(), "");
+    EXPECT_EQ(request["clientid"].String(), "CPU0001________DISK7");
 }
 
 TEST_F(SessionTest, TheCompanionModuleComesWithTheConfigurationFolder) {
@@ -511,6 +571,103 @@ TEST_F(SessionTest, LogoutAtOneAtTwelveAndOnTheGuard) {
     session()->logout(true);
     ASSERT_TRUE(m_reports->waitFor(report(12, "u 登录成功,L2"), from));
     EXPECT_EQ(m_reports->since(from), joined(logoutReports("u"), goodLogin));
+}
+
+// A picture asked for while the login's connection is still being opened takes that connection:
+// the login's own completion finds the connect-only mode and sends no login request.
+TEST_F(SessionTest, APictureRefreshWhileTheLoginConnectsTakesTheConnection) {
+    HeldRelay relay(m_server->port());
+    startSession("[Global]\nserverIP=" + relay.address() + "\n");
+    login();
+    ASSERT_TRUE(wirro::testing::eventually([&] { return relay.accepted(); }));
+    sdk().refreshPin();
+    relay.release();
+    ASSERT_TRUE(m_host.waitForPictures(1));
+    ASSERT_TRUE(m_host.pictures()[0].text.has_value());
+    settleDelivery();
+    EXPECT_EQ(m_reports->all(), Reports{report(PROXY_CONNECTING, "连接中")});
+    EXPECT_EQ(session()->getProxyStatus(), PROXY_CONNECTING);
+    EXPECT_TRUE(loginRequests(0).empty());
+}
+
+// A connect-only completion raises the picture request before anything else, also when the session
+// is stopped or its login failed; then the retry of those states comes.
+TEST_F(SessionTest, AConnectOnlyCompletionAfterStopOrAtFifteenAsksForAPictureThenRetries) {
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "status 15");
+        const wirro::testing::LogCapture lines("RQStdFile");
+        startSession();
+        if (stopped) {
+            session()->stop();
+        } else {
+            session()->setProxyLoginStatus(PROXY_LOGIN_FAILED, "test");
+        }
+        const std::size_t from = m_reports->size();
+        const std::size_t pictures = m_host.pictures().size();
+        sdk().refreshPin();
+        ASSERT_TRUE(m_host.waitForPictures(pictures + 1));
+        ASSERT_TRUE(m_reports->waitFor(report(PROXY_CONNECTING, "连接中"), from)) << "the retry";
+        std::vector<std::string> messages;
+        for (const wirro::testing::LogCapture::Line& line : lines.lines()) {
+            messages.push_back(line.message);
+        }
+        const auto at = [&](const std::string& text) {
+            return std::find_if(messages.begin(), messages.end(),
+                                [&](const std::string& message) { return message.find(text) != std::string::npos; });
+        };
+        ASSERT_NE(at("Request PinImage"), messages.end());
+        ASSERT_NE(at("[connected] : local_addr = 127.0.0.1"), messages.end());
+        EXPECT_LT(at("Request PinImage"), at("[connected] : local_addr = 127.0.0.1"));
+    }
+}
+
+// Logout while the login's connection is being opened reports 1 alone; the connect goes on and,
+// once it stands, the login request goes out.
+TEST_F(SessionTest, LogoutAtTwoLeavesTheConnectUnderWay) {
+    HeldRelay relay(m_server->port());
+    startSession("[Global]\nserverIP=" + relay.address() + "\n");
+    login();
+    ASSERT_TRUE(wirro::testing::eventually([&] { return relay.accepted(); }));
+    session()->logout(false);
+    EXPECT_EQ(m_reports->all(), (Reports{report(PROXY_CONNECTING, "连接中"), report(PROXY_DISCONNECTED, "连接已断开")}));
+    relay.release();
+    ASSERT_TRUE(m_reports->waitFor(report(PROXY_LOGIN_SUCCESS, "u 登录成功,L2")));
+    EXPECT_EQ(m_reports->since(2), (Reports{report(3, "已建立连接"), report(4, "登录中"), report(12, "u 登录成功,L2")}));
+    EXPECT_TRUE(loginRequests(1).empty());
+}
+
+// A second logout while the first waits for its confirmation sends again, and its guard replaces
+// the first one's: one report of 1 ends both.
+TEST_F(SessionTest, ASecondLogoutAtThirteenSendsAgainUnderOneGuard) {
+    startSession();
+    loginOk();
+    m_server->scriptNoReply("login");
+    m_server->scriptNoReply("login");
+    const std::size_t from = m_reports->size();
+    session()->logout(false);
+    session()->logout(false);
+    ASSERT_TRUE(m_reports->waitFor(report(PROXY_DISCONNECTED, "连接已断开"), from));
+    ASSERT_TRUE(wirro::testing::eventually([&] { return loginRequests(1).size() == 2; }));
+    std::this_thread::sleep_for(CProxyClient::timing().logoutGuard + 100ms);
+    EXPECT_EQ(m_reports->since(from),
+              (Reports{report(13, "u登出中"), report(13, "u登出中"), report(PROXY_DISCONNECTED, "连接已断开")}));
+    EXPECT_TRUE(sdk().getServiceClient()->isConnected());
+}
+
+// A confirmation that comes after the guard still logs out: 13 and 1 once more, and the
+// connection closes.
+TEST_F(SessionTest, AConfirmationAfterTheGuardStillLogsOut) {
+    startSession();
+    loginOk();
+    m_server->scriptDelay("login", CProxyClient::timing().logoutGuard * 3);
+    const std::size_t from = m_reports->size();
+    session()->logout(false);
+    ASSERT_TRUE(m_reports->waitFor(report(PROXY_LOGGING_OUT, "u 登出成功"), from));
+    ASSERT_TRUE(wirro::testing::eventually([&] { return m_reports->size() >= from + 4; }));
+    EXPECT_EQ(m_reports->since(from), (Reports{report(13, "u登出中"), report(PROXY_DISCONNECTED, "连接已断开"),
+                                               report(13, "u 登出成功"), report(PROXY_DISCONNECTED, "连接已断开")}));
+    EXPECT_FALSE(sdk().getServiceClient()->isConnected());
+    EXPECT_FALSE(HandlerAccess::onceLogined(*session()));
 }
 
 TEST_F(SessionTest, TheDisconnectWatchCounts) {

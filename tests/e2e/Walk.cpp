@@ -121,10 +121,18 @@ Peers::Peers(const fs::path& programFolder, const fs::path& work, UpdateOffer of
     : settings_(ReadSettings(programFolder / "varselex-peers.env")), work_(work), offer_(std::move(offer)),
       password_(RandomWord(12))
 {
-    std::ofstream(work_ / "users.ini") << "[users]\n" << kAccount << " = " << Sha1Hex(password_, work_) << "\n";
+    std::ofstream(work_ / "users.ini") << "[users]\n"
+                                       << kAccount << " = " << Sha1Hex(password_, work_) << "\n"
+                                       << "[server]\nrequire_signature = 1\n";
     std::ofstream(work_ / "package", std::ios::binary) << RandomWord(UpdatePackage::kSize);
     fs::create_directories(work_ / "ftp");
     std::ofstream(work_ / "ftp-password") << RandomWord(12) << "\n";
+    // Before any program starts from the folder: its login SDK reads the key when it starts.
+    const ProgramOutcome key =
+        RunProgram(E2E_LOGIN_KEY_SCRIPT, {programFolder.string(), (work_ / "login-key.pem").string()}, work_);
+    if (key.code != 0) {
+        keyError_ = "the demo login's key was not made: " + key.output + key.errors;
+    }
 }
 
 Peers::~Peers() = default;
@@ -145,8 +153,12 @@ bool Peers::Start(Peer peer, std::string& errors)
         break;
     }
     case Peer::Login:
+        if (!keyError_.empty()) {
+            errors = keyError_;
+            return false;
+        }
         add({"--listen", settings_["VARSELEX_LOGIN_SERVER"], "--users", (work_ / "users.ini").string(), "--pin-code",
-             kPinCode});
+             kPinCode, "--public-key", (work_ / "login-key.pem").string()});
         break;
     case Peer::BondList:
         add({"--listen", settings_["VARSELEX_BOND_LIST_HOST"]});

@@ -31,7 +31,9 @@ struct UpdatePackage {
 };
 
 // The simulated peers on 127.0.0.1 at the addresses of a program folder's varselex-peers.env, each a
-// process started with the options scripts/run gives it, and stopped (killed) when it goes.
+// process started with the options scripts/run gives it, and stopped (killed) when it goes. As there,
+// the login server takes signed logins only, verified with the key scripts/demo-login-key gives the
+// program folder.
 class Peers {
 public:
     static constexpr const char* kAccount = "demo";
@@ -58,6 +60,8 @@ private:
     std::filesystem::path work_;
     UpdateOffer offer_;
     std::string password_;
+    // Why the demo login's key could not be made; empty when it was.
+    std::string keyError_;
     std::map<Peer, std::unique_ptr<norvane::tessel::test::RunningProgram>> running_;
 };
 

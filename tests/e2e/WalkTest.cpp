@@ -32,6 +32,7 @@ using norvane::tessel::test::Rgb;
 using norvane::tessel::test::RunProgram;
 using norvane::tessel::test::RunningProgram;
 using norvane::tessel::test::TempFolder;
+using norvane::tessel::test::WriteFile;
 using norvane::tools::WindowPlace;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -746,6 +747,57 @@ TEST_F(WalkTest, TheLoginServerStartedLateGivesThePictureOnRefresh)
     const std::optional<WindowPlace> main = LogIn(*login, peers.Password());
     ASSERT_TRUE(main);
     ExpectMainWindow(*main, "late-main");
+    CloseMain(*program, *main);
+}
+
+// The login server takes signed logins only: a program folder whose key is another one's, and one
+// without the companion module's strings, are refused with the login SDK's text for the server's result
+// 13 and stay at their login window; with the key made for the folder the same login goes through.
+TEST_F(WalkTest, ALoginSignedWithAnotherKeyOrUnsignedIsRefusedAndTheFoldersOwnKeyLogsIn)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    const fs::path module = folder_.Path() / "Resources" / "config" / "rmgzzid_FO";
+    const std::string text = ReadFile(module / "105");
+    const std::string own = ReadFile(module / "106");
+    ASSERT_THAT(own, HasSubstr("PRIVATE KEY"));
+    const fs::path other = temp_.Path() / "other";
+    fs::create_directories(other / "Resources" / "config");
+    ASSERT_EQ(RunProgram(E2E_LOGIN_KEY_SCRIPT, {other.string(), (other / "public.pem").string()}, temp_.Path()).code, 0);
+
+    int refusals = 0;
+    for (const std::string name : {"other-key", "unsigned"}) {
+        clock.Step(name);
+        if (name == "other-key") {
+            fs::copy_file(other / "Resources" / "config" / "rmgzzid_FO" / "106", module / "106",
+                          fs::copy_options::overwrite_existing);
+        } else {
+            fs::remove(module / "105");
+            fs::remove(module / "106");
+        }
+        auto program = Start(name);
+        const std::optional<WindowPlace> login = LoginWindowShowing(name + "-login", true);
+        ASSERT_TRUE(login);
+        TypeLogin(*login, peers.Password());
+        ++refusals;
+        EXPECT_TRUE(Eventually([&] { return LogLinesWith(folder_.Path(), {"[霁舟登录认证回调]登录参数错误"}) == refusals; }, 30s))
+            << "no refusal for the signature in the program's log";
+        EXPECT_TRUE(Eventually([&] { return !TipLinesIn(PngImage(screen_.Shot(*login, name + "-refused"))).empty(); }, 10s))
+            << "no tip: see " << name << "-refused";
+        EXPECT_TRUE(screen_.Shows(kLoginTitle));
+        EXPECT_FALSE(screen_.Shows(kMainTitle));
+        screen_.ClickIn(*login, login->width - 20, 20);
+        EXPECT_EQ(program->Wait(30s), 0) << ReadFile(program->Errors());
+    }
+
+    clock.Step("own key");
+    WriteFile(module / "105", text);
+    WriteFile(module / "106", own);
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "own-key", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "own-key-main");
     CloseMain(*program, *main);
 }
 

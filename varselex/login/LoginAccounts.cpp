@@ -7,6 +7,8 @@
 #include "platform/win32/Protect.h"
 #include "tesselcore/dom/CssPropertyName.h"
 #include "tesselcore/dom/Event.h"
+#include "tesselcore/dom/FocusEvent.h"
+#include "tesselcore/dom/KeyboardEvent.h"
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace norvane::tessel::test {
 
@@ -109,6 +112,13 @@ void LoginElement::BindAccountEvents()
     accountListButton_.Click([this](ObjectLocalPtr<dom::Event>) { OnAccountListButton(); });
     accountList_.Click([this](ObjectLocalPtr<dom::Event> event) { OnAccountListClick(event); });
     accountField_.KeyDown([this](ObjectLocalPtr<dom::Event> event) { OnAccountFieldKey(KeyCode(event)); });
+    // The window moves the focus on Tab before the key goes out, so the Tab that leaves the account
+    // field reaches the field it went to instead.
+    accountField_.FocusOut([this](ObjectLocalPtr<dom::Event> event) {
+        const auto* focus = dynamic_cast<const dom::FocusEvent*>(event.Get());
+        accountLeftFor_ = focus != nullptr ? focus->GetRelatedTarget() : ObjectLocalPtr<dom::EventTarget>();
+    });
+    GetShadowRoot().KeyDown([this](ObjectLocalPtr<dom::Event> event) { OnTabFromAccountField(event); }, true, GetUuid());
     rememberBox_.Click([this](ObjectLocalPtr<dom::Event>) {
         if (rememberBox_.HasClass(kTicked)) {
             rememberBox_.RemoveClass(kTicked).Text(L"");
@@ -263,6 +273,18 @@ void LoginElement::OnAccountFieldKey(const std::wstring& code)
     } else if (code == L"35" || code == L"36") {
         MoveCaret(accountField_, code);
     } else {
+        passwordField_.Val(L"");
+    }
+}
+
+void LoginElement::OnTabFromAccountField(const ObjectLocalPtr<dom::Event>& event)
+{
+    const ObjectLocalPtr<dom::EventTarget> leftFor = std::exchange(accountLeftFor_, {});
+    const auto* key = dynamic_cast<const dom::KeyboardEvent*>(event.Get());
+    // The same plain Tab that the window takes as a focus move.
+    const bool focusTab = key != nullptr && key->GetCode() == L"9" && !key->GetCtrlKey() && !key->GetAltKey() &&
+                          !key->GetMetaKey() && !key->GetIsComposing();
+    if (focusTab && leftFor && event->GetTarget() == leftFor) {
         passwordField_.Val(L"");
     }
 }

@@ -113,6 +113,7 @@ private:
     void OnAccountListButton();
     void OnAccountListClick(const ObjectLocalPtr<dom::Event>& event);
     void OnAccountFieldKey(const std::wstring& code);
+    void OnTabFromAccountField(const ObjectLocalPtr<dom::Event>& event);
 
     // The native call of a host command: an empty name, the command as the parameter.
     void SendCommand(const std::wstring& command);
@@ -149,6 +150,8 @@ private:
     std::wstring captcha_;
     std::wstring displayTransactionByTransaction_;
     std::vector<std::wstring> history_;
+    // Where the focus went when it last left the account field, until the next key.
+    ObjectLocalPtr<dom::EventTarget> accountLeftFor_;
     std::int32_t progressTimerId_ = -1;
     std::int32_t reconnectSeconds_ = 15;
     std::int32_t pinCounter_ = 0;

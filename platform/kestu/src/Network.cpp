@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -15,6 +16,9 @@
 namespace kestu {
 
 namespace {
+
+std::mutex overrideMutex;
+std::optional<std::vector<InterfaceAddress>> overriddenAddresses;
 
 struct AddressListFree {
     void operator()(ifaddrs* list) const { freeifaddrs(list); }
@@ -30,6 +34,12 @@ std::string macAddressOf(const std::filesystem::path& interface) {
 }  // namespace
 
 std::vector<InterfaceAddress> listInterfaceAddresses() {
+    {
+        const std::lock_guard<std::mutex> lock(overrideMutex);
+        if (overriddenAddresses) {
+            return *overriddenAddresses;
+        }
+    }
     std::vector<InterfaceAddress> addresses;
     ifaddrs* first = nullptr;
     if (getifaddrs(&first) != 0) {
@@ -49,6 +59,11 @@ std::vector<InterfaceAddress> listInterfaceAddresses() {
         addresses.push_back({entry->ifa_name, host, ipv6, (entry->ifa_flags & IFF_LOOPBACK) != 0});
     }
     return addresses;
+}
+
+void overrideInterfaceAddresses(std::optional<std::vector<InterfaceAddress>> addresses) {
+    const std::lock_guard<std::mutex> lock(overrideMutex);
+    overriddenAddresses = std::move(addresses);
 }
 
 IpMacMap mapInterfaceAddresses(const std::vector<InterfaceAddress>& addresses, const std::string& localAddress,

@@ -439,6 +439,19 @@ TEST(LoginAccountsListTest, ChoosingARowFillsTheAccountAndItsPassword)
     }
 }
 
+// Loads the page and fills its account field with "user01" and its password field with kPasswordA.
+bool LoadWithAccountAndPassword(LoginPage& page)
+{
+    if (!page.Load()) {
+        return false;
+    }
+    page.OnForm([](Query form) {
+        form.Find(kAccount).Val(L"user01");
+        form.Find(kPassword).Val(kPasswordA);
+    });
+    return true;
+}
+
 TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
 {
     struct Case {
@@ -454,11 +467,7 @@ TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
     for (const Case& each : cases) {
         SCOPED_TRACE(Utility::ConvertString(each.code));
         LoginPage page;
-        ASSERT_TRUE(page.Load());
-        page.OnForm([](Query form) {
-            form.Find(kAccount).Val(L"user01");
-            form.Find(kPassword).Val(kPasswordA);
-        });
+        ASSERT_TRUE(LoadWithAccountAndPassword(page));
         ASSERT_TRUE(page.harness.Click(kAccount));
         page.OnForm([](Query form) { form.Find(kAccount).Select(2, 2); });
         page.harness.KeyDown(each.code);
@@ -468,6 +477,36 @@ TEST(LoginAccountsKeysTest, EveryKeyButEnterEndAndHomeEmptiesThePassword)
             page.harness.Type(L"x");
             EXPECT_EQ(page.Val(kAccount), each.typed);
         }
+    }
+}
+
+TEST(LoginAccountsKeysTest, TabOutOfTheAccountFieldEmptiesThePasswordAndTabElsewhereKeepsIt)
+{
+    struct Case {
+        const char* name;
+        // The field clicked first; the Tab goes to wherever the focus stands then.
+        const wchar_t* from;
+        KeyModifiers modifiers;
+        bool keepsPassword;
+    };
+    const Case cases[] = {
+        {"Tab in the account field", kAccount, {}, false},
+        {"Shift+Tab in the account field", kAccount, {.shift = true}, false},
+        {"Ctrl+Tab in the account field, which keeps the focus", kAccount, {.ctrl = true}, false},
+        {"Tab in the password field after a click from the account field", kPassword, {}, true},
+        {"Ctrl+Tab in the password field after a click from the account field", kPassword, {.ctrl = true}, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        LoginPage page;
+        ASSERT_TRUE(LoadWithAccountAndPassword(page));
+        ASSERT_TRUE(page.harness.Click(kAccount));
+        ASSERT_TRUE(page.harness.Click(each.from));
+        ASSERT_TRUE(page.IsFocus(each.from));
+        page.harness.KeyDown(L"9", each.modifiers);
+        EXPECT_EQ(page.Val(kPassword), each.keepsPassword ? kPasswordA : L"");
+        EXPECT_EQ(page.Val(kAccount), L"user01");
+        EXPECT_EQ(page.IsFocus(each.from), each.modifiers.ctrl) << "only a plain or shifted Tab moves the focus";
     }
 }
 

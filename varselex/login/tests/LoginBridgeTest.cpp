@@ -10,11 +10,13 @@
 #include "dornloginmodule/CProxyClient.h"
 #include "dornloginmodule/DornLoginModule.h"
 #include <wirro/sim/DornSimServer.h>
+#include <wirro/testing/KeyMaterial.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -27,23 +29,34 @@ constexpr wchar_t kTip[] = L".login-tip-message";
 
 class LoginBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(); }
+
+    void TearDown() override { Stop(); }
+
+    // The server, with the public key of signed logins when one is given, and a page that talks to it.
+    void Start(const std::string& publicKey = std::string())
     {
-        WriteFile(folder_.Path() / "users.ini", "[users]\nu1 = " + kestu::testing::sha1Hex("Pw-7431x") + "\n");
+        WriteFile(folder_.Path() / "users.ini", "[users]\nu1 = " + kestu::testing::sha1Hex("Pw-7431x") + "\n" +
+                                                    (publicKey.empty() ? "" : "[server]\nrequire_signature = 1\n"));
         wirro::sim::DornSimOptions options;
         options.usersFile = (folder_.Path() / "users.ini").string();
         options.pinCode = "4711";
+        if (!publicKey.empty()) {
+            WriteFile(folder_.Path() / "public.pem", publicKey);
+            options.publicKeyFile = (folder_.Path() / "public.pem").string();
+        }
         server_ = std::make_unique<wirro::sim::DornSimServer>(options);
         page_ = std::make_unique<LoginPage>(false, LoginPage::Backend::Real);
         WriteFile(page_->program.File("/config/usercfg.ini"), "[Global]\nserverIP=" + server_->address() + "\n");
     }
 
-    void TearDown() override
+    void Stop()
     {
         if (const auto login = dataservice::GetDataService()->GetLoginBackend(L"backend.login.dorn", L"")) {
             login->Close();
         }
         page_.reset();
+        server_.reset();
     }
 
     // Runs the page until the condition holds; false after 20 s.
@@ -112,6 +125,47 @@ TEST_F(LoginBridgeTest, TheServersAnswersReachTheFormDecodedAndTheRightCodeLogsI
     EXPECT_EQ(dataservice::GetDataService()->GetSessionStorageItem(L"login-account"), L"u1");
     for (const std::string& line : page.log.Lines()) {
         EXPECT_EQ(line.find("Pw-7431x"), std::string::npos) << line;
+    }
+}
+
+// A server that takes signed logins only refuses, with its result 13, a login signed with another
+// key and one without the companion module's strings; the form shows the SDK's text for it. Signed
+// with the server's key, the same login goes through.
+TEST_F(LoginBridgeTest, ALoginWithoutAGoodSignatureIsRefusedWithTheSdksText)
+{
+    const wirro::testing::KeyPair server = wirro::testing::makeRsaKeyPair();
+    const wirro::testing::KeyPair other = wirro::testing::makeRsaKeyPair();
+    struct Case {
+        const char* name;
+        std::map<int, std::string> strings;
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {"signed with another key", {{105, "the form's signature text"}, {106, other.privatePem}}, false},
+        {"no signature material", {}, false},
+        {"signed with the server's key", {{105, "the form's signature text"}, {106, server.privatePem}}, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Stop();
+        Start(server.publicPem);
+        fs::create_directories(page_->program.File("/config/rmgzzid_FO"));
+        for (const auto& [id, text] : each.strings) {
+            WriteFile(page_->program.File("/config/rmgzzid_FO/" + std::to_string(id)), text);
+        }
+        LoginPage& page = *page_;
+        ASSERT_TRUE(page.Load());
+        ASSERT_TRUE(RunUntil([&] { return fs::exists(page.program.File("/cache/pin1")); })) << "no picture";
+        page.backends.market->FireConnect(2);
+        page.Login(L"u1", L"Pw-7431x", L"4711");
+        if (each.logsIn) {
+            EXPECT_TRUE(RunUntil([&] { return page.CloseCalls() == 1; }));
+            continue;
+        }
+        EXPECT_TRUE(RunUntil([&] { return !page.log.Find("[霁舟登录认证回调]登录参数错误").empty(); }));
+        EXPECT_TRUE(RunUntil([&] { return page.Attr(L".login-button", L"logining") == L"false"; }));
+        EXPECT_EQ(page.Text(kTip), L"登录参数错误");
+        EXPECT_EQ(page.CloseCalls(), 0);
     }
 }
 

@@ -2,10 +2,9 @@
 // the eye beside the password field shows the remembered password and hides it again, in the field's
 // pixels at once, with the field itself never clicked.
 
+#include "varselex/login/tests/DrawnLoginField.h"
+
 #include "dataservice/service/DataService.h"
-#include "tesselcore/runtime/Rect.h"
-#include "tesselcore/runtime/Utility.h"
-#include "tesselcore/testsupport/PngImage.h"
 #include "tools/common/PageInput.h"
 #include "tools/common/PageToolSupport.h"
 #include "tools/common/ProgramPageTool.h"
@@ -28,36 +27,18 @@ namespace fs = std::filesystem;
 constexpr const wchar_t* kField = L".login-password-content-center-input";
 constexpr const wchar_t* kEye = L".login-password-content-right-icon";
 
-// The password field's pixels, row by row, in one frame.
-using FieldPixels = std::vector<Rgb>;
-
-int Differing(const FieldPixels& one, const FieldPixels& other)
-{
-    int count = 0;
-    for (std::size_t index = 0; index < one.size() && index < other.size(); ++index) {
-        count += one[index] == other[index] ? 0 : 1;
-    }
-    return count;
-}
-
 // The field's pixels with the remembered password before the eye is used, then after each of three
 // clicks on the eye (shown, hidden, shown), each frame also written beside the test program.
 std::vector<FieldPixels> ToggledField(bool window)
 {
     const std::string mode = window ? "window" : "offscreen";
-    const fs::path drawings = fs::path(Utility::ConvertString(Utility::GetBaseUrl())) / "login-drawn";
-    fs::create_directories(drawings);
+    const fs::path drawings = LoginDrawings();
     TempProgramFolder program;
     std::vector<FieldPixels> frames;
     const int code = tools::RunProgramPageTool("LoginPasswordShownTest", program.Resources(), [&] {
         dataservice::GetDataService()->SetLocalStorageItem(L"REMEMBER_PASSWORD", L"Pw-7431x");
-        tools::RenderArguments arguments;
-        arguments.root = program.Resources();
-        arguments.url = L"/client/login.html";
-        arguments.width = 682;
-        arguments.height = 452;
-        arguments.png = drawings / ("password-" + mode + "-start.png");
-        arguments.window = window;
+        const tools::RenderArguments arguments =
+            LoginPageArguments(program.Resources(), drawings / ("password-" + mode + "-start.png"), window);
         tools::RenderSteps steps;
         steps.afterCapture = [&](tools::RenderedPage& page, std::string& error) {
             std::optional<Rect> field;
@@ -79,14 +60,7 @@ std::vector<FieldPixels> ToggledField(bool window)
                 if (!tools::SettleWindow(page.window) || !page.writePng(png, error)) {
                     return false;
                 }
-                const PngImage image(png);
-                FieldPixels pixels;
-                for (int y = static_cast<int>(field->top); y < static_cast<int>(field->bottom); ++y) {
-                    for (int x = static_cast<int>(field->left); x < static_cast<int>(field->right); ++x) {
-                        pixels.push_back(image.At(x, y));
-                    }
-                }
-                frames.push_back(std::move(pixels));
+                frames.push_back(FieldPixelsIn(PngImage(png), *field));
             }
             return true;
         };

@@ -114,6 +114,30 @@ TEST(RunScript, DemoLoginLogsInByItself)
     EXPECT_THAT(output, HasSubstr("scripts/run: --demo-login logged in: the main window shows"));
     // The update service says that nothing newer exists, which the main form shows nothing for.
     EXPECT_THAT(ReadAll(TodaysLog(program)), HasSubstr("QxUpdate get update version info: 0005"));
+    // The login server took the login signed with the key the run made for the folder, which only its
+    // owner may read.
+    const fs::path key = program / "Resources" / "config" / "rmgzzid_FO" / "106";
+    EXPECT_THAT(ReadAll(key), HasSubstr("-----BEGIN PRIVATE KEY-----"));
+    EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A folder whose login key is no key: the run stops before the login server starts and says why.
+TEST(RunScript, AFolderWhoseLoginKeyIsNoKeyStopsTheRun)
+{
+    TempFolder temp;
+    const fs::path program = temp.Path() / "program";
+    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    const fs::path key = program / "Resources" / "config" / "rmgzzid_FO" / "106";
+    fs::create_directories(key.parent_path());
+    std::ofstream(key) << "no key\n";
+    RunningCopy run("/usr/bin/env",
+                    {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
+                     "--screenshot", "5", (temp.Path() / "none.png").string()},
+                    {}, false);
+    const std::string output = run.Output();
+    EXPECT_EQ(run.Wait(), 1) << output;
+    EXPECT_THAT(run.Errors(), HasSubstr("scripts/demo-login-key: " + key.string() + " holds no private key"));
+    EXPECT_THAT(output, ::testing::Not(HasSubstr("dornsim-server: ")));
 }
 
 // A login that does not go through, here since the login server listens on another port than the one

@@ -2,6 +2,7 @@
 // The machine's network interfaces with their addresses and MAC addresses, for the login request.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ struct InterfaceAddress {
 
 // Every address of every interface, from getifaddrs, in its order.
 std::vector<InterfaceAddress> listInterfaceAddresses();
+
+// Makes listInterfaceAddresses return addresses, so that tests choose among interfaces of their own;
+// no list gives back the machine's own.
+void overrideInterfaceAddresses(std::optional<std::vector<InterfaceAddress>> addresses);
 
 // The addresses sorted into the map, MAC addresses read from the sysfs root (MachineIdentity.h).
 // The pairs of the interface that holds localAddress stand first in their list. interfaceName
