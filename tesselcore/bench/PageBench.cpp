@@ -1,10 +1,12 @@
 // page-bench [--rows=N,...] [--once] [Google Benchmark flags]: the framework's pipeline on the generated
 // quote list of 1,000, 10,000 and 100,000 rows: the parse, the first frame without painting (style,
 // measure, layout), the first frame painted into a 1280 x 720 surface in memory, one cell's text changed
-// followed by one painted frame, a full repaint of the window, and the peak resident memory of a
-// process that parsed the page and ran its first frame. --once runs each benchmark one iteration.
+// followed by one painted frame and a full repaint of the window. First the cold figures: the parse and
+// the first frame without painting as the one job of a fresh process, with that process's peak
+// resident memory, beside litehtml's taken the same way. --once runs each benchmark one iteration and
+// each cold run once.
 
-#include "QuotePage.h"
+#include "QuoteEngines.h"
 
 #include "platform/win32/HostWindow.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
@@ -108,13 +110,6 @@ void FullRepaint(benchmark::State& state)
     }
 }
 
-void ParseAndFrame(int rows)
-{
-    ObjectLocalPtr<tessel::bench::SilentQuoteRenderer> renderer(new tessel::bench::SilentQuoteRenderer);
-    renderer->SetDocument(tessel::bench::ParseQuotePage(rows));
-    renderer->Draw(false);
-}
-
 // Takes "--rows=1000,10000" and "--once" out of the arguments Google Benchmark reads.
 void ReadOwnArguments(int& argc, char** argv, std::vector<int>& rows, bool& once)
 {
@@ -144,6 +139,10 @@ void ReadOwnArguments(int& argc, char** argv, std::vector<int>& rows, bool& once
 
 int main(int argc, char** argv)
 {
+    const tessel::bench::QuoteSite site;
+    if (const auto request = tessel::bench::ColdRun::Requested(argc, argv)) {
+        return tessel::bench::QuoteEngines::Serve(*request);
+    }
     std::vector<int> rows{1000, 10000, 100000};
     bool once = false;
     ReadOwnArguments(argc, argv, rows, once);
@@ -151,12 +150,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 2;
     }
-    const tessel::bench::QuoteSite site;
-    // Measured first, in child processes of a small parent that has drawn nothing yet.
-    for (const int count : rows) {
-        std::printf("peak resident memory, parse and first frame of %d rows: %.1f MiB\n", count,
-                    tessel::bench::PeakResidentMiB(ParseAndFrame, count));
-    }
+    tessel::bench::QuoteEngines::PrintCold(rows, once ? 1 : 5);
     const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> benchmarks = {
         {"Parse", Parse},
         {"FirstFrameSilent", FirstFrameSilent},

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace norvane::tessel::bench {
@@ -133,20 +134,58 @@ QuoteSite::~QuoteSite()
     std::filesystem::remove_all(folder_);
 }
 
-double PeakResidentMiB(void (*job)(int rows), int rows)
+std::optional<ColdRun::Request> ColdRun::Requested(int argc, char** argv)
 {
+    constexpr const char* kFlag = "--cold-run=";
+    if (argc != 2 || std::strncmp(argv[1], kFlag, std::strlen(kFlag)) != 0) {
+        return std::nullopt;
+    }
+    const std::string value = argv[1] + std::strlen(kFlag);
+    const std::size_t comma = value.find(',');
+    const int rows = comma == std::string::npos ? 0 : std::atoi(value.c_str() + comma + 1);
+    if (rows < 1) {
+        return std::nullopt;
+    }
+    return Request{value.substr(0, comma), rows};
+}
+
+void ColdRun::Report(double milliseconds)
+{
+    std::printf("%.6f\n", milliseconds);
+    std::fflush(stdout);
+}
+
+std::optional<ColdRun::Figure> ColdRun::Run(const std::string& job, int rows)
+{
+    const std::string argument = "--cold-run=" + job + "," + std::to_string(rows);
+    int output[2];
+    if (pipe(output) != 0) {
+        return std::nullopt;
+    }
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        job(rows);
-        _exit(0);
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        char* const arguments[] = {const_cast<char*>("cold-run"), const_cast<char*>(argument.c_str()), nullptr};
+        execv("/proc/self/exe", arguments);
+        _exit(127);
     }
+    close(output[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t read = 0; child > 0 && (read = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(read));
+    }
+    close(output[0]);
     int status = 0;
     rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        text.empty()) {
+        return std::nullopt;
     }
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return Figure{std::strtod(text.c_str(), nullptr), static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 }  // namespace norvane::tessel::bench

@@ -6,6 +6,7 @@
 #include "tesselcore/testsupport/SilentRenderer.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace norvane::tessel::bench {
@@ -56,8 +57,25 @@ private:
     std::filesystem::path folder_;
 };
 
-// The peak resident memory in MiB of a child process that runs the job once; negative when the child
-// failed.
-double PeakResidentMiB(void (*job)(int rows), int rows);
+// One timed job run in a fresh process: the benchmark program started anew with "--cold-run=NAME,ROWS"
+// runs nothing but the job, so that its first touches of memory and one-time set-up count.
+class ColdRun {
+public:
+    struct Figure {
+        double milliseconds;
+        double peakMiB;
+    };
+    // The job the program was started for, when its arguments are only a cold run's.
+    struct Request {
+        std::string job;
+        int rows;
+    };
+
+    static std::optional<Request> Requested(int argc, char** argv);
+    // Hands the job's time to the program that started it.
+    static void Report(double milliseconds);
+    // Starts this program anew on the job; nothing when it failed.
+    static std::optional<Figure> Run(const std::string& job, int rows);
+};
 
 }  // namespace norvane::tessel::bench

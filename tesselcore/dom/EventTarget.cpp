@@ -59,17 +59,24 @@ struct EventTarget::Impl {
         }
         return *list;
     }
+
+    std::shared_ptr<ListenerList> Find(EventType type) const
+    {
+        const auto found = listeners.find(type);
+        return found != listeners.end() ? found->second : nullptr;
+    }
 };
 
-EventTarget::EventTarget()
-    : impl_(new Impl)
-{
-}
+// The listener table is made with the first listener: most nodes of a page never get one.
+EventTarget::EventTarget() = default;
 
 EventTarget::~EventTarget() = default;
 
 void EventTarget::AddEventListener(EventType type, const std::wstring& name, EventListener listener, bool capture)
 {
+    if (impl_ == nullptr) {
+        impl_ = std::make_unique<Impl>();
+    }
     ListenerList& list = impl_->ListOf(type);
     for (ListenerRecord& record : list.records) {
         if (!record.removed && record.capture == capture && record.name == name) {
@@ -91,7 +98,11 @@ void EventTarget::AddEventListener(EventType type, const std::wstring& name, Eve
 
 void EventTarget::RemoveEventListener(EventType type, const std::wstring& name, bool capture)
 {
-    for (ListenerRecord& record : impl_->ListOf(type).records) {
+    const std::shared_ptr<ListenerList> list = impl_ != nullptr ? impl_->Find(type) : nullptr;
+    if (list == nullptr) {
+        return;
+    }
+    for (ListenerRecord& record : list->records) {
         if (record.capture == capture && record.name == name) {
             // What the callback holds goes now, not at the next walk of the list, which may never come.
             record.removed = true;
@@ -107,9 +118,7 @@ bool EventTarget::DispatchEvent(ObjectLocalPtr<Event> event)
         ProcessEvent(event);
     }
 
-    const auto found = impl_->listeners.find(type);
-    if (found != impl_->listeners.end()) {
-        const std::shared_ptr<ListenerList> list = found->second;
+    if (const std::shared_ptr<ListenerList> list = impl_ != nullptr ? impl_->Find(type) : nullptr) {
         ++list->walks;
         struct WalkEnd {
             ListenerList& list;
@@ -144,6 +153,9 @@ bool EventTarget::DispatchEvent(ObjectLocalPtr<Event> event)
 
 void EventTarget::ClearEventListeners()
 {
+    if (impl_ == nullptr) {
+        return;
+    }
     for (auto& [type, list] : impl_->listeners) {
         for (ListenerRecord& record : list->records) {
             record.removed = true;
@@ -158,7 +170,11 @@ void EventTarget::ProcessEvent(ObjectLocalPtr<Event>&)
 
 void EventTarget::CopyEventListeners(const EventTarget& source)
 {
-    impl_->listeners.clear();
+    impl_.reset();
+    if (source.impl_ == nullptr) {
+        return;
+    }
+    impl_ = std::make_unique<Impl>();
     for (const auto& [type, list] : source.impl_->listeners) {
         auto copy = std::make_shared<ListenerList>();
         copy->records = list->records;

@@ -412,7 +412,7 @@ bool Innermost(const ElementStack& stack, const wchar_t* name)
 // Whether the second open element from the bottom is the body: the element goes inside the body.
 bool InBody(const ElementStack& stack)
 {
-    return stack.size() >= 2 && stack[1]->GetNodeName() == L"body";
+    return stack.size() >= 2 && dynamic_cast<const dom::HtmlBodyElement*>(stack[1].Get()) != nullptr;
 }
 
 template <typename T>

@@ -106,17 +106,19 @@ std::vector<std::string> RecordingRenderingContext::CallsNamed(const std::vector
     return found;
 }
 
+template <typename MakeArguments>
+void RecordingRenderingContext::Record(const std::string& name, MakeArguments makeArguments)
+{
+    if (quiet_ == 0 && recording_) {
+        calls_->push_back(Join(name, makeArguments()));
+    }
+}
+
 void RecordingRenderingContext::SetImageSize(const std::wstring& path, int width, int height)
 {
     imageSizes_[path] = {width, height};
 }
 
-void RecordingRenderingContext::Record(const std::string& name, const std::vector<std::string>& arguments)
-{
-    if (quiet_ == 0 && recording_) {
-        calls_->push_back(Join(name, arguments));
-    }
-}
 
 std::string RecordingRenderingContext::NextName(const char* kind)
 {
@@ -125,28 +127,28 @@ std::string RecordingRenderingContext::NextName(const char* kind)
 
 void RecordingRenderingContext::SetFillStyle(ObjectLocalPtr<RadialGradient> gradient)
 {
-    Record("SetFillStyle", {NameOf(gradient.Get())});
+    Record("SetFillStyle", [&] { return Arguments{NameOf(gradient.Get())}; });
 }
 
 void RecordingRenderingContext::SetFillStyle(ObjectLocalPtr<LinearGradient> gradient)
 {
-    Record("SetFillStyle", {NameOf(gradient.Get())});
+    Record("SetFillStyle", [&] { return Arguments{NameOf(gradient.Get())}; });
 }
 
 void RecordingRenderingContext::SetFillStyle(const Color& color)
 {
-    Record("SetFillStyle", {ColorText(color)});
+    Record("SetFillStyle", [&] { return Arguments{ColorText(color)}; });
 }
 
 void RecordingRenderingContext::SetStrokeStyle(const Color& color)
 {
-    Record("SetStrokeStyle", {ColorText(color)});
+    Record("SetStrokeStyle", [&] { return Arguments{ColorText(color)}; });
 }
 
 ObjectLocalPtr<LinearGradient> RecordingRenderingContext::CreateLinearGradient(float x0, float y0, float x1, float y1)
 {
     auto* gradient = new RecordingGradient<LinearGradient>(NextName("linear"), calls_);
-    Record("CreateLinearGradient", {Number(x0), Number(y0), Number(x1), Number(y1)});
+    Record("CreateLinearGradient", [&] { return Arguments{Number(x0), Number(y0), Number(x1), Number(y1)}; });
     calls_->back() += " -> " + gradient->Name();
     return ObjectLocalPtr<LinearGradient>(gradient);
 }
@@ -155,30 +157,32 @@ ObjectLocalPtr<RadialGradient> RecordingRenderingContext::CreateRadialGradient(f
                                                                                float x1, float y1, float rx1, float ry1)
 {
     auto* gradient = new RecordingGradient<RadialGradient>(NextName("radial"), calls_);
-    Record("CreateRadialGradient",
-           {Number(x0), Number(y0), Number(rx0), Number(ry0), Number(x1), Number(y1), Number(rx1), Number(ry1)});
+    Record("CreateRadialGradient", [&] {
+        return Arguments{Number(x0), Number(y0), Number(rx0), Number(ry0), Number(x1), Number(y1), Number(rx1),
+                         Number(ry1)};
+    });
     calls_->back() += " -> " + gradient->Name();
     return ObjectLocalPtr<RadialGradient>(gradient);
 }
 
 void RecordingRenderingContext::SetLineCap(int cap)
 {
-    Record("SetLineCap", {std::to_string(cap)});
+    Record("SetLineCap", [&] { return Arguments{std::to_string(cap)}; });
 }
 
 void RecordingRenderingContext::SetLineJoin(int join)
 {
-    Record("SetLineJoin", {std::to_string(join)});
+    Record("SetLineJoin", [&] { return Arguments{std::to_string(join)}; });
 }
 
 void RecordingRenderingContext::SetLineWidth(float width)
 {
-    Record("SetLineWidth", {Number(width)});
+    Record("SetLineWidth", [&] { return Arguments{Number(width)}; });
 }
 
 void RecordingRenderingContext::SetMiterLimit(float limit)
 {
-    Record("SetMiterLimit", {Number(limit)});
+    Record("SetMiterLimit", [&] { return Arguments{Number(limit)}; });
 }
 
 void RecordingRenderingContext::SetLineDash(const std::vector<float>& pattern)
@@ -187,136 +191,140 @@ void RecordingRenderingContext::SetLineDash(const std::vector<float>& pattern)
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         list += (i == 0 ? "" : ", ") + Number(pattern[i]);
     }
-    Record("SetLineDash", {list + "]"});
+    Record("SetLineDash", [&] { return Arguments{list + "]"}; });
 }
 
 void RecordingRenderingContext::SetLineDashOffset(float offset)
 {
-    Record("SetLineDashOffset", {Number(offset)});
+    Record("SetLineDashOffset", [&] { return Arguments{Number(offset)}; });
 }
 
 void RecordingRenderingContext::Rect(float x, float y, float width, float height)
 {
-    Record("Rect", {Number(x), Number(y), Number(width), Number(height)});
+    Record("Rect", [&] { return Arguments{Number(x), Number(y), Number(width), Number(height)}; });
 }
 
 void RecordingRenderingContext::FillRect(float x, float y, float width, float height)
 {
-    Record("FillRect", {Number(x), Number(y), Number(width), Number(height)});
+    Record("FillRect", [&] { return Arguments{Number(x), Number(y), Number(width), Number(height)}; });
 }
 
 void RecordingRenderingContext::StrokeRect(float x, float y, float width, float height)
 {
-    Record("StrokeRect", {Number(x), Number(y), Number(width), Number(height)});
+    Record("StrokeRect", [&] { return Arguments{Number(x), Number(y), Number(width), Number(height)}; });
 }
 
 void RecordingRenderingContext::ClearRect(float x, float y, float width, float height)
 {
-    Record("ClearRect", {Number(x), Number(y), Number(width), Number(height)});
+    Record("ClearRect", [&] { return Arguments{Number(x), Number(y), Number(width), Number(height)}; });
 }
 
 void RecordingRenderingContext::Fill()
 {
-    Record("Fill", {});
+    Record("Fill", [] { return Arguments{}; });
 }
 
 void RecordingRenderingContext::Stroke()
 {
-    Record("Stroke", {});
+    Record("Stroke", [] { return Arguments{}; });
 }
 
 void RecordingRenderingContext::BeginPath()
 {
-    Record("BeginPath", {});
+    Record("BeginPath", [] { return Arguments{}; });
 }
 
 void RecordingRenderingContext::MoveTo(float x, float y)
 {
-    Record("MoveTo", {Number(x), Number(y)});
+    Record("MoveTo", [&] { return Arguments{Number(x), Number(y)}; });
 }
 
 void RecordingRenderingContext::ClosePath()
 {
-    Record("ClosePath", {});
+    Record("ClosePath", [] { return Arguments{}; });
 }
 
 void RecordingRenderingContext::LineTo(float x, float y)
 {
-    Record("LineTo", {Number(x), Number(y)});
+    Record("LineTo", [&] { return Arguments{Number(x), Number(y)}; });
 }
 
 void RecordingRenderingContext::Clip()
 {
-    Record("Clip", {});
+    Record("Clip", [] { return Arguments{}; });
 }
 
 void RecordingRenderingContext::Arc(float x, float y, float radius, float startAngle, float endAngle, bool anticlockwise)
 {
-    Record("Arc", {Number(x), Number(y), Number(radius), Number(startAngle), Number(endAngle),
-                   anticlockwise ? "true" : "false"});
+    Record("Arc", [&] {
+        return Arguments{Number(x), Number(y), Number(radius), Number(startAngle), Number(endAngle), anticlockwise ?
+                         "true" : "false"};
+    });
 }
 
 void RecordingRenderingContext::ArcTo(float x1, float y1, float x2, float y2, float radius)
 {
-    Record("ArcTo", {Number(x1), Number(y1), Number(x2), Number(y2), Number(radius)});
+    Record("ArcTo", [&] { return Arguments{Number(x1), Number(y1), Number(x2), Number(y2), Number(radius)}; });
 }
 
 void RecordingRenderingContext::Scale(float x, float y)
 {
-    Record("Scale", {Number(x), Number(y)});
+    Record("Scale", [&] { return Arguments{Number(x), Number(y)}; });
 }
 
 void RecordingRenderingContext::Rotate(float angle)
 {
-    Record("Rotate", {Number(angle)});
+    Record("Rotate", [&] { return Arguments{Number(angle)}; });
 }
 
 void RecordingRenderingContext::Translate(float x, float y)
 {
-    Record("Translate", {Number(x), Number(y)});
+    Record("Translate", [&] { return Arguments{Number(x), Number(y)}; });
 }
 
 void RecordingRenderingContext::Transform(float a, float b, float c, float d, float e, float f)
 {
-    Record("Transform", {Number(a), Number(b), Number(c), Number(d), Number(e), Number(f)});
+    Record("Transform", [&] { return Arguments{Number(a), Number(b), Number(c), Number(d), Number(e), Number(f)}; });
 }
 
 void RecordingRenderingContext::SetTransform(float a, float b, float c, float d, float e, float f)
 {
-    Record("SetTransform", {Number(a), Number(b), Number(c), Number(d), Number(e), Number(f)});
+    Record("SetTransform", [&] { return Arguments{Number(a), Number(b), Number(c), Number(d), Number(e), Number(f)}; });
 }
 
 void RecordingRenderingContext::SetFont(const wchar_t* family, float size, cssom::FontWeight weight,
                                         cssom::FontStyle style)
 {
     fonts_.back() = size < 1 ? 1 : size;
-    Record("SetFont", {Quoted(family), Number(size), std::to_string(static_cast<int>(weight)),
-                       std::to_string(static_cast<int>(style))});
+    Record("SetFont", [&] {
+        return Arguments{Quoted(family), Number(size), std::to_string(static_cast<int>(weight)),
+                         std::to_string(static_cast<int>(style))};
+    });
 }
 
 void RecordingRenderingContext::SetTextAlign(int align)
 {
-    Record("SetTextAlign", {std::to_string(align)});
+    Record("SetTextAlign", [&] { return Arguments{std::to_string(align)}; });
 }
 
 void RecordingRenderingContext::SetTextBaseline(int baseline)
 {
-    Record("SetTextBaseline", {std::to_string(baseline)});
+    Record("SetTextBaseline", [&] { return Arguments{std::to_string(baseline)}; });
 }
 
 void RecordingRenderingContext::FillText(const wchar_t* text, float x, float y, float maxWidth)
 {
-    Record("FillText", {Quoted(text), Number(x), Number(y), Number(maxWidth)});
+    Record("FillText", [&] { return Arguments{Quoted(text), Number(x), Number(y), Number(maxWidth)}; });
 }
 
 void RecordingRenderingContext::StrokeText(const wchar_t* text, float x, float y, float maxWidth)
 {
-    Record("StrokeText", {Quoted(text), Number(x), Number(y), Number(maxWidth)});
+    Record("StrokeText", [&] { return Arguments{Quoted(text), Number(x), Number(y), Number(maxWidth)}; });
 }
 
 tessel::Size RecordingRenderingContext::MeasureText(const wchar_t* text)
 {
-    Record("MeasureText", {Quoted(text)});
+    Record("MeasureText", [&] { return Arguments{Quoted(text)}; });
     float width = 0;
     for (const wchar_t* c = text; c != nullptr && *c != 0; ++c) {
         const auto found = widths_.find(*c);
@@ -328,25 +336,29 @@ tessel::Size RecordingRenderingContext::MeasureText(const wchar_t* text)
 void RecordingRenderingContext::DrawImage(ObjectLocalPtr<Image>& image, float sx, float sy, float sw, float sh,
                                           float dx, float dy, float dw, float dh)
 {
-    Record("DrawImage", {NameOf(image.Get()), Number(sx), Number(sy), Number(sw), Number(sh), Number(dx), Number(dy),
-                         Number(dw), Number(dh)});
+    Record("DrawImage", [&] {
+        return Arguments{NameOf(image.Get()), Number(sx), Number(sy), Number(sw), Number(sh), Number(dx), Number(dy),
+                         Number(dw), Number(dh)};
+    });
 }
 
 ObjectLocalPtr<ImageData> RecordingRenderingContext::CreateImageData(int width, int height)
 {
-    Record("CreateImageData", {Number(static_cast<float>(width)), Number(static_cast<float>(height))});
+    Record("CreateImageData", [&] {
+        return Arguments{Number(static_cast<float>(width)), Number(static_cast<float>(height))};
+    });
     return nullptr;
 }
 
 void RecordingRenderingContext::Save()
 {
-    Record("Save", {});
+    Record("Save", [] { return Arguments{}; });
     fonts_.push_back(fonts_.back());
 }
 
 void RecordingRenderingContext::Restore()
 {
-    Record("Restore", {});
+    Record("Restore", [] { return Arguments{}; });
     if (MayRestore()) {
         fonts_.pop_back();
     }
@@ -354,37 +366,43 @@ void RecordingRenderingContext::Restore()
 
 void RecordingRenderingContext::RoundRect(float x, float y, float width, float height, float radius)
 {
-    Record("RoundRect", {Number(x), Number(y), Number(width), Number(height), Number(radius)});
+    Record("RoundRect", [&] { return Arguments{Number(x), Number(y), Number(width), Number(height), Number(radius)}; });
 }
 
 void RecordingRenderingContext::FillRoundRect(float x, float y, float width, float height, float radius)
 {
-    Record("FillRoundRect", {Number(x), Number(y), Number(width), Number(height), Number(radius)});
+    Record("FillRoundRect", [&] {
+        return Arguments{Number(x), Number(y), Number(width), Number(height), Number(radius)};
+    });
 }
 
 void RecordingRenderingContext::StrokeRoundRect(float x, float y, float width, float height, float radius)
 {
-    Record("StrokeRoundRect", {Number(x), Number(y), Number(width), Number(height), Number(radius)});
+    Record("StrokeRoundRect", [&] {
+        return Arguments{Number(x), Number(y), Number(width), Number(height), Number(radius)};
+    });
 }
 
 void RecordingRenderingContext::Ellipse(float cx, float cy, float rx, float ry)
 {
-    Record("Ellipse", {Number(cx), Number(cy), Number(rx), Number(ry)});
+    Record("Ellipse", [&] { return Arguments{Number(cx), Number(cy), Number(rx), Number(ry)}; });
 }
 
 void RecordingRenderingContext::FillEllipse(float cx, float cy, float rx, float ry)
 {
-    Record("FillEllipse", {Number(cx), Number(cy), Number(rx), Number(ry)});
+    Record("FillEllipse", [&] { return Arguments{Number(cx), Number(cy), Number(rx), Number(ry)}; });
 }
 
 void RecordingRenderingContext::StrokeEllipse(float cx, float cy, float rx, float ry)
 {
-    Record("StrokeEllipse", {Number(cx), Number(cy), Number(rx), Number(ry)});
+    Record("StrokeEllipse", [&] { return Arguments{Number(cx), Number(cy), Number(rx), Number(ry)}; });
 }
 
 void RecordingRenderingContext::DrawShadow(float x, float y, float width, float height, float blur, const Color& color)
 {
-    Record("DrawShadow", {Number(x), Number(y), Number(width), Number(height), Number(blur), ColorText(color)});
+    Record("DrawShadow", [&] {
+        return Arguments{Number(x), Number(y), Number(width), Number(height), Number(blur), ColorText(color)};
+    });
 }
 
 ObjectLocalPtr<Image> RecordingRenderingContext::LoadImage(std::wstring path)
@@ -395,14 +413,14 @@ ObjectLocalPtr<Image> RecordingRenderingContext::LoadImage(std::wstring path)
         const std::pair<int, int> pixels = size != imageSizes_.end() ? size->second : std::pair<int, int>(0, 0);
         image.Reset(new RecordingImage(NextName("image"), pixels.first, pixels.second));
     }
-    Record("LoadImage", {Quoted(path.c_str())});
+    Record("LoadImage", [&] { return Arguments{Quoted(path.c_str())}; });
     calls_->back() += " -> " + NameOf(image.Get());
     return image;
 }
 
 void RecordingRenderingContext::SaveBase()
 {
-    Record("SaveBase", {});
+    Record("SaveBase", [] { return Arguments{}; });
     ++quiet_;
     RenderingContextImpl::SaveBase();
     --quiet_;
@@ -410,7 +428,7 @@ void RecordingRenderingContext::SaveBase()
 
 void RecordingRenderingContext::RestoreBase()
 {
-    Record("RestoreBase", {});
+    Record("RestoreBase", [] { return Arguments{}; });
     ++quiet_;
     RenderingContextImpl::RestoreBase();
     --quiet_;

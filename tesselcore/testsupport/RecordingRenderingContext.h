@@ -105,7 +105,12 @@ protected:
     int GetStateDepth() const override { return GetDepth(); }
 
 private:
-    void Record(const std::string& name, const std::vector<std::string>& arguments);
+    using Arguments = std::vector<std::string>;
+
+    // The arguments are only made for a call that is recorded: a renderer that records nothing, as the
+    // benchmarks run it, pays for no text.
+    template <typename MakeArguments>
+    void Record(const std::string& name, MakeArguments makeArguments);
     std::string NextName(const char* kind);
 
     std::shared_ptr<std::vector<std::string>> calls_ = std::make_shared<std::vector<std::string>>();
