@@ -197,8 +197,16 @@ private:
     friend void ConnectCallBack(int code, std::string message);
     friend void QuoteLevelChangeCallBack(const std::string& market, tolm::EQuoteLevel level);
 
+    // Hashes a handler key: every delivered record looks its handler up.
+    struct UiKeyHash {
+        std::size_t operator()(const UI_Key& key) const noexcept
+        {
+            return std::hash<std::wstring>{}(key.uuid) * 31 + std::hash<std::int32_t>{}(key.kind);
+        }
+    };
+
     template <typename Record>
-    using HandlerMap = std::map<UI_Key, RecordEventHandler<Record>>;
+    using HandlerMap = std::unordered_map<UI_Key, RecordEventHandler<Record>, UiKeyHash>;
     template <typename Record>
     using PendingMap = std::map<UI_Key, std::shared_ptr<Record>>;
 
