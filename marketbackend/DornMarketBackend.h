@@ -197,6 +197,18 @@ private:
     friend void ConnectCallBack(int code, std::string message);
     friend void QuoteLevelChangeCallBack(const std::string& market, tolm::EQuoteLevel level);
 
+    // Market, code and subscription kind.
+    using Instrument = std::tuple<std::string, std::string, int>;
+
+    // Hashes an instrument: every converted record looks its subscribers up.
+    struct InstrumentHash {
+        std::size_t operator()(const Instrument& instrument) const noexcept
+        {
+            const auto& [market, code, kind] = instrument;
+            return (std::hash<std::string>{}(code) * 31 + std::hash<std::string>{}(market)) * 31 + std::hash<int>{}(kind);
+        }
+    };
+
     // Hashes a handler key: every delivered record looks its handler up.
     struct UiKeyHash {
         std::size_t operator()(const UI_Key& key) const noexcept
@@ -346,7 +358,7 @@ private:
     std::atomic<bool> m_RemoteLogin{false};
     std::map<UI_Key, Subscription> m_Subscriptions;
     // The keys of m_Subscriptions by market, code and kind, smallest first: FindUiKey's lookup.
-    std::map<std::tuple<std::string, std::string, int>, std::set<UI_Key>> m_SubscribersOf;
+    std::unordered_map<Instrument, std::set<UI_Key>, InstrumentHash> m_SubscribersOf;
     // By market, then code.
     std::map<std::pair<std::string, std::string>, InstrumentFeed> m_Feeds;
     std::mutex m_SubscriptionsMutex;
