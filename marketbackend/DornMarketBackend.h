@@ -141,20 +141,20 @@ public:
     // A Level-2 or thousand-level snapshot, or an order queue, of "SH" or "SZ": posted at once while
     // the market's period is 0, else kept as the key's newest for the market's timer. Other markets
     // drop it.
-    void HandOverSnapShot(const std::string& market, const UI_Key& key, std::shared_ptr<QXSnapShot> record);
-    void HandOverOrderQueue(const std::string& market, const UI_Key& key, std::shared_ptr<QXOrderQueue> record);
+    void HandOverSnapShot(const std::string& market, UI_Key key, std::shared_ptr<QXSnapShot> record);
+    void HandOverOrderQueue(const std::string& market, UI_Key key, std::shared_ptr<QXOrderQueue> record);
     // Posted at once while the step-trade period is 0, else added to the key's batch.
-    void HandOverStepTrade(const UI_Key& key, std::shared_ptr<QXStepTrade> record);
+    void HandOverStepTrade(UI_Key key, std::shared_ptr<QXStepTrade> record);
 
     // Post to the io thread, where the handler of the exact key (if any) gets the record; dropped
     // while stopping.
     void PostConnectEvent(std::shared_ptr<ConnectResponseInfo> event);
-    void PostSnapShot(const UI_Key& key, std::shared_ptr<QXSnapShot> record);
-    void PostStepTrade(const UI_Key& key, std::shared_ptr<QXStepTrade> record);
-    void PostStepTradeQueue(const UI_Key& key, std::shared_ptr<QXStepTradeQueue> record);
-    void PostOrderQueue(const UI_Key& key, std::shared_ptr<QXOrderQueue> record);
-    void PostIndexSnapShot(const UI_Key& key, std::shared_ptr<QXIndexSnapShot> record);
-    void PostNotice(const UI_Key& key, std::shared_ptr<QXNotice> record);
+    void PostSnapShot(UI_Key key, std::shared_ptr<QXSnapShot> record);
+    void PostStepTrade(UI_Key key, std::shared_ptr<QXStepTrade> record);
+    void PostStepTradeQueue(UI_Key key, std::shared_ptr<QXStepTradeQueue> record);
+    void PostOrderQueue(UI_Key key, std::shared_ptr<QXOrderQueue> record);
+    void PostIndexSnapShot(UI_Key key, std::shared_ptr<QXIndexSnapShot> record);
+    void PostNotice(UI_Key key, std::shared_ptr<QXNotice> record);
 
     // ---- connection events, levels and the code table (from the vendor's threads)
 
@@ -197,8 +197,28 @@ private:
     friend void ConnectCallBack(int code, std::string message);
     friend void QuoteLevelChangeCallBack(const std::string& market, tolm::EQuoteLevel level);
 
+    // Market, code and subscription kind.
+    using Instrument = std::tuple<std::string, std::string, int>;
+
+    // Hashes an instrument: every converted record looks its subscribers up.
+    struct InstrumentHash {
+        std::size_t operator()(const Instrument& instrument) const noexcept
+        {
+            const auto& [market, code, kind] = instrument;
+            return (std::hash<std::string>{}(code) * 31 + std::hash<std::string>{}(market)) * 31 + std::hash<int>{}(kind);
+        }
+    };
+
+    // Hashes a handler key: every delivered record looks its handler up.
+    struct UiKeyHash {
+        std::size_t operator()(const UI_Key& key) const noexcept
+        {
+            return std::hash<std::wstring>{}(key.uuid) * 31 + std::hash<std::int32_t>{}(key.kind);
+        }
+    };
+
     template <typename Record>
-    using HandlerMap = std::map<UI_Key, RecordEventHandler<Record>>;
+    using HandlerMap = std::unordered_map<UI_Key, RecordEventHandler<Record>, UiKeyHash>;
     template <typename Record>
     using PendingMap = std::map<UI_Key, std::shared_ptr<Record>>;
 
@@ -276,13 +296,13 @@ private:
     template <typename Map, typename Key, typename Handler>
     void Register(std::shared_mutex& lock, Map& handlers, Key key, Handler handler);
     template <typename Record>
-    void Post(std::shared_mutex& lock, HandlerMap<Record>& handlers, const UI_Key& key, std::shared_ptr<Record> record);
+    void Post(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key, std::shared_ptr<Record> record);
     template <typename Record>
     void Deliver(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key, std::shared_ptr<Record>& record);
     template <typename Record>
-    void HandOverThrottled(const std::string& market, const UI_Key& key, std::shared_ptr<Record> record,
+    void HandOverThrottled(const std::string& market, UI_Key key, std::shared_ptr<Record> record,
                            PendingMap<Record>& shanghai, std::mutex& shanghaiMutex, PendingMap<Record>& shenzhen,
-                           std::mutex& shenzhenMutex, void (DornMarketBackend::*post)(const UI_Key&, std::shared_ptr<Record>));
+                           std::mutex& shenzhenMutex, void (DornMarketBackend::*post)(UI_Key, std::shared_ptr<Record>));
 
     boost::asio::io_context m_IoContext;
     boost::asio::steady_timer m_ShanghaiTimer{m_IoContext};
@@ -338,7 +358,7 @@ private:
     std::atomic<bool> m_RemoteLogin{false};
     std::map<UI_Key, Subscription> m_Subscriptions;
     // The keys of m_Subscriptions by market, code and kind, smallest first: FindUiKey's lookup.
-    std::map<std::tuple<std::string, std::string, int>, std::set<UI_Key>> m_SubscribersOf;
+    std::unordered_map<Instrument, std::set<UI_Key>, InstrumentHash> m_SubscribersOf;
     // By market, then code.
     std::map<std::pair<std::string, std::string>, InstrumentFeed> m_Feeds;
     std::mutex m_SubscriptionsMutex;

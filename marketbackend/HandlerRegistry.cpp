@@ -86,13 +86,13 @@ void DornMarketBackend::RemoveEventHandlers(std::wstring name)
 // ---- posting and delivery
 
 template <typename Record>
-void DornMarketBackend::Post(std::shared_mutex& lock, HandlerMap<Record>& handlers, const UI_Key& key,
+void DornMarketBackend::Post(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key,
                              std::shared_ptr<Record> record)
 {
     if (m_IsStopping) {
         return;
     }
-    boost::asio::post(m_IoContext, [self = shared_from_this(), &lock, &handlers, key, record = std::move(record)]() mutable {
+    boost::asio::post(m_IoContext, [self = shared_from_this(), &lock, &handlers, key = std::move(key), record = std::move(record)]() mutable {
         self->Deliver(lock, handlers, std::move(key), record);
     });
 }
@@ -149,73 +149,73 @@ void DornMarketBackend::PostConnectCallback(std::shared_ptr<ConnectResponseInfo>
     });
 }
 
-void DornMarketBackend::PostSnapShot(const UI_Key& key, std::shared_ptr<QXSnapShot> record)
+void DornMarketBackend::PostSnapShot(UI_Key key, std::shared_ptr<QXSnapShot> record)
 {
-    Post(m_SnapShotLock, m_SnapShotHandlers, key, std::move(record));
+    Post(m_SnapShotLock, m_SnapShotHandlers, std::move(key), std::move(record));
 }
 
-void DornMarketBackend::PostStepTrade(const UI_Key& key, std::shared_ptr<QXStepTrade> record)
+void DornMarketBackend::PostStepTrade(UI_Key key, std::shared_ptr<QXStepTrade> record)
 {
-    Post(m_StepTradeLock, m_StepTradeHandlers, key, std::move(record));
+    Post(m_StepTradeLock, m_StepTradeHandlers, std::move(key), std::move(record));
 }
 
-void DornMarketBackend::PostStepTradeQueue(const UI_Key& key, std::shared_ptr<QXStepTradeQueue> record)
+void DornMarketBackend::PostStepTradeQueue(UI_Key key, std::shared_ptr<QXStepTradeQueue> record)
 {
-    Post(m_StepTradeLock, m_StepTradeQueueHandlers, key, std::move(record));
+    Post(m_StepTradeLock, m_StepTradeQueueHandlers, std::move(key), std::move(record));
 }
 
-void DornMarketBackend::PostOrderQueue(const UI_Key& key, std::shared_ptr<QXOrderQueue> record)
+void DornMarketBackend::PostOrderQueue(UI_Key key, std::shared_ptr<QXOrderQueue> record)
 {
-    Post(m_OrderQueueLock, m_OrderQueueHandlers, key, std::move(record));
+    Post(m_OrderQueueLock, m_OrderQueueHandlers, std::move(key), std::move(record));
 }
 
-void DornMarketBackend::PostIndexSnapShot(const UI_Key& key, std::shared_ptr<QXIndexSnapShot> record)
+void DornMarketBackend::PostIndexSnapShot(UI_Key key, std::shared_ptr<QXIndexSnapShot> record)
 {
-    Post(m_IndexLock, m_IndexHandlers, key, std::move(record));
+    Post(m_IndexLock, m_IndexHandlers, std::move(key), std::move(record));
 }
 
-void DornMarketBackend::PostNotice(const UI_Key& key, std::shared_ptr<QXNotice> record)
+void DornMarketBackend::PostNotice(UI_Key key, std::shared_ptr<QXNotice> record)
 {
-    Post(m_NoticeLock, m_NoticeHandlers, key, std::move(record));
+    Post(m_NoticeLock, m_NoticeHandlers, std::move(key), std::move(record));
 }
 
 // ---- hand-over from the conversion
 
 template <typename Record>
-void DornMarketBackend::HandOverThrottled(const std::string& market, const UI_Key& key, std::shared_ptr<Record> record,
+void DornMarketBackend::HandOverThrottled(const std::string& market, UI_Key key, std::shared_ptr<Record> record,
                                           PendingMap<Record>& shanghai, std::mutex& shanghaiMutex,
                                           PendingMap<Record>& shenzhen, std::mutex& shenzhenMutex,
-                                          void (DornMarketBackend::*post)(const UI_Key&, std::shared_ptr<Record>))
+                                          void (DornMarketBackend::*post)(UI_Key, std::shared_ptr<Record>))
 {
     const bool isShanghai = market == "SH";
     if (!isShanghai && market != "SZ") {
         return;
     }
     if ((isShanghai ? m_ShanghaiPeriod : m_ShenzhenPeriod) == 0) {
-        (this->*post)(key, std::move(record));
+        (this->*post)(std::move(key), std::move(record));
         return;
     }
     const std::lock_guard lock(isShanghai ? shanghaiMutex : shenzhenMutex);
-    (isShanghai ? shanghai : shenzhen)[key] = std::move(record);
+    (isShanghai ? shanghai : shenzhen)[std::move(key)] = std::move(record);
 }
 
-void DornMarketBackend::HandOverSnapShot(const std::string& market, const UI_Key& key, std::shared_ptr<QXSnapShot> record)
+void DornMarketBackend::HandOverSnapShot(const std::string& market, UI_Key key, std::shared_ptr<QXSnapShot> record)
 {
-    HandOverThrottled(market, key, std::move(record), m_PendingShanghaiSnapShots, m_PendingShanghaiSnapShotsMutex,
+    HandOverThrottled(market, std::move(key), std::move(record), m_PendingShanghaiSnapShots, m_PendingShanghaiSnapShotsMutex,
                       m_PendingShenzhenSnapShots, m_PendingShenzhenSnapShotsMutex, &DornMarketBackend::PostSnapShot);
 }
 
-void DornMarketBackend::HandOverOrderQueue(const std::string& market, const UI_Key& key,
+void DornMarketBackend::HandOverOrderQueue(const std::string& market, UI_Key key,
                                            std::shared_ptr<QXOrderQueue> record)
 {
-    HandOverThrottled(market, key, std::move(record), m_PendingShanghaiOrderQueues, m_PendingShanghaiOrderQueuesMutex,
+    HandOverThrottled(market, std::move(key), std::move(record), m_PendingShanghaiOrderQueues, m_PendingShanghaiOrderQueuesMutex,
                       m_PendingShenzhenOrderQueues, m_PendingShenzhenOrderQueuesMutex, &DornMarketBackend::PostOrderQueue);
 }
 
-void DornMarketBackend::HandOverStepTrade(const UI_Key& key, std::shared_ptr<QXStepTrade> record)
+void DornMarketBackend::HandOverStepTrade(UI_Key key, std::shared_ptr<QXStepTrade> record)
 {
     if (m_StepTradePeriod == 0) {
-        PostStepTrade(key, std::move(record));
+        PostStepTrade(std::move(key), std::move(record));
         return;
     }
     const std::lock_guard lock(m_PendingStepTradeQueuesMutex);

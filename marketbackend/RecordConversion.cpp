@@ -185,7 +185,7 @@ void DornMarketBackend::HandOutSnapShot(const std::string& market, const std::st
 {
     UI_Key key;
     if (FindUiKey(market, code, kind, key)) {
-        HandOverSnapShot(market, key, std::move(record));
+        HandOverSnapShot(market, std::move(key), std::move(record));
     }
 }
 
@@ -224,7 +224,7 @@ void DornMarketBackend::HandleL1Snapshot(const tolm::RecordVector& records, cons
     for (const int kind : {3, 2, 1}) {
         UI_Key key;
         if (FindUiKey(meta.market, meta.code, kind, key)) {
-            PostSnapShot(key, std::move(record));
+            PostSnapShot(std::move(key), std::move(record));
             return;
         }
     }
@@ -359,7 +359,7 @@ void DornMarketBackend::HandleQDSnapshot(const tolm::RecordVector& records, cons
     HandOutSnapShot(meta.market, meta.code, 3, std::move(record));
     UI_Key queueKey;
     if (FindUiKey(meta.market, meta.code, 5, queueKey)) {
-        HandOverOrderQueue(meta.market, queueKey, MakeOrderQueue(meta.market, meta.code, std::move(entries)));
+        HandOverOrderQueue(meta.market, std::move(queueKey), MakeOrderQueue(meta.market, meta.code, std::move(entries)));
     }
 }
 
