@@ -61,14 +61,16 @@ void QxUpdateBackend::Stop()
         if (stopping_) {
             return;
         }
+        TESSEL_LOG(Trace) << L"QxUpdateBackend::Stop " << GetUri() << L" begin";
+        // Queued before the flag: a keep-alive timer that sees the flag stops re-arming, and the worker
+        // must not run out of work before the stop step has run.
+        boost::asio::post(io_, [this] { OnStop(); });
         stopping_ = true;
         // A handler that stops the backend cannot wait for its own thread; the destructor joins it.
         if (worker_.get_id() != std::this_thread::get_id()) {
             worker = std::move(worker_);
         }
     }
-    TESSEL_LOG(Trace) << L"QxUpdateBackend::Stop " << GetUri() << L" begin";
-    boost::asio::post(io_, [this] { OnStop(); });
     std::map<std::wstring, UpdateEventHandler> dropped;
     {
         std::unique_lock lock(handlerLock_);

@@ -123,7 +123,8 @@ TEST(Universe, TheAlwaysListedStocksCarryTwoBondsOnEverySeed) {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         std::map<std::string, int> bondsPerStock;
-        for (const Instrument& bond : Universe(seed).instruments()) {
+        const Universe universe(seed);
+        for (const Instrument& bond : universe.instruments()) {
             if (bond.kind == InstrumentKind::Bond) {
                 ++bondsPerStock[bond.market + bond.underlyingCode];
             }

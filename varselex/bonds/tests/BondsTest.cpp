@@ -70,7 +70,8 @@ TEST_F(BondsTest, TheTableAndTheInformationRelateEachCodeAsTheUniverseDoes)
         information.GetBondsInfo();
         const auto entries = BondTable::Entries();
         std::map<std::string, std::vector<std::string>> bondsOfStock;
-        for (const tolm::sim::Instrument& bond : tolm::sim::Universe(seed).instruments()) {
+        const tolm::sim::Universe universe(seed);
+        for (const tolm::sim::Instrument& bond : universe.instruments()) {
             if (bond.kind != tolm::sim::InstrumentKind::Bond) {
                 continue;
             }
