@@ -217,8 +217,9 @@ private:
         }
     };
 
+    // A handler is shared, not copied, with each delivery it serves.
     template <typename Record>
-    using HandlerMap = std::unordered_map<UI_Key, RecordEventHandler<Record>, UiKeyHash>;
+    using HandlerMap = std::unordered_map<UI_Key, std::shared_ptr<const RecordEventHandler<Record>>, UiKeyHash>;
     template <typename Record>
     using PendingMap = std::map<UI_Key, std::shared_ptr<Record>>;
 
@@ -293,10 +294,25 @@ private:
     boost::asio::steady_timer& TimerOf(Timer timer);
     std::atomic<std::uint32_t>& PeriodOf(Timer timer);
 
+    // A job of the io thread: a converted record for the handler of its key, or other work.
+    struct IoJob {
+        void (*deliver)(DornMarketBackend&, IoJob&) = nullptr;
+        UI_Key key;
+        std::shared_ptr<void> record;
+        std::function<void()> work;
+    };
+    // Jobs reach the io thread in runs: the first job queued after a run has started posts one
+    // wake-up, and the jobs queued until the next run starts go with it, in the order they came.
+    void QueueJob(IoJob job);
+    void QueueWork(std::function<void()> work);
+    void PostRun();
+    void RunQueuedJobs();
+
     template <typename Map, typename Key, typename Handler>
     void Register(std::shared_mutex& lock, Map& handlers, Key key, Handler handler);
-    template <typename Record>
-    void Post(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key, std::shared_ptr<Record> record);
+    // The record of the job goes to the handler that the key has in the map when the job runs.
+    template <auto lock, auto handlers, typename Record>
+    void Post(UI_Key key, std::shared_ptr<Record> record);
     template <typename Record>
     void Deliver(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key, std::shared_ptr<Record>& record);
     template <typename Record>
@@ -305,6 +321,12 @@ private:
                            std::mutex& shenzhenMutex, void (DornMarketBackend::*post)(UI_Key, std::shared_ptr<Record>));
 
     boost::asio::io_context m_IoContext;
+    std::mutex m_JobsMutex;
+    std::vector<IoJob> m_QueuedJobs;
+    // Whether a run is posted or running: it sees to the jobs queued meanwhile.
+    bool m_RunPosted = false;
+    // The jobs of the run in progress; io thread only.
+    std::vector<IoJob> m_RunningJobs;
     boost::asio::steady_timer m_ShanghaiTimer{m_IoContext};
     boost::asio::steady_timer m_ShenzhenTimer{m_IoContext};
     boost::asio::steady_timer m_StepTradeTimer{m_IoContext};
