@@ -20,6 +20,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -166,6 +167,7 @@ public:
     void GetCodeTable();
     // The key of the first subscription (in key order) of the market, code and kind.
     bool FindUiKey(const std::string& market, const std::string& code, int kind, UI_Key& key);
+    bool HasSubscriber(const std::string& market, const std::string& code, int kind);
 
     // ---- record conversion: each takes the records of one callback and the subscription's meta
 
@@ -200,12 +202,22 @@ private:
     // Market, code and subscription kind.
     using Instrument = std::tuple<std::string, std::string, int>;
 
+    // An instrument as a lookup names it, copying no text.
+    using InstrumentView = std::tuple<std::string_view, std::string_view, int>;
+
     // Hashes an instrument: every converted record looks its subscribers up.
     struct InstrumentHash {
+        using is_transparent = void;
+        std::size_t operator()(const InstrumentView& instrument) const noexcept
+        {
+            const auto& [market, code, kind] = instrument;
+            return (std::hash<std::string_view>{}(code) * 31 + std::hash<std::string_view>{}(market)) * 31 +
+                   std::hash<int>{}(kind);
+        }
         std::size_t operator()(const Instrument& instrument) const noexcept
         {
             const auto& [market, code, kind] = instrument;
-            return (std::hash<std::string>{}(code) * 31 + std::hash<std::string>{}(market)) * 31 + std::hash<int>{}(kind);
+            return (*this)(InstrumentView(market, code, kind));
         }
     };
 
@@ -354,8 +366,9 @@ private:
     std::vector<CodeTableItem> m_SearchHistory;
     QuoteServerInfo m_ServerInfo;
     std::vector<QuoteServerInfo> m_ServerInfoList;
+    // The state of each instrument, by key text, that every converted record reads or writes.
     std::mutex m_PreClosePricesMutex;
-    std::map<std::string, double> m_PreClosePrices;
+    std::unordered_map<std::string, double> m_PreClosePrices;
 
     std::mutex m_CodeTableMutex;
     std::map<std::string, std::vector<CodeTableItem>> m_CodeTable;
@@ -370,17 +383,17 @@ private:
 
     std::vector<CommodityKey> m_SubscribedInstruments;
     std::shared_mutex m_LastSnapShotsLock;
-    std::map<std::string, QXSnapShot> m_LastSnapShots;
+    std::unordered_map<std::string, QXSnapShot> m_LastSnapShots;
     std::mutex m_LastPriceMapMutex;
-    std::map<std::string, double> m_LastPriceMap;
+    std::unordered_map<std::string, double> m_LastPriceMap;
     std::mutex m_QuoteAuxMapMutex;
-    std::map<std::string, pricor::QuoteAux> m_QuoteAuxMap;
+    std::unordered_map<std::string, pricor::QuoteAux> m_QuoteAuxMap;
     std::atomic<bool> m_IsConnected{false};
     std::map<std::string, int> m_QuoteLevels;
     std::atomic<bool> m_RemoteLogin{false};
     std::map<UI_Key, Subscription> m_Subscriptions;
     // The keys of m_Subscriptions by market, code and kind, smallest first: FindUiKey's lookup.
-    std::unordered_map<Instrument, std::set<UI_Key>, InstrumentHash> m_SubscribersOf;
+    std::unordered_map<Instrument, std::set<UI_Key>, InstrumentHash, std::equal_to<>> m_SubscribersOf;
     // By market, then code.
     std::map<std::pair<std::string, std::string>, InstrumentFeed> m_Feeds;
     std::mutex m_SubscriptionsMutex;
