@@ -232,8 +232,9 @@ private:
     // A handler is shared, not copied, with each delivery it serves.
     template <typename Record>
     using HandlerMap = std::unordered_map<UI_Key, std::shared_ptr<const RecordEventHandler<Record>>, UiKeyHash>;
+    // The newest record of each key until its timer hands them out in key order.
     template <typename Record>
-    using PendingMap = std::map<UI_Key, std::shared_ptr<Record>>;
+    using PendingMap = std::unordered_map<UI_Key, std::shared_ptr<Record>, UiKeyHash>;
 
     // One page element's subscription.
     struct Subscription {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 namespace norvane::tessel::marketDORN {
 
@@ -14,6 +15,19 @@ namespace {
 constexpr std::size_t kMaxBatchTrades = 40;
 // The shortest delivery period of a market, in ms, other than 0.
 constexpr std::uint32_t kMinMarketPeriod = 100;
+
+// The entries of a period's pending map in the order of their keys, as they are handed out.
+template <typename Map>
+std::vector<typename Map::value_type*> InKeyOrder(Map& pending)
+{
+    std::vector<typename Map::value_type*> ordered;
+    ordered.reserve(pending.size());
+    for (auto& entry : pending) {
+        ordered.push_back(&entry);
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto* left, const auto* right) { return left->first < right->first; });
+    return ordered;
+}
 
 }  // namespace
 
@@ -315,7 +329,8 @@ void DornMarketBackend::HandOutPending(Timer timer)
             const std::lock_guard lock(m_PendingStepTradeQueuesMutex);
             batches.swap(m_PendingStepTradeQueues);
         }
-        for (auto& [key, batch] : batches) {
+        for (auto* const entry : InKeyOrder(batches)) {
+            auto& [key, batch] = *entry;
             if (batch->trades.size() > kMaxBatchTrades) {
                 batch->trades.erase(batch->trades.begin(), batch->trades.end() - kMaxBatchTrades);
             }
@@ -334,11 +349,11 @@ void DornMarketBackend::HandOutPending(Timer timer)
         const std::lock_guard lock(isShanghai ? m_PendingShanghaiSnapShotsMutex : m_PendingShenzhenSnapShotsMutex);
         snapshots.swap(isShanghai ? m_PendingShanghaiSnapShots : m_PendingShenzhenSnapShots);
     }
-    for (auto& [key, record] : snapshots) {
-        PostSnapShot(key, std::move(record));
+    for (auto* const entry : InKeyOrder(snapshots)) {
+        PostSnapShot(entry->first, std::move(entry->second));
     }
-    for (auto& [key, record] : queues) {
-        PostOrderQueue(key, std::move(record));
+    for (auto* const entry : InKeyOrder(queues)) {
+        PostOrderQueue(entry->first, std::move(entry->second));
     }
 }
 

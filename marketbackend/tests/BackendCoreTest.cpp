@@ -168,6 +168,21 @@ TEST_F(ThrottleTest, WithinOneTickSnapshotsComeBeforeOrderQueues)
     EXPECT_THAT(received.Lines(), ElementsAre("snapshot:3.000000", "queue:2"));
 }
 
+TEST_F(ThrottleTest, ATicksRecordsGoOutInKeyOrderWhicheverOrderTheyCameIn)
+{
+    backend->SetRefreshFrequency(L"SH", 100);
+    // In UTF-16 code units a character above U+FFFF comes before U+FF21.
+    const std::vector<std::pair<UI_Key, std::string>> keys{{Key(L"\uFF21", 2), "FF21"}, {Key(L"b", 2), "b"},
+                                                           {Key(L"\U0001F600", 2), "1F600"}, {Key(L"a", 3), "a/3"},
+                                                           {Key(L"a", 2), "a/2"}};
+    for (const auto& [key, name] : keys) {
+        backend->SetQXSnapShotEventHandler(key, [this, name = name](UI_Key, std::shared_ptr<QXSnapShot>&) { received.Add(name); });
+        backend->HandOverSnapShot("SH", key, Snapshot(1));
+    }
+    ASSERT_TRUE(backend->FireTimer(Timer::Shanghai));
+    EXPECT_THAT(received.Lines(), ElementsAre("a/2", "a/3", "b", "1F600", "FF21"));
+}
+
 TEST_F(ThrottleTest, OtherMarketsAreDroppedAndWithPeriodZeroRecordsGoAtOnce)
 {
     backend->HandOverSnapShot("SH", Key(L"board", 2), Snapshot(1));
