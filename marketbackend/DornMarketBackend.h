@@ -167,6 +167,7 @@ public:
     void GetCodeTable();
     // The key of the first subscription (in key order) of the market, code and kind.
     bool FindUiKey(const std::string& market, const std::string& code, int kind, UI_Key& key);
+    // Whether the market, code and kind have a subscription at all; copies no key.
     bool HasSubscriber(const std::string& market, const std::string& code, int kind);
 
     // ---- record conversion: each takes the records of one callback and the subscription's meta

@@ -2,7 +2,6 @@
 
 #include "marketbackend/DornMarketBackend.h"
 
-
 #include <algorithm>
 #include <type_traits>
 #include <vector>
