@@ -6,7 +6,6 @@
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/runtime/Window.h"
 
-#include <boost/asio/post.hpp>
 
 #include <cstring>
 #include <thread>
@@ -189,7 +188,7 @@ void DornMarketBackend::GetCommodityInfo(std::shared_ptr<GetCommodityInfoRequest
     if (m_IsStopping || !callback) {
         return;
     }
-    boost::asio::post(m_IoContext, [self = shared_from_this(), request = std::move(request), callback = std::move(callback)] {
+    QueueWork([self = shared_from_this(), request = std::move(request), callback = std::move(callback)] {
         const std::size_t keys = request != nullptr ? request->keys.size() : 0;
         for (std::size_t answer = 0; answer < std::max<std::size_t>(keys, 1); ++answer) {
             std::shared_ptr<GetCommodityInfoResponse> response = NoInformation();

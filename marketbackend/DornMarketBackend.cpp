@@ -9,10 +9,37 @@
 
 #include <boost/asio/post.hpp>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <exception>
 #include <future>
+#include <utility>
 
 namespace norvane::tessel::marketDORN {
+
+namespace {
+
+// The jobs a run keeps room for once it is over.
+constexpr std::size_t kKeptJobRoom = 1024;
+
+// Runs one job of the io thread, which survives what the job throws: false, with an error line, when
+// it threw.
+template <typename Job>
+bool RunLoggingFailure(Job&& job)
+{
+    try {
+        job();
+        return true;
+    } catch (const std::exception& failure) {
+        TESSEL_LOG(Error) << L"A job of the io thread failed: " << failure.what();
+    } catch (...) {
+        TESSEL_LOG(Error) << L"A job of the io thread failed.";
+    }
+    return false;
+}
+
+}  // namespace
 
 DornMarketBackend::DornMarketBackend(std::wstring name) : m_Name(std::move(name))
 {
@@ -50,7 +77,7 @@ void DornMarketBackend::Start()
     StartTimer(Timer::Shanghai);
     StartTimer(Timer::Shenzhen);
     StartTimer(Timer::StepTrade);
-    boost::asio::post(m_IoContext, [this] { LoadBondsIfEnabled(); });
+    QueueWork([this] { LoadBondsIfEnabled(); });
     std::function<void()> run = [this] { IoThreadMain(); };
     m_IoThread = m_InternalSettings.startThread ? m_InternalSettings.startThread(std::move(run)) : std::thread(std::move(run));
     m_IoThreadId = m_IoThread.get_id();
@@ -59,16 +86,72 @@ void DornMarketBackend::Start()
 void DornMarketBackend::IoThreadMain()
 {
     m_IoThreadId = std::this_thread::get_id();
-    for (;;) {
-        try {
-            m_IoContext.run();
+    // Woken by a post, the thread waits for the poster's turn on the CPU to end instead of taking the
+    // CPU from it at once: the records converted meanwhile join the run, and one wake-up serves them.
+    const sched_param priority{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &priority);
+    while (!RunLoggingFailure([this] { m_IoContext.run(); })) {
+    }
+}
+
+void DornMarketBackend::QueueJob(IoJob job)
+{
+    bool first = false;
+    {
+        const std::lock_guard lock(m_JobsMutex);
+        m_QueuedJobs.push_back(std::move(job));
+        first = !std::exchange(m_RunPosted, true);
+    }
+    if (first) {
+        PostRun();
+    }
+}
+
+void DornMarketBackend::QueueWork(std::function<void()> work)
+{
+    QueueJob({nullptr, {}, nullptr, std::move(work)});
+}
+
+void DornMarketBackend::PostRun()
+{
+    boost::asio::post(m_IoContext, [backend = weak_from_this()] {
+        if (const std::shared_ptr<DornMarketBackend> self = backend.lock()) {
+            self->RunQueuedJobs();
+        }
+    });
+}
+
+// A run takes the jobs queued so far; what they queue, and what comes meanwhile, goes with the next
+// run, so that the timers get their turn in between.
+void DornMarketBackend::RunQueuedJobs()
+{
+    {
+        const std::lock_guard lock(m_JobsMutex);
+        m_RunningJobs.swap(m_QueuedJobs);
+    }
+    for (IoJob& queued : m_RunningJobs) {
+        IoJob job = std::move(queued);
+        RunLoggingFailure([&] {
+            if (job.deliver != nullptr) {
+                job.deliver(*this, job);
+            } else {
+                job.work();
+            }
+        });
+    }
+    m_RunningJobs.clear();
+    // A burst's room is not kept.
+    if (m_RunningJobs.capacity() > kKeptJobRoom) {
+        m_RunningJobs = {};
+    }
+    {
+        const std::lock_guard lock(m_JobsMutex);
+        if (m_QueuedJobs.empty()) {
+            m_RunPosted = false;
             return;
-        } catch (const std::exception& failure) {
-            TESSEL_LOG(Error) << L"A job of the io thread failed: " << failure.what();
-        } catch (...) {
-            TESSEL_LOG(Error) << L"A job of the io thread failed.";
         }
     }
+    PostRun();
 }
 
 bool DornMarketBackend::OnIoThread() const
@@ -89,7 +172,7 @@ void DornMarketBackend::Stop()
         return;
     }
     TESSEL_LOG(Trace) << L"MarketBackendDORN::Stop " << GetUri() << L" begin";
-    boost::asio::post(m_IoContext, [this] { OnStop(); });
+    QueueWork([this] { OnStop(); });
     const auto cancelTimers = [this] {
         m_ShanghaiTimer.cancel();
         m_ShenzhenTimer.cancel();
@@ -97,7 +180,7 @@ void DornMarketBackend::Stop()
     };
     // The timers belong to the io thread while it runs.
     if (m_IoThread.joinable()) {
-        boost::asio::post(m_IoContext, cancelTimers);
+        QueueWork(cancelTimers);
     } else {
         cancelTimers();
     }
@@ -242,7 +325,7 @@ bool DornMarketBackend::WaitForIoThread(std::chrono::milliseconds timeout)
     }
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> ran = done->get_future();
-    boost::asio::post(m_IoContext, [done] { done->set_value(); });
+    QueueWork([done] { done->set_value(); });
     return ran.wait_for(timeout) == std::future_status::ready;
 }
 

@@ -20,6 +20,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -166,6 +167,8 @@ public:
     void GetCodeTable();
     // The key of the first subscription (in key order) of the market, code and kind.
     bool FindUiKey(const std::string& market, const std::string& code, int kind, UI_Key& key);
+    // Whether the market, code and kind have a subscription at all; copies no key.
+    bool HasSubscriber(const std::string& market, const std::string& code, int kind);
 
     // ---- record conversion: each takes the records of one callback and the subscription's meta
 
@@ -200,12 +203,22 @@ private:
     // Market, code and subscription kind.
     using Instrument = std::tuple<std::string, std::string, int>;
 
+    // An instrument as a lookup names it, copying no text.
+    using InstrumentView = std::tuple<std::string_view, std::string_view, int>;
+
     // Hashes an instrument: every converted record looks its subscribers up.
     struct InstrumentHash {
+        using is_transparent = void;
+        std::size_t operator()(const InstrumentView& instrument) const noexcept
+        {
+            const auto& [market, code, kind] = instrument;
+            return (std::hash<std::string_view>{}(code) * 31 + std::hash<std::string_view>{}(market)) * 31 +
+                   std::hash<int>{}(kind);
+        }
         std::size_t operator()(const Instrument& instrument) const noexcept
         {
             const auto& [market, code, kind] = instrument;
-            return (std::hash<std::string>{}(code) * 31 + std::hash<std::string>{}(market)) * 31 + std::hash<int>{}(kind);
+            return (*this)(InstrumentView(market, code, kind));
         }
     };
 
@@ -217,10 +230,12 @@ private:
         }
     };
 
+    // A handler is shared, not copied, with each delivery it serves.
     template <typename Record>
-    using HandlerMap = std::unordered_map<UI_Key, RecordEventHandler<Record>, UiKeyHash>;
+    using HandlerMap = std::unordered_map<UI_Key, std::shared_ptr<const RecordEventHandler<Record>>, UiKeyHash>;
+    // The newest record of each key until its timer hands them out in key order.
     template <typename Record>
-    using PendingMap = std::map<UI_Key, std::shared_ptr<Record>>;
+    using PendingMap = std::unordered_map<UI_Key, std::shared_ptr<Record>, UiKeyHash>;
 
     // One page element's subscription.
     struct Subscription {
@@ -293,10 +308,25 @@ private:
     boost::asio::steady_timer& TimerOf(Timer timer);
     std::atomic<std::uint32_t>& PeriodOf(Timer timer);
 
+    // A job of the io thread: a converted record for the handler of its key, or other work.
+    struct IoJob {
+        void (*deliver)(DornMarketBackend&, IoJob&) = nullptr;
+        UI_Key key;
+        std::shared_ptr<void> record;
+        std::function<void()> work;
+    };
+    // Jobs reach the io thread in runs: the first job queued after a run has started posts one
+    // wake-up, and the jobs queued until the next run starts go with it, in the order they came.
+    void QueueJob(IoJob job);
+    void QueueWork(std::function<void()> work);
+    void PostRun();
+    void RunQueuedJobs();
+
     template <typename Map, typename Key, typename Handler>
     void Register(std::shared_mutex& lock, Map& handlers, Key key, Handler handler);
-    template <typename Record>
-    void Post(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key, std::shared_ptr<Record> record);
+    // The record of the job goes to the handler that the key has in the map when the job runs.
+    template <auto lock, auto handlers, typename Record>
+    void Post(UI_Key key, std::shared_ptr<Record> record);
     template <typename Record>
     void Deliver(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key, std::shared_ptr<Record>& record);
     template <typename Record>
@@ -305,6 +335,12 @@ private:
                            std::mutex& shenzhenMutex, void (DornMarketBackend::*post)(UI_Key, std::shared_ptr<Record>));
 
     boost::asio::io_context m_IoContext;
+    std::mutex m_JobsMutex;
+    std::vector<IoJob> m_QueuedJobs;
+    // Whether a run is posted or running: it sees to the jobs queued meanwhile.
+    bool m_RunPosted = false;
+    // The jobs of the run in progress; io thread only.
+    std::vector<IoJob> m_RunningJobs;
     boost::asio::steady_timer m_ShanghaiTimer{m_IoContext};
     boost::asio::steady_timer m_ShenzhenTimer{m_IoContext};
     boost::asio::steady_timer m_StepTradeTimer{m_IoContext};
@@ -332,8 +368,9 @@ private:
     std::vector<CodeTableItem> m_SearchHistory;
     QuoteServerInfo m_ServerInfo;
     std::vector<QuoteServerInfo> m_ServerInfoList;
+    // The state of each instrument, by key text, that every converted record reads or writes.
     std::mutex m_PreClosePricesMutex;
-    std::map<std::string, double> m_PreClosePrices;
+    std::unordered_map<std::string, double> m_PreClosePrices;
 
     std::mutex m_CodeTableMutex;
     std::map<std::string, std::vector<CodeTableItem>> m_CodeTable;
@@ -348,17 +385,17 @@ private:
 
     std::vector<CommodityKey> m_SubscribedInstruments;
     std::shared_mutex m_LastSnapShotsLock;
-    std::map<std::string, QXSnapShot> m_LastSnapShots;
+    std::unordered_map<std::string, QXSnapShot> m_LastSnapShots;
     std::mutex m_LastPriceMapMutex;
-    std::map<std::string, double> m_LastPriceMap;
+    std::unordered_map<std::string, double> m_LastPriceMap;
     std::mutex m_QuoteAuxMapMutex;
-    std::map<std::string, pricor::QuoteAux> m_QuoteAuxMap;
+    std::unordered_map<std::string, pricor::QuoteAux> m_QuoteAuxMap;
     std::atomic<bool> m_IsConnected{false};
     std::map<std::string, int> m_QuoteLevels;
     std::atomic<bool> m_RemoteLogin{false};
     std::map<UI_Key, Subscription> m_Subscriptions;
     // The keys of m_Subscriptions by market, code and kind, smallest first: FindUiKey's lookup.
-    std::unordered_map<Instrument, std::set<UI_Key>, InstrumentHash> m_SubscribersOf;
+    std::unordered_map<Instrument, std::set<UI_Key>, InstrumentHash, std::equal_to<>> m_SubscribersOf;
     // By market, then code.
     std::map<std::pair<std::string, std::string>, InstrumentFeed> m_Feeds;
     std::mutex m_SubscriptionsMutex;

@@ -2,9 +2,9 @@
 
 #include "marketbackend/DornMarketBackend.h"
 
-#include <boost/asio/post.hpp>
-
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 namespace norvane::tessel::marketDORN {
 
@@ -14,6 +14,19 @@ namespace {
 constexpr std::size_t kMaxBatchTrades = 40;
 // The shortest delivery period of a market, in ms, other than 0.
 constexpr std::uint32_t kMinMarketPeriod = 100;
+
+// The entries of a period's pending map in the order of their keys, as they are handed out.
+template <typename Map>
+std::vector<typename Map::value_type*> InKeyOrder(Map& pending)
+{
+    std::vector<typename Map::value_type*> ordered;
+    ordered.reserve(pending.size());
+    for (auto& entry : pending) {
+        ordered.push_back(&entry);
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto* left, const auto* right) { return left->first < right->first; });
+    return ordered;
+}
 
 }  // namespace
 
@@ -30,7 +43,11 @@ void DornMarketBackend::Register(std::shared_mutex& lock, Map& handlers, Key key
     if (m_IsStopping) {
         return;
     }
-    handlers[std::move(key)] = std::move(handler);
+    if constexpr (std::is_same_v<typename Map::mapped_type, Handler>) {
+        handlers[std::move(key)] = std::move(handler);
+    } else {
+        handlers[std::move(key)] = std::make_shared<const Handler>(std::move(handler));
+    }
 }
 
 void DornMarketBackend::SetConnectEventHandler(std::wstring name, ConnectEventHandler handler)
@@ -85,25 +102,26 @@ void DornMarketBackend::RemoveEventHandlers(std::wstring name)
 
 // ---- posting and delivery
 
-template <typename Record>
-void DornMarketBackend::Post(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key,
-                             std::shared_ptr<Record> record)
+template <auto lock, auto handlers, typename Record>
+void DornMarketBackend::Post(UI_Key key, std::shared_ptr<Record> record)
 {
     if (m_IsStopping) {
         return;
     }
-    boost::asio::post(m_IoContext, [self = shared_from_this(), &lock, &handlers, key = std::move(key), record = std::move(record)]() mutable {
-        self->Deliver(lock, handlers, std::move(key), record);
-    });
+    const auto deliver = [](DornMarketBackend& self, IoJob& job) {
+        std::shared_ptr<Record> typed = std::static_pointer_cast<Record>(std::move(job.record));
+        self.Deliver(self.*lock, self.*handlers, std::move(job.key), typed);
+    };
+    QueueJob({deliver, std::move(key), std::move(record), {}});
 }
 
-// The handler is copied under the shared lock and called without it, so that it may register or
+// The handler is taken under the shared lock and called without it, so that it may register or
 // remove handlers itself.
 template <typename Record>
 void DornMarketBackend::Deliver(std::shared_mutex& lock, HandlerMap<Record>& handlers, UI_Key key,
                                 std::shared_ptr<Record>& record)
 {
-    RecordEventHandler<Record> handler;
+    std::shared_ptr<const RecordEventHandler<Record>> handler;
     {
         const std::shared_lock guard(lock);
         const auto found = handlers.find(key);
@@ -112,7 +130,7 @@ void DornMarketBackend::Deliver(std::shared_mutex& lock, HandlerMap<Record>& han
         }
         handler = found->second;
     }
-    handler(std::move(key), record);
+    (*handler)(std::move(key), record);
 }
 
 void DornMarketBackend::PostConnectEvent(std::shared_ptr<ConnectResponseInfo> event)
@@ -120,7 +138,7 @@ void DornMarketBackend::PostConnectEvent(std::shared_ptr<ConnectResponseInfo> ev
     if (m_IsStopping) {
         return;
     }
-    boost::asio::post(m_IoContext, [self = shared_from_this(), event = std::move(event)] {
+    QueueWork([self = shared_from_this(), event = std::move(event)] {
         std::vector<ConnectEventHandler> handlers;
         {
             const std::shared_lock lock(self->m_RegistryLock);
@@ -137,7 +155,7 @@ void DornMarketBackend::PostConnectEvent(std::shared_ptr<ConnectResponseInfo> ev
 
 void DornMarketBackend::PostConnectCallback(std::shared_ptr<ConnectResponseInfo> event)
 {
-    boost::asio::post(m_IoContext, [self = shared_from_this(), event = std::move(event)]() mutable {
+    QueueWork([self = shared_from_this(), event = std::move(event)]() mutable {
         ConnectEventHandler callback;
         {
             const std::shared_lock lock(self->m_RegistryLock);
@@ -151,32 +169,32 @@ void DornMarketBackend::PostConnectCallback(std::shared_ptr<ConnectResponseInfo>
 
 void DornMarketBackend::PostSnapShot(UI_Key key, std::shared_ptr<QXSnapShot> record)
 {
-    Post(m_SnapShotLock, m_SnapShotHandlers, std::move(key), std::move(record));
+    Post<&DornMarketBackend::m_SnapShotLock, &DornMarketBackend::m_SnapShotHandlers>(std::move(key), std::move(record));
 }
 
 void DornMarketBackend::PostStepTrade(UI_Key key, std::shared_ptr<QXStepTrade> record)
 {
-    Post(m_StepTradeLock, m_StepTradeHandlers, std::move(key), std::move(record));
+    Post<&DornMarketBackend::m_StepTradeLock, &DornMarketBackend::m_StepTradeHandlers>(std::move(key), std::move(record));
 }
 
 void DornMarketBackend::PostStepTradeQueue(UI_Key key, std::shared_ptr<QXStepTradeQueue> record)
 {
-    Post(m_StepTradeLock, m_StepTradeQueueHandlers, std::move(key), std::move(record));
+    Post<&DornMarketBackend::m_StepTradeLock, &DornMarketBackend::m_StepTradeQueueHandlers>(std::move(key), std::move(record));
 }
 
 void DornMarketBackend::PostOrderQueue(UI_Key key, std::shared_ptr<QXOrderQueue> record)
 {
-    Post(m_OrderQueueLock, m_OrderQueueHandlers, std::move(key), std::move(record));
+    Post<&DornMarketBackend::m_OrderQueueLock, &DornMarketBackend::m_OrderQueueHandlers>(std::move(key), std::move(record));
 }
 
 void DornMarketBackend::PostIndexSnapShot(UI_Key key, std::shared_ptr<QXIndexSnapShot> record)
 {
-    Post(m_IndexLock, m_IndexHandlers, std::move(key), std::move(record));
+    Post<&DornMarketBackend::m_IndexLock, &DornMarketBackend::m_IndexHandlers>(std::move(key), std::move(record));
 }
 
 void DornMarketBackend::PostNotice(UI_Key key, std::shared_ptr<QXNotice> record)
 {
-    Post(m_NoticeLock, m_NoticeHandlers, std::move(key), std::move(record));
+    Post<&DornMarketBackend::m_NoticeLock, &DornMarketBackend::m_NoticeHandlers>(std::move(key), std::move(record));
 }
 
 // ---- hand-over from the conversion
@@ -310,7 +328,8 @@ void DornMarketBackend::HandOutPending(Timer timer)
             const std::lock_guard lock(m_PendingStepTradeQueuesMutex);
             batches.swap(m_PendingStepTradeQueues);
         }
-        for (auto& [key, batch] : batches) {
+        for (auto* const entry : InKeyOrder(batches)) {
+            auto& [key, batch] = *entry;
             if (batch->trades.size() > kMaxBatchTrades) {
                 batch->trades.erase(batch->trades.begin(), batch->trades.end() - kMaxBatchTrades);
             }
@@ -329,11 +348,11 @@ void DornMarketBackend::HandOutPending(Timer timer)
         const std::lock_guard lock(isShanghai ? m_PendingShanghaiSnapShotsMutex : m_PendingShenzhenSnapShotsMutex);
         snapshots.swap(isShanghai ? m_PendingShanghaiSnapShots : m_PendingShenzhenSnapShots);
     }
-    for (auto& [key, record] : snapshots) {
-        PostSnapShot(key, std::move(record));
+    for (auto* const entry : InKeyOrder(snapshots)) {
+        PostSnapShot(entry->first, std::move(entry->second));
     }
-    for (auto& [key, record] : queues) {
-        PostOrderQueue(key, std::move(record));
+    for (auto* const entry : InKeyOrder(queues)) {
+        PostOrderQueue(entry->first, std::move(entry->second));
     }
 }
 
@@ -342,7 +361,7 @@ bool DornMarketBackend::FireTimer(Timer timer, std::chrono::milliseconds timeout
     if (!m_IoThread.joinable() || OnIoThread()) {
         return false;
     }
-    boost::asio::post(m_IoContext, [this, timer] { HandOutPending(timer); });
+    QueueWork([this, timer] { HandOutPending(timer); });
     // The first wait ends once the expiry has run, the second once what it posted has.
     return WaitForIoThread(timeout) && WaitForIoThread(timeout);
 }

@@ -144,11 +144,15 @@ std::shared_ptr<QXOrderQueue> MakeOrderQueue(const std::string& market, const st
 
 void DornMarketBackend::ApplyPremium(QXSnapShot& record, const std::string& market, const std::string& code)
 {
-    const std::wstring bond = Utility::ConvertString(code);
     std::wstring stock;
     double conversionPrice = 0;
     {
         const std::shared_lock lock(m_BondsLock);
+        // Without a bond list no code is a bond, and the wide copy of the code is spared.
+        if (m_BondToStock.empty()) {
+            return;
+        }
+        const std::wstring bond = Utility::ConvertString(code);
         const auto found = m_BondToStock.find(bond);
         if (found == m_BondToStock.end()) {
             return;
@@ -254,8 +258,7 @@ void DornMarketBackend::HandleL2Snapshot(const tolm::RecordVector& records, cons
                          << data.status << L", new status: " << source->tradingStatus;
     }
     data.status = source->tradingStatus;
-    UI_Key thousandKey;
-    const bool thousandSubscriber = FindUiKey(meta.market, meta.code, 3, thousandKey);
+    const bool thousandSubscriber = HasSubscriber(meta.market, meta.code, 3);
     {
         const std::lock_guard lock(m_QuoteAuxMapMutex);
         if (const auto aux = m_QuoteAuxMap.find(keyText); aux != m_QuoteAuxMap.end()) {
@@ -365,10 +368,10 @@ void DornMarketBackend::HandleQDSnapshot(const tolm::RecordVector& records, cons
 
 void DornMarketBackend::HandleOrderQueueData(const tolm::RecordVector& records, const pricor::TSMetaInfo& meta)
 {
-    UI_Key key;
-    if (FindUiKey(meta.market, meta.code, 3, key)) {
+    if (HasSubscriber(meta.market, meta.code, 3)) {
         return;
     }
+    UI_Key key;
     const auto* source = LastAs<pricor::LevelOrderData>(records);
     if (source == nullptr || !FindUiKey(meta.market, meta.code, 5, key)) {
         return;

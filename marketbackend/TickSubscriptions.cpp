@@ -272,12 +272,18 @@ int DornMarketBackend::UnsubscribeTickData(UI_Key key, int kind, const std::stri
 bool DornMarketBackend::FindUiKey(const std::string& market, const std::string& code, int kind, UI_Key& key)
 {
     const std::lock_guard lock(m_SubscriptionsMutex);
-    const auto found = m_SubscribersOf.find({market, code, kind});
+    const auto found = m_SubscribersOf.find(InstrumentView(market, code, kind));
     if (found == m_SubscribersOf.end()) {
         return false;
     }
     key = *found->second.begin();
     return true;
+}
+
+bool DornMarketBackend::HasSubscriber(const std::string& market, const std::string& code, int kind)
+{
+    const std::lock_guard lock(m_SubscriptionsMutex);
+    return m_SubscribersOf.find(InstrumentView(market, code, kind)) != m_SubscribersOf.end();
 }
 
 int DornMarketBackend::QuoteLevelOf(const std::string& market)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace norvane::tessel::marketDORN {
@@ -43,7 +44,8 @@ private:
     VendorSubscriptionRegistry() = default;
 
     mutable std::mutex m_Mutex;
-    std::map<std::string, std::int64_t> m_LatestIds;
+    // Looked up for every record the vendor delivers.
+    std::unordered_map<std::string, std::int64_t> m_LatestIds;
     std::map<std::string, std::vector<std::int64_t>> m_AllIds;
     std::weak_ptr<DornMarketBackend> m_CallbackTarget;
     const DornMarketBackend* m_CallbackTargetAddress = nullptr;

@@ -2,9 +2,10 @@
 // The conversion and delivery of Level-2 snapshots on one core: a backend connected to an embedded
 // simulated exchange (clock paused, both markets at level 2) with 100 instruments subscribed (kind 2)
 // gets prepared Level-2 records through the snapshot callback, as the vendor's delivery thread hands
-// them over, with the periods at 0 and a counting handler per key; the process is pinned to one CPU so
-// that the conversion and the io thread share it. Prints the snapshots converted and delivered per
-// second, then the conversion rate while the Shanghai period of 100 ms holds the records back.
+// them over, with the periods at 0 and a counting handler per key. The process is pinned to one CPU
+// before its first thread starts, so that the conversion, the io thread and the client's threads all
+// share it; the output says how many threads ran there. Prints the snapshots converted and delivered
+// per second, then the conversion rate while the Shanghai period of 100 ms holds the records back.
 
 #include "SimulatedConnection.h"
 
@@ -23,6 +24,8 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,12 +40,30 @@ struct Instrument {
     tolm::RecordVector aux;
 };
 
+// Pins the calling thread, and so every thread it starts later, to the CPU it runs on.
 bool PinToOneCpu()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
     CPU_SET(sched_getcpu(), &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// How many of the process's threads may run on one CPU only, and how many it has.
+std::pair<std::size_t, std::size_t> ThreadsOnOneCpu()
+{
+    std::size_t pinned = 0;
+    std::size_t all = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const auto id = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+        ++all;
+        if (sched_getaffinity(id, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1) {
+            ++pinned;
+        }
+    }
+    return {pinned, all};
 }
 
 tolm::RecordVector DepthRecord(double price)
@@ -93,6 +114,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::filesystem::current_path(folder);
+    const bool pinned = PinToOneCpu();
     std::shared_ptr<DornMarketBackend> backend;
     try {
         backend = ConnectToSimulatedExchange({}, std::chrono::seconds(10));
@@ -101,7 +123,6 @@ int main(int argc, char** argv)
         return 1;
     }
     tolm::sim::embeddedServer()->pause();
-    const bool pinned = PinToOneCpu();
 
     std::vector<Instrument> instruments;
     std::atomic<std::size_t> delivered{0};
@@ -131,10 +152,11 @@ int main(int argc, char** argv)
     delivered = 0;
 
     const double seconds = Run(instruments, count, delivered, count);
+    const auto [threadsPinned, threads] = ThreadsOnOneCpu();
     std::printf("marketbackend-bench: %zu instruments, %zu Level-2 snapshots converted and delivered in %.3f s: "
-                "%.0f snapshots/s (%s)\n",
+                "%.0f snapshots/s (%s, %zu of %zu threads on it)\n",
                 instruments.size(), count, seconds, static_cast<double>(count) / seconds,
-                pinned ? "one CPU" : "not pinned");
+                pinned ? "one CPU" : "not pinned", threadsPinned, threads);
 
     backend->SetRefreshFrequency(L"SH", 100);
     delivered = 0;

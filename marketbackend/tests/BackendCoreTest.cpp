@@ -7,9 +7,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace norvane::tessel::marketDORN::test {
 namespace {
@@ -165,6 +168,21 @@ TEST_F(ThrottleTest, WithinOneTickSnapshotsComeBeforeOrderQueues)
     EXPECT_THAT(received.Lines(), ElementsAre("snapshot:3.000000", "queue:2"));
 }
 
+TEST_F(ThrottleTest, ATicksRecordsGoOutInKeyOrderWhicheverOrderTheyCameIn)
+{
+    backend->SetRefreshFrequency(L"SH", 100);
+    // In UTF-16 code units a character above U+FFFF comes before U+FF21.
+    const std::vector<std::pair<UI_Key, std::string>> keys{{Key(L"\uFF21", 2), "FF21"}, {Key(L"b", 2), "b"},
+                                                           {Key(L"\U0001F600", 2), "1F600"}, {Key(L"a", 3), "a/3"},
+                                                           {Key(L"a", 2), "a/2"}};
+    for (const auto& [key, name] : keys) {
+        backend->SetQXSnapShotEventHandler(key, [this, name = name](UI_Key, std::shared_ptr<QXSnapShot>&) { received.Add(name); });
+        backend->HandOverSnapShot("SH", key, Snapshot(1));
+    }
+    ASSERT_TRUE(backend->FireTimer(Timer::Shanghai));
+    EXPECT_THAT(received.Lines(), ElementsAre("a/2", "a/3", "b", "1F600", "FF21"));
+}
+
 TEST_F(ThrottleTest, OtherMarketsAreDroppedAndWithPeriodZeroRecordsGoAtOnce)
 {
     backend->HandOverSnapShot("SH", Key(L"board", 2), Snapshot(1));
@@ -316,6 +334,119 @@ TEST_F(BackendTest, AfterStopNothingIsDeliveredOrRegistered)
     EXPECT_THAT(received.Lines(), IsEmpty());
     // Nothing was queued that holds the record.
     EXPECT_EQ(record.use_count(), 1);
+}
+
+// The io thread held inside a handler, so that what a test queues meanwhile is delivered in one run
+// after Release.
+class RunTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        Backend(true);
+        StartBackend();
+        backend->SetQXSnapShotEventHandler(Key(L"holder", 2), [this](UI_Key, std::shared_ptr<QXSnapShot>&) {
+            held_.set_value();
+            released_.wait();
+        });
+    }
+    void TearDown() override
+    {
+        Release();
+        BackendTest::TearDown();
+    }
+    void Hold()
+    {
+        backend->PostSnapShot(Key(L"holder", 2), Snapshot(0));
+        held_.get_future().wait();
+    }
+    void Release()
+    {
+        if (!std::exchange(isReleased_, true)) {
+            release_.set_value();
+        }
+    }
+
+    Received received;
+
+private:
+    std::promise<void> held_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    bool isReleased_ = false;
+};
+
+TEST_F(RunTest, ARunDeliversInTheOrderQueuedToTheHandlerEachKeyHasWhenItsRecordsTurnComes)
+{
+    const auto snapshots = [this](std::string name) {
+        return [this, name](UI_Key, std::shared_ptr<QXSnapShot>& record) {
+            received.Add(name + ":" + std::to_string(static_cast<int>(record->data.lastPrice)));
+        };
+    };
+    backend->SetQXSnapShotEventHandler(Key(L"b", 2), snapshots("b"));
+    backend->SetQXSnapShotEventHandler(Key(L"a", 2), [&](UI_Key, std::shared_ptr<QXSnapShot>& record) {
+        received.Add("a:" + std::to_string(static_cast<int>(record->data.lastPrice)));
+        backend->SetQXSnapShotEventHandler(Key(L"b", 2), snapshots("new b"));
+    });
+    backend->SetQXStepTradeEventHandler(Key(L"a", 4), [&](UI_Key, std::shared_ptr<QXStepTrade>& trade) {
+        received.Add("trade:" + std::to_string(trade->data.tradeCode));
+    });
+    backend->SetConnectEventHandler(L"page", [&](std::shared_ptr<ConnectResponseInfo>& event) {
+        received.Add("connect:" + std::to_string(event->status));
+    });
+    Hold();
+    backend->PostSnapShot(Key(L"b", 2), Snapshot(1));
+    backend->PostSnapShot(Key(L"a", 2), Snapshot(1));
+    backend->PostStepTrade(Key(L"a", 4), Trade(7));
+    auto event = std::make_shared<ConnectResponseInfo>();
+    event->status = 2;
+    backend->PostConnectEvent(event);
+    backend->PostSnapShot(Key(L"b", 2), Snapshot(2));
+    backend->PostSnapShot(Key(L"a", 2), Snapshot(2));
+    backend->PostStepTrade(Key(L"a", 4), Trade(8));
+    Release();
+    ASSERT_TRUE(backend->WaitForIoThread());
+    EXPECT_THAT(received.Lines(),
+                ElementsAre("b:1", "a:1", "trade:7", "connect:2", "new b:2", "a:2", "trade:8"));
+}
+
+TEST_F(RunTest, AStopWhileARunIsUnderWayDeliversNothingOfTheRunAfterIt)
+{
+    std::promise<void> cleared;
+    // Only the handler holds the watch: Stop's clearing of the handlers ends it.
+    auto watch = std::shared_ptr<void>(nullptr, [&cleared](void*) { cleared.set_value(); });
+    backend->SetQXSnapShotEventHandler(Key(L"board", 2), [&, watch = std::move(watch)](UI_Key, std::shared_ptr<QXSnapShot>&) {
+        received.Add("snapshot");
+    });
+    backend->SetQXStepTradeEventHandler(Key(L"board", 4), [&](UI_Key, std::shared_ptr<QXStepTrade>&) { received.Add("trade"); });
+    Hold();
+    backend->PostSnapShot(Key(L"board", 2), Snapshot(1));
+    backend->PostStepTrade(Key(L"board", 4), Trade(1));
+    backend->PostSnapShot(Key(L"board", 2), Snapshot(2));
+    std::thread stopping([this] { backend->Stop(); });
+    cleared.get_future().wait();
+    Release();
+    stopping.join();
+    EXPECT_THAT(received.Lines(), IsEmpty());
+    EXPECT_THAT(log.Find("DORNBackend OnStop()."), ::testing::SizeIs(1));
+}
+
+TEST_F(RunTest, AHandlerThatThrowsCostsTheRunOnlyItsOwnRecord)
+{
+    backend->SetQXSnapShotEventHandler(Key(L"board", 2), [&](UI_Key, std::shared_ptr<QXSnapShot>& record) {
+        if (record->data.lastPrice == 2) {
+            throw std::runtime_error("bad record");
+        }
+        received.Add("snapshot:" + std::to_string(static_cast<int>(record->data.lastPrice)));
+    });
+    Hold();
+    for (const double price : {1, 2, 3}) {
+        backend->PostSnapShot(Key(L"board", 2), Snapshot(price));
+    }
+    Release();
+    ASSERT_TRUE(backend->WaitForIoThread());
+    EXPECT_THAT(received.Lines(), ElementsAre("snapshot:1", "snapshot:3"));
+    EXPECT_THAT(log.Find("A job of the io thread failed: bad record"), ::testing::SizeIs(1));
 }
 
 TEST_F(BackendTest, StopWithoutStartReturnsAtOnceAndLeavesTheBackendUsable)
