@@ -11,7 +11,8 @@ namespace norvane::tessel {
 class Object;
 
 // The counts shared by every local handle and weak local reference of one object. They are plain
-// integers: handles are made, copied and released only on the thread that owns the object.
+// integers: handles are made, copied and released only on the thread that owns the object. They share
+// one allocation with the object's holder and the holder's control block.
 struct ObjectCountBlock {
     std::int32_t uses = 0;
     std::int32_t weaks = 0;
@@ -23,10 +24,15 @@ using ObjectHolder = std::shared_ptr<Object>;
 
 namespace detail {
 
-// Makes the holder and the count block {1 use, 1 weak} of a newly created object and points the
-// object's back-reference at them; throws a StatusError Exception for an object that is already
-// attached, which a second holder would delete twice.
+// Makes the holder and the count block {1 use, 1 weak} of a newly created object, in one allocation,
+// and points the object's back-reference at them; throws a StatusError Exception for an object that
+// is already attached, which a second holder would delete twice.
 void AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
+// After the last handle: frees the count block when no weak local reference is left either, then
+// releases the holder, which deletes the object unless another thread still holds it.
+void ReleaseLastUse(ObjectCountBlock* counts);
+// After the last weak local reference of an object without handles: frees the count block.
+void ReleaseCounts(ObjectCountBlock* counts);
 
 }  // namespace detail
 
@@ -117,16 +123,11 @@ private:
 
     void Release()
     {
-        ObjectHolder* holder = std::exchange(holder_, nullptr);
+        holder_ = nullptr;
         ObjectCountBlock* counts = std::exchange(counts_, nullptr);
-        if (counts == nullptr || --counts->uses > 0) {
-            return;
+        if (counts != nullptr && --counts->uses == 0) {
+            detail::ReleaseLastUse(counts);
         }
-        if (counts->weaks == 0) {
-            delete counts;
-        }
-        // The object dies here unless another thread still holds a pointer locked from its weak self.
-        delete holder;
     }
 
     void Swap(ObjectLocalPtr& other) noexcept
@@ -225,7 +226,7 @@ private:
         holder_ = nullptr;
         ObjectCountBlock* counts = std::exchange(counts_, nullptr);
         if (counts != nullptr && --counts->weaks == 0 && counts->uses == 0) {
-            delete counts;
+            detail::ReleaseCounts(counts);
         }
     }
 
