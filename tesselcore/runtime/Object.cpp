@@ -11,14 +11,13 @@ namespace norvane::tessel {
 
 namespace {
 
-// What one attached object's handles share, in one allocation: the count block, the holder, and
-// the room the holder's control block is made in. Weak pointers on other threads may keep the
+// The allocation behind an attached object's handles: the count block with the holder, and the
+// room the holder's control block is made in. Weak pointers on other threads may keep the
 // control block past the counts and weak local references the counts past the control block, so
 // each of the two gives up its part and the last one frees the allocation.
 struct ObjectControl : ObjectCountBlock {
     static constexpr std::size_t kRoom = 32;
 
-    ObjectHolder holder;
     std::atomic<std::int32_t> parts{2};
     alignas(std::max_align_t) std::byte room[kRoom];
 
@@ -84,7 +83,7 @@ std::wstring Object::GetUuid() const
 
 Object::~Object() = default;
 
-void detail::AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts)
+ObjectCountBlock* detail::AttachObject(Object* object)
 {
     const std::shared_ptr<Object> owner = object->weakSelf_.lock();
     if (owner != nullptr && owner.get() == object) {
@@ -95,21 +94,18 @@ void detail::AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBloc
     control->weaks = 1;
     control->holder = ObjectHolder(object, std::default_delete<Object>(), ControlRoomAllocator<Object>(control));
     object->self_.Release();
-    object->self_.holder_ = &control->holder;
     object->self_.counts_ = control;
     object->weakSelf_ = control->holder;
-    holder = &control->holder;
-    counts = control;
+    return control;
 }
 
 void detail::ReleaseLastUse(ObjectCountBlock* counts)
 {
-    auto* control = static_cast<ObjectControl*>(counts);
     // The object dies with this owner unless another thread still holds a pointer locked from its weak
     // self; the control block keeps the allocation until then.
-    const ObjectHolder owner = std::move(control->holder);
+    const ObjectHolder owner = std::move(counts->holder);
     if (counts->weaks == 0) {
-        control->ReleasePart();
+        static_cast<ObjectControl*>(counts)->ReleasePart();
     }
 }
 
