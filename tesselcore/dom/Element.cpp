@@ -20,8 +20,9 @@ Element::RareFields& Element::Rare()
 
 const Element::RareFields& Element::RareOrNone() const
 {
-    static const RareFields none;
-    return rare_ ? *rare_ : none;
+    // Never destroyed: elements held past the end of the program still read it.
+    static const RareFields* const none = new RareFields;
+    return rare_ ? *rare_ : *none;
 }
 
 void Element::Draw(ObjectLocalPtr<RenderingContext>& context)
