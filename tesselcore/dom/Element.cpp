@@ -6,12 +6,24 @@
 
 namespace norvane::tessel::dom {
 
-Element::Element()
-    : impl_(new Impl)
-{
-}
+Element::Element() = default;
 
 Element::~Element() = default;
+
+Element::RareFields& Element::Rare()
+{
+    if (!rare_) {
+        rare_ = std::make_unique<RareFields>();
+    }
+    return *rare_;
+}
+
+const Element::RareFields& Element::RareOrNone() const
+{
+    // Never destroyed: elements held past the end of the program still read it.
+    static const RareFields* const none = new RareFields;
+    return rare_ ? *rare_ : *none;
+}
 
 void Element::Draw(ObjectLocalPtr<RenderingContext>& context)
 {
@@ -28,25 +40,27 @@ NodeType Element::GetNodeType() const
 ObjectLocalPtr<Node> Element::CloneNode(bool copyListeners, bool copyData, bool deep) const
 {
     ObjectLocalPtr<Element> clone = CloneElement();
-    Impl& copy = *clone->impl_;
-    copy.attributes = impl_->attributes;
-    copy.classes = impl_->classes;
-    copy.id = impl_->id;
-    copy.className = impl_->className;
-    copy.tabIndex = impl_->tabIndex;
-    if (impl_->inlineStyle) {
+    clone->classes_ = classes_;
+    const RareFields& from = RareOrNone();
+    if (rare_ || clone->rare_) {
+        RareFields& copy = clone->Rare();
+        copy.attributes = from.attributes;
+        copy.id = from.id;
+        copy.tabIndex = from.tabIndex;
+        if (copyData) {
+            copy.data = from.data;
+        }
+    }
+    if (from.inlineStyle) {
         const ObjectLocalPtr<cssom::CssStyleDeclaration> style = clone->GetStyle();
-        for (const auto& [name, value] : impl_->inlineStyle->GetProperties()) {
+        for (const auto& [name, value] : from.inlineStyle->GetProperties()) {
             style->SetProperty(name, value);
         }
     }
     if (copyListeners) {
         clone->CopyEventListeners(*this);
     }
-    if (copyData) {
-        copy.data = impl_->data;
-    }
-    if (deep && impl_->shadowRootMode != ClosedShadowRoot) {
+    if (deep && from.shadowRootMode != ClosedShadowRoot) {
         for (ObjectLocalPtr<Node> child = GetFirstChild(); child; child = child->GetNextSibling()) {
             clone->AppendChild(child->CloneNode(copyListeners, copyData, deep));
         }
@@ -61,27 +75,29 @@ std::wstring Element::GetTagName() const
 
 std::map<std::wstring, ObjectLocalPtr<Attr>> Element::GetAttributes() const
 {
-    return impl_->attributes;
+    return RareOrNone().attributes;
 }
 
 std::wstring Element::GetAttribute(const std::wstring& name) const
 {
-    const auto found = impl_->attributes.find(name);
-    return found != impl_->attributes.end() ? found->second->GetValue() : std::wstring();
+    const auto& attributes = RareOrNone().attributes;
+    const auto found = attributes.find(name);
+    return found != attributes.end() ? found->second->GetValue() : std::wstring();
 }
 
 bool Element::HasAttribute(const std::wstring& name) const
 {
-    return impl_->attributes.contains(name);
+    return RareOrNone().attributes.contains(name);
 }
 
 bool Element::StoreAttribute(const std::wstring& name, const std::wstring& value)
 {
-    const auto found = impl_->attributes.find(name);
-    if (found != impl_->attributes.end() && found->second->GetValue() == value) {
+    auto& attributes = Rare().attributes;
+    const auto found = attributes.find(name);
+    if (found != attributes.end() && found->second->GetValue() == value) {
         return false;
     }
-    impl_->attributes[name] = ObjectLocalPtr<Attr>(new Attr(name, value));
+    attributes[name] = ObjectLocalPtr<Attr>(new Attr(name, value));
     if (name == L"href" && GetNodeName() == L"link") {
         InvalidateStyleSheet();
     }
@@ -126,8 +142,10 @@ void Element::SetAttribute(const std::vector<Attr>& attributes)
 
 void Element::RemoveAttribute(const std::set<std::wstring>& names)
 {
-    for (const std::wstring& name : names) {
-        impl_->attributes.erase(name);
+    if (rare_) {
+        for (const std::wstring& name : names) {
+            rare_->attributes.erase(name);
+        }
     }
     if (IsConnectedCustomElement()) {
         OnAttributeChanged(names);
@@ -141,29 +159,32 @@ void Element::RemoveAttribute(const std::wstring& name)
 
 void Element::SetData(const std::wstring& name, const Variant& value)
 {
-    impl_->data[name] = value;
+    Rare().data[name] = value;
 }
 
 Variant Element::GetData(const std::wstring& name) const
 {
-    const auto found = impl_->data.find(name);
-    return found != impl_->data.end() ? found->second : Variant();
+    const auto& data = RareOrNone().data;
+    const auto found = data.find(name);
+    return found != data.end() ? found->second : Variant();
 }
 
 bool Element::HasData(const std::wstring& name) const
 {
-    return impl_->data.contains(name);
+    return RareOrNone().data.contains(name);
 }
 
 void Element::RemoveData(const std::wstring& name)
 {
-    impl_->data.erase(name);
+    if (rare_) {
+        rare_->data.erase(name);
+    }
 }
 
 std::vector<std::wstring> Element::GetDataNames() const
 {
     std::vector<std::wstring> names;
-    for (const auto& [name, value] : impl_->data) {
+    for (const auto& [name, value] : RareOrNone().data) {
         names.push_back(name);
     }
     return names;
@@ -171,30 +192,24 @@ std::vector<std::wstring> Element::GetDataNames() const
 
 void Element::SetId(const std::wstring& id)
 {
-    impl_->id = id;
+    if (rare_ || !id.empty()) {
+        Rare().id = id;
+    }
 }
 
 std::wstring Element::GetId() const
 {
-    return impl_->id;
+    return RareOrNone().id;
 }
 
 void Element::ClassesChanged()
 {
-    std::wstring joined;
-    for (const std::wstring& name : impl_->classes) {
-        if (!joined.empty()) {
-            joined += L' ';
-        }
-        joined += name;
-    }
-    impl_->className = std::move(joined);
     InvalidateStyle();
 }
 
 void Element::SetClass(const std::set<std::wstring>& classes)
 {
-    impl_->classes = classes;
+    classes_ = classes;
     ClassesChanged();
 }
 
@@ -205,51 +220,60 @@ void Element::SetClass(const std::wstring& name)
 
 void Element::AddClass(const std::wstring& name)
 {
-    if (impl_->classes.insert(name).second) {
+    if (classes_.insert(name).second) {
         ClassesChanged();
     }
 }
 
 void Element::RemoveClass(const std::wstring& name)
 {
-    if (impl_->classes.erase(name) > 0) {
+    if (classes_.erase(name) > 0) {
         ClassesChanged();
     }
 }
 
 bool Element::HasClass(const std::wstring& name) const
 {
-    return impl_->classes.contains(name);
+    return classes_.contains(name);
 }
 
 std::set<std::wstring> Element::GetClass() const
 {
-    return impl_->classes;
+    return classes_;
 }
 
 std::wstring Element::GetClassName() const
 {
-    return impl_->className;
+    std::wstring joined;
+    for (const std::wstring& name : classes_) {
+        if (!joined.empty()) {
+            joined += L' ';
+        }
+        joined += name;
+    }
+    return joined;
 }
 
 void Element::SetTabIndex(std::int32_t index)
 {
-    impl_->tabIndex = index;
+    Rare().tabIndex = index;
 }
 
 std::int32_t Element::GetTabIndex() const
 {
-    return impl_->tabIndex;
+    return RareOrNone().tabIndex;
 }
 
 void Element::RemoveTabIndex()
 {
-    impl_->tabIndex = kNoTabIndex;
+    if (rare_) {
+        rare_->tabIndex = kNoTabIndex;
+    }
 }
 
 bool Element::HasTabIndex() const
 {
-    return impl_->tabIndex != kNoTabIndex;
+    return GetTabIndex() != kNoTabIndex;
 }
 
 void Element::Focus()
@@ -274,57 +298,59 @@ void Element::Blur()
 
 ObjectLocalPtr<cssom::CssStyleDeclaration> Element::GetStyle()
 {
-    if (!impl_->inlineStyle) {
-        impl_->inlineStyle.Reset(new cssom::CssStyleDeclaration);
-        impl_->inlineStyle->SetOwner(GetNodeLocalPtr());
+    RareFields& rare = Rare();
+    if (!rare.inlineStyle) {
+        rare.inlineStyle.Reset(new cssom::CssStyleDeclaration);
+        rare.inlineStyle->SetOwner(GetNodeLocalPtr());
     }
-    return impl_->inlineStyle;
+    return rare.inlineStyle;
 }
 
 Variant Element::GetStyle(cssom::CssPropertyName name) const
 {
-    if (impl_->inlineStyle && impl_->inlineStyle->GetProperties().contains(name)) {
-        return impl_->inlineStyle->GetPropertyValue(name);
+    const ObjectLocalPtr<cssom::CssStyleDeclaration>& inlineStyle = RareOrNone().inlineStyle;
+    if (inlineStyle && inlineStyle->GetProperties().contains(name)) {
+        return inlineStyle->GetPropertyValue(name);
     }
-    if (impl_->computedStyle) {
-        return impl_->computedStyle->GetPropertyValue(name);
+    if (computedStyle_) {
+        return computedStyle_->GetPropertyValue(name);
     }
     return Variant();
 }
 
 void Element::SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style)
 {
-    impl_->computedStyle = std::move(style);
+    computedStyle_ = std::move(style);
 }
 
 ObjectLocalPtr<cssom::CssStyleDeclaration> Element::GetComputedStyle() const
 {
-    return impl_->computedStyle;
+    return computedStyle_;
 }
 
 std::int32_t Element::GetShadowRootMode() const
 {
-    return impl_->shadowRootMode;
+    return RareOrNone().shadowRootMode;
 }
 
 bool Element::IsShadowRoot() const
 {
-    return impl_->shadowRootMode != NoShadowRoot;
+    return GetShadowRootMode() != NoShadowRoot;
 }
 
 bool Element::IsOpenShadowRoot() const
 {
-    return impl_->shadowRootMode == OpenShadowRoot;
+    return GetShadowRootMode() == OpenShadowRoot;
 }
 
 bool Element::IsCloseShadowRoot() const
 {
-    return impl_->shadowRootMode == ClosedShadowRoot;
+    return GetShadowRootMode() == ClosedShadowRoot;
 }
 
 void Element::SetShadowRootMode(std::int32_t mode)
 {
-    impl_->shadowRootMode = mode;
+    Rare().shadowRootMode = mode;
 }
 
 void Element::SetConnected(bool)

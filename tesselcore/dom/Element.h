@@ -131,8 +131,11 @@ protected:
     ObjectLocalPtr<Element> GetElementLocalPtr() const;
 
 private:
-    struct Impl;
+    struct RareFields;
 
+    RareFields& Rare();
+    // The rare fields, or the defaults of an element that has none.
+    const RareFields& RareOrNone() const;
     bool StoreAttribute(const std::wstring& name, const std::wstring& value);
     void ClassesChanged();
     bool IsConnectedCustomElement() const;
@@ -145,7 +148,9 @@ private:
     void OnWheel(WheelEvent& event);
     void OnThumbDrag(Event& event, const ObjectLocalWeakPtr<Node>& document, const std::wstring& name);
 
-    std::unique_ptr<Impl> impl_;
+    std::set<std::wstring> classes_;
+    ObjectLocalPtr<cssom::CssStyleDeclaration> computedStyle_;
+    std::unique_ptr<RareFields> rare_;
 };
 
 }  // namespace norvane::tessel::dom

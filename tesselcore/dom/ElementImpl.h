@@ -5,15 +5,14 @@
 
 namespace norvane::tessel::dom {
 
-struct Element::Impl {
+// What most elements of a page never get, made with the first of it: stored attributes, data
+// values, id, tab index, inline style and shadow root mode.
+struct Element::RareFields {
     std::map<std::wstring, ObjectLocalPtr<Attr>> attributes;
     std::map<std::wstring, Variant> data;
     std::wstring id;
-    std::set<std::wstring> classes;
-    std::wstring className;
     std::int32_t tabIndex = kNoTabIndex;
     ObjectLocalPtr<cssom::CssStyleDeclaration> inlineStyle;
-    ObjectLocalPtr<cssom::CssStyleDeclaration> computedStyle;
     std::int32_t shadowRootMode = NoShadowRoot;
 };
 

@@ -1,4 +1,3 @@
-#include "tesselcore/dom/Attr.h"
 #include "tesselcore/dom/HtmlBodyElement.h"
 #include "tesselcore/dom/HtmlCanvasElement.h"
 #include "tesselcore/dom/HtmlCustomElement.h"
@@ -15,7 +14,6 @@
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ObjectFactory.h"
 #include "tesselcore/runtime/ResourceLoader.h"
-#include "tesselcore/runtime/Utility.h"
 
 #include <climits>
 #include <cwchar>
@@ -24,7 +22,6 @@ namespace norvane::tessel {
 
 namespace {
 
-using dom::Attr;
 using dom::Element;
 using ElementStack = std::vector<ObjectLocalPtr<Element>>;
 
@@ -154,7 +151,7 @@ private:
             Fail(character);
         }
         EndText();
-        pending_.clear();
+        pendingCount_ = 0;
         tag_.clear();
         state_ = State::InTagName;
     }
@@ -212,7 +209,12 @@ private:
                 attributeValue_.push_back(character);
             } else {
                 // The value without its first character, normally the opening quote.
-                pending_.emplace_back(new Attr(attributeName_, attributeValue_.substr(1)));
+                if (pendingCount_ == pending_.size()) {
+                    pending_.emplace_back();
+                }
+                ParsedAttribute& attribute = pending_[pendingCount_++];
+                attribute.name.assign(attributeName_);
+                attribute.value.assign(attributeValue_, 1);
                 attributeName_.clear();
                 state_ = State::InAttributeName;
             }
@@ -286,8 +288,8 @@ private:
             return;
         }
         if (stack_.empty()) {
-            loader_.CreateElement(stack_, pending_, L"html");
-            loader_.CreateElement(stack_, pending_, L"body");
+            loader_.CreateElement(stack_, Pending(), L"html");
+            loader_.CreateElement(stack_, Pending(), L"body");
             document_->SetDocumentElement(stack_.front());
         }
         brCount_ = 0;
@@ -343,7 +345,7 @@ private:
             if (stack_.size() >= kMaxNesting + kRootLevels) {
                 throw Exception(L"element nesting too deep");
             }
-            loader_.CreateElement(stack_, pending_, tag_);
+            loader_.CreateElement(stack_, Pending(), tag_);
             if (stack_.size() == 1) {
                 document_->SetDocumentElement(stack_.front());
             }
@@ -362,18 +364,20 @@ private:
         if (tag_ == L"html") {
             return;
         }
-        loader_.CreateElement(stack_, pending_, L"html");
+        loader_.CreateElement(stack_, Pending(), L"html");
         if (tag_ != L"head" && tag_ != L"body") {
-            loader_.CreateElement(stack_, pending_, L"body");
+            loader_.CreateElement(stack_, Pending(), L"body");
         }
         document_->SetDocumentElement(stack_.front());
     }
 
+    std::span<const ParsedAttribute> Pending() const { return {pending_.data(), pendingCount_}; }
+
     void EndInput()
     {
         if (!document_->GetDocumentElement()) {
-            loader_.CreateElement(stack_, pending_, L"html");
-            loader_.CreateElement(stack_, pending_, L"body");
+            loader_.CreateElement(stack_, Pending(), L"html");
+            loader_.CreateElement(stack_, Pending(), L"body");
             if (!text_.empty()) {
                 stack_.back()->AppendChild(ObjectLocalPtr<dom::Text>(new dom::Text(text_)));
             }
@@ -396,8 +400,10 @@ private:
     std::wstring text_;
     std::wstring textReference_;
     std::wstring comment_;
-    // The attributes of the tag being read, in the order written.
-    std::vector<ObjectLocalPtr<Attr>> pending_;
+    // The attributes of the tag being read, in the order written: the first pendingCount_ entries. The
+    // entries stay for the next tags, which reuse their strings.
+    std::vector<ParsedAttribute> pending_;
+    std::size_t pendingCount_ = 0;
     // The open elements, innermost last.
     ElementStack stack_;
     // Consecutive br tags since the last text.
@@ -467,20 +473,36 @@ ObjectLocalPtr<Element> CreateBuiltInElement(const ElementStack& stack, const st
     return ObjectLocalPtr<Element>();
 }
 
+// Adds the classes of a class attribute: runs of blanks separate them, leading ones are skipped, and
+// a trailing one adds an empty class.
+void AddClasses(Element& element, const std::wstring& value)
+{
+    if (value.find(L' ') == std::wstring::npos) {
+        element.AddClass(value);
+        return;
+    }
+    std::wstring name;
+    for (const wchar_t unit : value) {
+        if (unit != L' ') {
+            name.push_back(unit);
+        } else if (!name.empty()) {
+            element.AddClass(name);
+            name.clear();
+        }
+    }
+    element.AddClass(name);
+}
+
 // Applies one attribute: the names the framework interprets itself go to their element operations,
 // every other one is stored as an attribute.
-void ApplyAttribute(Element& element, const std::wstring& tag, const Attr& attribute)
+void ApplyAttribute(Element& element, const std::wstring& tag, const ParsedAttribute& attribute)
 {
-    const std::wstring name = attribute.GetName();
-    const std::wstring value = attribute.GetValue();
+    const std::wstring& name = attribute.name;
+    const std::wstring& value = attribute.value;
     if (name == L"id") {
         element.SetId(value);
     } else if (name == L"class") {
-        std::vector<std::wstring> classes;
-        Utility::Split(value, L' ', classes, INT_MAX);
-        for (const std::wstring& each : classes) {
-            element.AddClass(each);
-        }
+        AddClasses(element, value);
     } else if (name == L"tabindex") {
         element.SetTabIndex(ReadInt(value));
     } else if (name.size() > 5 && name.starts_with(L"data-")) {
@@ -520,8 +542,7 @@ ObjectLocalPtr<dom::HtmlDocument> ResourceLoader::LoadDocument(const std::wstrin
 }
 
 void ResourceLoader::CreateElement(std::vector<ObjectLocalPtr<dom::Element>>& stack,
-                                   const std::vector<ObjectLocalPtr<dom::Attr>>& attributes,
-                                   const std::wstring& tag) const
+                                   std::span<const ParsedAttribute> attributes, const std::wstring& tag) const
 {
     ObjectLocalPtr<Element> element = CreateBuiltInElement(stack, tag);
     if (!element && tag.find(L'-') != std::wstring::npos) {
@@ -540,8 +561,8 @@ void ResourceLoader::CreateElement(std::vector<ObjectLocalPtr<dom::Element>>& st
     if (!element) {
         throw Exception(L"unknown tag '" + tag + L"'");
     }
-    for (const ObjectLocalPtr<Attr>& attribute : attributes) {
-        ApplyAttribute(*element, tag, *attribute);
+    for (const ParsedAttribute& attribute : attributes) {
+        ApplyAttribute(*element, tag, attribute);
     }
     if (!stack.empty()) {
         stack.back()->AppendChild(element);

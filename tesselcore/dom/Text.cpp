@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 namespace norvane::tessel::dom {
 
@@ -26,46 +28,51 @@ std::size_t EstimateCharacters(float maxWidth, float fontSize, std::size_t lengt
     return guess >= static_cast<double>(length) ? length : static_cast<std::size_t>(guess);
 }
 
-// One line being fitted: its characters from start, and its running width and height.
+// One line being fitted: its length characters from start, and its running width and height.
 struct LineFit {
     RenderingContext& context;
     const std::wstring& data;
     std::size_t start;
-    std::wstring text;
+    std::size_t length;
     float width = 0;
     float height = 0;
 
     LineFit(RenderingContext& context, const std::wstring& data, std::size_t start, std::size_t count)
-        : context(context), data(data), start(start), text(data.substr(start, count))
+        : context(context), data(data), start(start), length(count)
     {
-        const tessel::Size measured = context.MeasureText(text);
+        // The whole text is measured as it is: most lines of a page hold all of theirs.
+        const tessel::Size measured =
+            start == 0 && count == data.size() ? context.MeasureText(data) : context.MeasureText(Characters());
         width = measured.width;
         height = measured.height;
     }
+
+    std::wstring Characters() const { return data.substr(start, length); }
+    wchar_t Last() const { return data[start + length - 1]; }
 
     float CharacterWidth(wchar_t c) { return context.MeasureText(std::wstring(1, c)).width; }
 
     // Adds the following characters while they fit.
     void Grow(float maxWidth)
     {
-        while (start + text.size() < data.size()) {
-            const wchar_t c = data[start + text.size()];
+        while (start + length < data.size()) {
+            const wchar_t c = data[start + length];
             const tessel::Size measured = context.MeasureText(std::wstring(1, c));
             if (width + measured.width > maxWidth) {
                 return;
             }
             width += measured.width;
             height = std::max(height, measured.height);
-            text.push_back(c);
+            ++length;
         }
     }
 
     // Drops characters from the end until the line fits, keeping at least `minimum` of them.
     void Shrink(float maxWidth, std::size_t minimum)
     {
-        while (text.size() > minimum) {
-            width -= CharacterWidth(text.back());
-            text.pop_back();
+        while (length > minimum) {
+            width -= CharacterWidth(Last());
+            --length;
             if (width <= maxWidth) {
                 return;
             }
@@ -83,77 +90,79 @@ struct LineFit {
     }
 };
 
-tessel::Size WholeLine(RenderingContext& context, const std::wstring& data, std::vector<Text::Line>& lines)
+// Keeps each font family a text was laid out in once for the life of the process, so that a text
+// holds a pointer to the name instead of a copy; pages use few families.
+const std::wstring* KeepFamily(const std::wstring& family)
 {
-    const tessel::Size measured = context.MeasureText(data);
-    lines.push_back(Text::Line{Rect(0, 0, measured.width, measured.height), data});
-    return measured;
+    struct Families {
+        std::mutex lock;
+        std::unordered_set<std::wstring> names;
+    };
+    static Families* const families = new Families;
+    const std::lock_guard<std::mutex> held(families->lock);
+    return &*families->names.insert(family).first;
+}
+
+// The layouts below leave the one line of the whole text, boxed by the size they return, to be made
+// when asked for, and set whole instead.
+
+tessel::Size WholeLine(RenderingContext& context, const std::wstring& data, bool& whole)
+{
+    whole = true;
+    return context.MeasureText(data);
 }
 
 // One line that ends in "..." when the text does not fit; cut tells whether it did not.
 tessel::Size EllipsisLine(RenderingContext& context, const std::wstring& data, float maxWidth, std::size_t estimate,
-                          std::vector<Text::Line>& lines, bool& cut)
+                          std::vector<Text::Line>& lines, bool& cut, bool& whole)
 {
     LineFit line(context, data, 0, estimate);
     line.Fit(maxWidth, 0);
-    if (line.text.size() == data.size() && line.width <= maxWidth) {
-        lines.push_back(Text::Line{Rect(0, 0, line.width, line.height), line.text});
+    if (line.length == data.size() && line.width <= maxWidth) {
+        whole = true;
         return tessel::Size(line.width, line.height);
     }
     const tessel::Size dots = context.MeasureText(std::wstring(L"..."));
     const float room = maxWidth - dots.width;
-    if (!line.text.empty()) {
+    if (line.length > 0) {
         do {
-            line.width -= line.CharacterWidth(line.text.back());
-            line.text.pop_back();
-        } while (!line.text.empty() && line.width > room);
+            line.width -= line.CharacterWidth(line.Last());
+            --line.length;
+        } while (line.length > 0 && line.width > room);
     }
-    const float width = dots.width + (line.text.empty() ? 0 : line.width);
-    lines.push_back(Text::Line{Rect(0, 0, width, line.height), line.text + L"..."});
+    const float width = dots.width + (line.length == 0 ? 0 : line.width);
+    lines.push_back(Text::Line{Rect(0, 0, width, line.height), line.Characters() + L"..."});
     cut = true;
     return tessel::Size(width, line.height);
 }
 
 // Lines no wider than maxWidth, broken between any two characters; each holds at least one.
 tessel::Size WrappedLines(RenderingContext& context, const std::wstring& data, float maxWidth, std::size_t estimate,
-                          std::vector<Text::Line>& lines)
+                          std::vector<Text::Line>& lines, bool& whole)
 {
     tessel::Size size;
     for (std::size_t start = 0; start < data.size();) {
         LineFit line(context, data, start, std::min(estimate, data.size() - start));
         line.Fit(maxWidth, 1);
-        lines.push_back(Text::Line{Rect(0, size.height, line.width, size.height + line.height), line.text});
+        if (start == 0 && line.length == data.size()) {
+            whole = true;
+            return tessel::Size(line.width, line.height);
+        }
+        lines.push_back(Text::Line{Rect(0, size.height, line.width, size.height + line.height), line.Characters()});
         size.width = std::max(size.width, line.width);
         size.height += line.height;
-        start += line.text.size();
+        start += line.length;
     }
     return size;
 }
 
 }  // namespace
 
-struct Text::Impl {
-    std::wstring data;
-    bool changed = false;
-    std::wstring family;
-    float size = 0;
-    float maxWidth = 0;
-    bool singleLine = false;
-    bool ellipsisRequested = false;
-    bool truncated = false;
-    tessel::Size layoutSize;
-    std::vector<Line> lines;
-};
-
-Text::Text()
-    : impl_(new Impl)
-{
-}
+Text::Text() = default;
 
 Text::Text(std::wstring data)
-    : impl_(new Impl)
 {
-    impl_->data = std::move(data);
+    fields_.data = std::move(data);
 }
 
 Text::~Text() = default;
@@ -166,7 +175,7 @@ void Text::Draw(ObjectLocalPtr<RenderingContext>& context)
     context->SetTextAlign(kLeftAlignment);
     context->SetFont(state.fontFamily, state.fontSize, static_cast<cssom::FontWeight>(state.fontWeight),
                      cssom::FontStyle::Normal);
-    for (const Line& line : impl_->lines) {
+    for (const Line& line : GetLines()) {
         context->FillText(line.text, state.absoluteX, state.absoluteY + line.box.top, 0);
     }
 }
@@ -184,36 +193,41 @@ NodeType Text::GetNodeType() const
 ObjectLocalPtr<Node> Text::CloneNode(bool, bool, bool) const
 {
     ObjectLocalPtr<Text> clone(new Text);
-    *clone->impl_ = *impl_;
+    clone->fields_ = fields_;
     return clone;
 }
 
 std::wstring Text::GetData() const
 {
-    return impl_->data;
+    return fields_.data;
 }
 
 void Text::SetData(std::wstring data)
 {
-    if (data == impl_->data) {
+    if (data == fields_.data) {
         return;
     }
-    impl_->data = std::move(data);
-    impl_->changed = true;
+    // The lines of the last layout hold the old text until the next layout.
+    MakePendingLine();
+    fields_.data = std::move(data);
+    fields_.changed = true;
     InvalidateStyle();
 }
 
 tessel::Size Text::Layout(ObjectLocalPtr<RenderingContext>& context, const std::wstring& family, float size,
                           float maxWidth, bool singleLine, bool& ellipsis)
 {
-    Impl& text = *impl_;
-    if (!text.changed && size == text.size && family == text.family && maxWidth == text.maxWidth &&
+    Fields& text = fields_;
+    const bool sameFamily = text.family != nullptr ? *text.family == family : family.empty();
+    if (!text.changed && size == text.size && sameFamily && maxWidth == text.maxWidth &&
         singleLine == text.singleLine && ellipsis == text.ellipsisRequested) {
         ellipsis = text.truncated;
         return text.layoutSize;
     }
     text.changed = false;
-    text.family = family;
+    if (!sameFamily) {
+        text.family = KeepFamily(family);
+    }
     text.size = size;
     text.maxWidth = maxWidth;
     text.singleLine = singleLine;
@@ -226,31 +240,41 @@ tessel::Size Text::Layout(ObjectLocalPtr<RenderingContext>& context, const std::
     drawing.SetTextAlign(kLeftAlignment);
     drawing.SetFont(family, size, cssom::FontWeight::Normal, cssom::FontStyle::Normal);
     text.lines.clear();
+    text.wholeLinePending = false;
 
     tessel::Size result;
     const std::size_t estimate = EstimateCharacters(maxWidth, size, text.data.size());
     if (text.data.empty()) {
         // Nothing to measure: no line and a size of 0 by 0.
     } else if (!singleLine && maxWidth != 0) {
-        result = WrappedLines(drawing, text.data, maxWidth, estimate, text.lines);
+        result = WrappedLines(drawing, text.data, maxWidth, estimate, text.lines, text.wholeLinePending);
     } else if (!wantsEllipsis || maxWidth == 0) {
-        result = WholeLine(drawing, text.data, text.lines);
+        result = WholeLine(drawing, text.data, text.wholeLinePending);
     } else {
-        result = EllipsisLine(drawing, text.data, maxWidth, estimate, text.lines, ellipsis);
+        result = EllipsisLine(drawing, text.data, maxWidth, estimate, text.lines, ellipsis, text.wholeLinePending);
     }
     text.truncated = ellipsis;
     text.layoutSize = result;
     return result;
 }
 
+void Text::MakePendingLine() const
+{
+    if (fields_.wholeLinePending) {
+        fields_.wholeLinePending = false;
+        fields_.lines.push_back(Line{Rect(0, 0, fields_.layoutSize.width, fields_.layoutSize.height), fields_.data});
+    }
+}
+
 const std::vector<Text::Line>& Text::GetLines() const
 {
-    return impl_->lines;
+    MakePendingLine();
+    return fields_.lines;
 }
 
 tessel::Size Text::GetSize() const
 {
-    return impl_->layoutSize;
+    return fields_.layoutSize;
 }
 
 }  // namespace norvane::tessel::dom

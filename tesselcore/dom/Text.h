@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tesselcore/dom/CharacterData.h"
+#include "tesselcore/runtime/Rect.h"
 #include "tesselcore/runtime/Size.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +43,27 @@ public:
     tessel::Size GetSize() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    // The text, and the last layout with the arguments it was made for. A layout into one line of the
+    // whole text keeps no line until one is asked for: most texts of a long page are never drawn.
+    struct Fields {
+        std::wstring data;
+        bool changed = false;
+        // An entry of the process's table of families, which stays; null stands for the empty family.
+        const std::wstring* family = nullptr;
+        float size = 0;
+        float maxWidth = 0;
+        bool singleLine = false;
+        bool ellipsisRequested = false;
+        bool truncated = false;
+        bool wholeLinePending = false;
+        tessel::Size layoutSize;
+        std::vector<Line> lines;
+    };
+
+    // Makes the line of a whole-text layout that has none yet.
+    void MakePendingLine() const;
+
+    mutable Fields fields_;
 };
 
 }  // namespace norvane::tessel::dom

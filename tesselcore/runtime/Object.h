@@ -26,7 +26,7 @@ public:
     std::weak_ptr<Object> GetObjectWeakPtr() const { return weakSelf_; }
 
 private:
-    friend void detail::AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
+    friend ObjectCountBlock* detail::AttachObject(Object* object);
 
     // Destroyed in reverse order: the weak self, then the back-reference, then the uuid.
     mutable std::once_flag uuidMade_;

@@ -10,30 +10,39 @@ namespace norvane::tessel {
 
 class Object;
 
-// The counts shared by every local handle and weak local reference of one object. They are plain
-// integers: handles are made, copied and released only on the thread that owns the object.
-struct ObjectCountBlock {
-    std::int32_t uses = 0;
-    std::int32_t weaks = 0;
-};
-
 // The one strong owner the framework keeps of an attached object; other threads reach the object
 // only through weak pointers taken from it.
 using ObjectHolder = std::shared_ptr<Object>;
 
+// What every local handle and weak local reference of one object points at: the counts and the
+// holder, in one allocation with the holder's control block. The counts are plain integers: handles
+// are made, copied and released only on the thread that owns the object. The holder is empty once
+// the last handle has gone.
+struct ObjectCountBlock {
+    std::int32_t uses = 0;
+    std::int32_t weaks = 0;
+    ObjectHolder holder;
+};
+
 namespace detail {
 
-// Makes the holder and the count block {1 use, 1 weak} of a newly created object and points the
+// Makes the count block {1 use, 1 weak} and the holder of a newly created object and points the
 // object's back-reference at them; throws a StatusError Exception for an object that is already
 // attached, which a second holder would delete twice.
-void AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
+ObjectCountBlock* AttachObject(Object* object);
+// After the last handle: frees the count block when no weak local reference is left either, and
+// releases the holder, which deletes the object unless another thread still holds it.
+void ReleaseLastUse(ObjectCountBlock* counts);
+// After the last weak local reference of an object without handles: frees the count block.
+void ReleaseCounts(ObjectCountBlock* counts);
 
 }  // namespace detail
 
 template <typename T>
 class ObjectLocalWeakPtr;
 
-// A handle to an Object on its owning thread: two pointers and a non-atomic use count.
+// A handle to an Object on its owning thread: one pointer to the count block, and a non-atomic use
+// count there.
 template <typename T>
 class ObjectLocalPtr {
 public:
@@ -41,12 +50,12 @@ public:
     ObjectLocalPtr(std::nullptr_t) {}
     // Attaches a newly created object; a null object gives a null handle.
     explicit ObjectLocalPtr(T* object) { Attach(object); }
-    ObjectLocalPtr(const ObjectLocalPtr& other) : holder_(other.holder_), counts_(other.counts_) { AddUse(); }
-    ObjectLocalPtr(ObjectLocalPtr&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)), counts_(std::exchange(other.counts_, nullptr)) {}
+    ObjectLocalPtr(const ObjectLocalPtr& other) : counts_(other.counts_) { AddUse(); }
+    ObjectLocalPtr(ObjectLocalPtr&& other) noexcept : counts_(std::exchange(other.counts_, nullptr)) {}
     // A handle of a base class of the same object.
     template <typename U>
         requires std::is_convertible_v<U*, T*>
-    ObjectLocalPtr(const ObjectLocalPtr<U>& other) : holder_(other.holder_), counts_(other.counts_)
+    ObjectLocalPtr(const ObjectLocalPtr<U>& other) : counts_(other.counts_)
     {
         AddUse();
     }
@@ -75,22 +84,22 @@ public:
     template <typename U>
     ObjectLocalPtr<U> Cast() const
     {
-        return ObjectLocalPtr<U>(holder_, counts_);
+        return ObjectLocalPtr<U>(counts_);
     }
 
-    T* Get() const { return holder_ != nullptr ? static_cast<T*>(holder_->get()) : nullptr; }
+    T* Get() const { return counts_ != nullptr ? static_cast<T*>(counts_->holder.get()) : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
-    explicit operator bool() const { return holder_ != nullptr; }
+    explicit operator bool() const { return counts_ != nullptr; }
     // The number of live handles of the object; 0 for a null handle.
     std::int32_t UseCount() const { return counts_ != nullptr ? counts_->uses : 0; }
 
     template <typename U>
     bool operator==(const ObjectLocalPtr<U>& other) const
     {
-        return holder_ == other.holder_;
+        return counts_ == other.counts_;
     }
-    bool operator==(std::nullptr_t) const { return holder_ == nullptr; }
+    bool operator==(std::nullptr_t) const { return counts_ == nullptr; }
 
 private:
     template <typename>
@@ -98,8 +107,8 @@ private:
     template <typename>
     friend class ObjectLocalWeakPtr;
 
-    // A new handle on an existing holder and count block.
-    ObjectLocalPtr(ObjectHolder* holder, ObjectCountBlock* counts) : holder_(holder), counts_(counts) { AddUse(); }
+    // A new handle on an existing count block.
+    explicit ObjectLocalPtr(ObjectCountBlock* counts) : counts_(counts) { AddUse(); }
 
     void AddUse()
     {
@@ -111,31 +120,20 @@ private:
     void Attach(T* object)
     {
         if (object != nullptr) {
-            detail::AttachObject(object, holder_, counts_);
+            counts_ = detail::AttachObject(object);
         }
     }
 
     void Release()
     {
-        ObjectHolder* holder = std::exchange(holder_, nullptr);
         ObjectCountBlock* counts = std::exchange(counts_, nullptr);
-        if (counts == nullptr || --counts->uses > 0) {
-            return;
+        if (counts != nullptr && --counts->uses == 0) {
+            detail::ReleaseLastUse(counts);
         }
-        if (counts->weaks == 0) {
-            delete counts;
-        }
-        // The object dies here unless another thread still holds a pointer locked from its weak self.
-        delete holder;
     }
 
-    void Swap(ObjectLocalPtr& other) noexcept
-    {
-        std::swap(holder_, other.holder_);
-        std::swap(counts_, other.counts_);
-    }
+    void Swap(ObjectLocalPtr& other) noexcept { std::swap(counts_, other.counts_); }
 
-    ObjectHolder* holder_ = nullptr;
     ObjectCountBlock* counts_ = nullptr;
 };
 
@@ -147,30 +145,29 @@ public:
     ObjectLocalWeakPtr() = default;
     template <typename U>
         requires std::is_convertible_v<U*, T*>
-    ObjectLocalWeakPtr(const ObjectLocalPtr<U>& handle) : holder_(handle.holder_), counts_(handle.counts_)
+    ObjectLocalWeakPtr(const ObjectLocalPtr<U>& handle) : counts_(handle.counts_)
     {
         AddWeak();
     }
-    ObjectLocalWeakPtr(const ObjectLocalWeakPtr& other) : holder_(other.holder_), counts_(other.counts_) { AddWeak(); }
+    ObjectLocalWeakPtr(const ObjectLocalWeakPtr& other) : counts_(other.counts_) { AddWeak(); }
     template <typename U>
         requires std::is_convertible_v<U*, T*>
-    ObjectLocalWeakPtr(const ObjectLocalWeakPtr<U>& other) : holder_(other.holder_), counts_(other.counts_)
+    ObjectLocalWeakPtr(const ObjectLocalWeakPtr<U>& other) : counts_(other.counts_)
     {
         AddWeak();
     }
-    ObjectLocalWeakPtr(ObjectLocalWeakPtr&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)), counts_(std::exchange(other.counts_, nullptr)) {}
+    ObjectLocalWeakPtr(ObjectLocalWeakPtr&& other) noexcept : counts_(std::exchange(other.counts_, nullptr)) {}
     ~ObjectLocalWeakPtr() { Release(); }
 
     ObjectLocalWeakPtr& operator=(const ObjectLocalWeakPtr& other)
     {
-        Assign(other.holder_, other.counts_);
+        Assign(other.counts_);
         return *this;
     }
     ObjectLocalWeakPtr& operator=(ObjectLocalWeakPtr&& other) noexcept
     {
         if (this != &other) {
             Release();
-            holder_ = std::exchange(other.holder_, nullptr);
             counts_ = std::exchange(other.counts_, nullptr);
         }
         return *this;
@@ -179,7 +176,7 @@ public:
         requires std::is_convertible_v<U*, T*>
     ObjectLocalWeakPtr& operator=(const ObjectLocalPtr<U>& handle)
     {
-        Assign(handle.holder_, handle.counts_);
+        Assign(handle.counts_);
         return *this;
     }
 
@@ -188,48 +185,43 @@ public:
     // A new handle while the object has live handles; a null handle once it is detached or gone.
     ObjectLocalPtr<T> Lock() const
     {
-        if (counts_ == nullptr || counts_->uses <= 0 || holder_ == nullptr) {
+        if (counts_ == nullptr || counts_->uses <= 0) {
             return ObjectLocalPtr<T>();
         }
-        return ObjectLocalPtr<T>(holder_, counts_);
+        return ObjectLocalPtr<T>(counts_);
     }
     bool Expired() const { return counts_ == nullptr || counts_->uses <= 0; }
 
 private:
     template <typename>
     friend class ObjectLocalWeakPtr;
-    friend void detail::AttachObject(Object* object, ObjectHolder*& holder, ObjectCountBlock*& counts);
+    friend ObjectCountBlock* detail::AttachObject(Object* object);
 
     void AddWeak()
     {
         if (counts_ != nullptr) {
             ++counts_->weaks;
-        } else {
-            holder_ = nullptr;
         }
     }
 
-    void Assign(ObjectHolder* holder, ObjectCountBlock* counts)
+    void Assign(ObjectCountBlock* counts)
     {
         if (counts == counts_) {
             return;
         }
         Release();
-        holder_ = holder;
         counts_ = counts;
         AddWeak();
     }
 
     void Release()
     {
-        holder_ = nullptr;
         ObjectCountBlock* counts = std::exchange(counts_, nullptr);
         if (counts != nullptr && --counts->weaks == 0 && counts->uses == 0) {
-            delete counts;
+            detail::ReleaseCounts(counts);
         }
     }
 
-    ObjectHolder* holder_ = nullptr;
     ObjectCountBlock* counts_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@ struct CssParseContext;
 }  // namespace norvane::tessel::cssom
 
 namespace norvane::tessel::dom {
-class Attr;
 class Element;
 class HtmlDocument;
 }  // namespace norvane::tessel::dom
@@ -30,6 +30,13 @@ class HtmlDocument;
 namespace norvane::tessel {
 
 class ObjectFactory;
+
+// One attribute of the tag the HTML parser is reading, as written; the element it is applied to
+// makes an attribute object only for a name it stores as an attribute.
+struct ParsedAttribute {
+    std::wstring name;
+    std::wstring value;
+};
 
 // Maps resource paths such as "/client/login.html" to files beside the program, to entries of
 // resource packages and to files under a base folder; loads and saves them, and parses style sheets.
@@ -136,8 +143,8 @@ public:
     // factory that makes it) under the innermost element of stack, applies the attributes in order,
     // appends it to that element and pushes it. Throws an Exception with a bare message when the tag
     // is unknown, may not stand there, or nests custom tags too deeply.
-    void CreateElement(std::vector<ObjectLocalPtr<dom::Element>>& stack,
-                       const std::vector<ObjectLocalPtr<dom::Attr>>& attributes, const std::wstring& tag) const;
+    void CreateElement(std::vector<ObjectLocalPtr<dom::Element>>& stack, std::span<const ParsedAttribute> attributes,
+                       const std::wstring& tag) const;
     // The character of a reference; name is the text between "&" and ";". Numeric references give
     // their code point (U+FFFD for one that is no character); unknown names give a space.
     static wchar_t DecodeEntity(const std::wstring& name);

@@ -195,6 +195,13 @@ TEST_F(HtmlParserTest, MapsTheAttributesTheFrameworkInterprets)
     EXPECT_EQ(div->GetAttribute(L"title"), L"t");
     EXPECT_FALSE(div->HasAttribute(L"id"));
     EXPECT_FALSE(div->HasAttribute(L"class"));
+    // The class value splits as Utility::Split splits it: a trailing blank leaves an empty last class.
+    const std::pair<const wchar_t*, std::set<std::wstring>> classCases[] = {
+        {L"solo", {L"solo"}}, {L"a b ", {L"", L"a", L"b"}}, {L"", {L""}}, {L" b a", {L"a", L"b"}}};
+    for (const auto& [value, classes] : classCases) {
+        const std::wstring page = std::wstring(L"<body><div id=\"c\" class=\"") + value + L"\"/>";
+        EXPECT_EQ(ById(page, L"c")->GetClass(), classes) << value;
+    }
 
     const ObjectLocalPtr<HtmlInputElement> password = ById<HtmlInputElement>(
         L"<body><input id=\"p\" type=\"password\" placeholder=\"pin\" value=\"v\" maxlength=\"99999999999\" "

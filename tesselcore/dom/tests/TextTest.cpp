@@ -210,5 +210,31 @@ TEST_F(TextLayoutTest, ACloneCarriesTheTextAndTheLastLayoutButNoParent)
     EXPECT_EQ(Measurements(), measured);
 }
 
+// The line of a layout that holds the whole text is made only when asked for: it still holds the text
+// it was laid out from after a new text, in the node and in a clone made before.
+TEST_F(TextLayoutTest, TheLineOfAWholeTextLayoutOutlivesANewText)
+{
+    const struct {
+        float maxWidth;
+        bool singleLine;
+        bool ellipsis;
+    } cases[] = {{100, false, false}, {0, true, false}, {100, true, true}};
+    for (const auto& layout : cases) {
+        ObjectLocalPtr<Text> text = Make<Text>(L"abc");
+        bool ellipsis = layout.ellipsis;
+        text->Layout(context, L"Sans", 10, layout.maxWidth, layout.singleLine, ellipsis);
+        EXPECT_FALSE(ellipsis);
+        const ObjectLocalPtr<Text> copy = text->CloneNode(false, false, false).Cast<Text>();
+        text->SetData(L"wxyz");
+        for (const ObjectLocalPtr<Text>& node : {text, copy}) {
+            ASSERT_EQ(node->GetLines().size(), 1u) << layout.maxWidth;
+            EXPECT_EQ(node->GetLines()[0].text, L"abc");
+            EXPECT_EQ(node->GetLines()[0].box, Rect(0, 0, 30, 10));
+        }
+        EXPECT_EQ(Layout(*text, layout.maxWidth, layout.singleLine, layout.ellipsis).lines,
+                  std::vector<std::string>{"wxyz"});
+    }
+}
+
 }  // namespace
 }  // namespace norvane::tessel::test

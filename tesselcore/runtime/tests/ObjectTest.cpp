@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -106,6 +108,43 @@ TEST(ObjectLocalPtr, ObjectHeldByAnotherThreadSurvivesTheLastRelease)
     holder.join();
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(Tracked::destroyedOn, holderId);
+}
+
+// The handle, a weak local reference and a weak pointer released on another thread share one
+// allocation with the object's holder: in every order of release the object dies with the last handle
+// and the references left behind stay readable (a sanitizer build catches a use after free or a leak).
+TEST(ObjectLocalPtr, SharedAllocationOutlastsWhicheverReferenceGoesLast)
+{
+    enum Reference { Handle, LocalWeak, ThreadWeak };
+    std::array<Reference, 3> order = {Handle, LocalWeak, ThreadWeak};
+    do {
+        std::atomic<int> destroyed = 0;
+        ObjectLocalPtr<Tracked> handle(new Tracked(&destroyed));
+        ObjectLocalWeakPtr<Tracked> localWeak = handle;
+        std::weak_ptr<Object> threadWeak = handle->GetObjectWeakPtr();
+        bool handleGone = false;
+        bool localWeakGone = false;
+        bool threadWeakGone = false;
+        for (const Reference reference : order) {
+            if (reference == Handle) {
+                handle.Reset();
+                handleGone = true;
+            } else if (reference == LocalWeak) {
+                localWeak.Reset();
+                localWeakGone = true;
+            } else {
+                std::thread([weak = std::move(threadWeak)]() mutable { weak.reset(); }).join();
+                threadWeakGone = true;
+            }
+            EXPECT_EQ(destroyed, handleGone ? 1 : 0) << reference;
+            EXPECT_EQ(localWeak.Expired(), handleGone || localWeakGone) << reference;
+            EXPECT_EQ(static_cast<bool>(localWeak.Lock()), !localWeak.Expired()) << reference;
+            if (!threadWeakGone) {
+                EXPECT_EQ(threadWeak.expired(), handleGone) << reference;
+                EXPECT_EQ(threadWeak.lock() != nullptr, !handleGone) << reference;
+            }
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(ObjectLocalWeakPtr, LocksOnlyWhileAHandleLives)
