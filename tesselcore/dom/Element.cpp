@@ -292,6 +292,11 @@ Variant Element::GetStyle(cssom::CssPropertyName name) const
     return Variant();
 }
 
+bool Element::HasInlineStyle() const
+{
+    return impl_->inlineStyle && !impl_->inlineStyle->GetProperties().empty();
+}
+
 void Element::SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style)
 {
     impl_->computedStyle = std::move(style);

@@ -69,9 +69,10 @@ int Element::GetScrollLeft() const
 bool Element::IsPointInClientArea(float x, float y) const
 {
     const NodeRenderState& state = GetRenderState();
-    return x >= state.absoluteX + state.borderLeftWidth && y >= state.absoluteY + state.borderTopWidth &&
-           x <= state.absoluteX + state.width - state.borderRightWidth - state.verticalScrollbarWidth &&
-           y <= state.absoluteY + state.height - state.borderBottomWidth - state.horizontalScrollbarHeight;
+    return x >= state.absoluteX + state.Style().borderLeftWidth &&
+           y >= state.absoluteY + state.Style().borderTopWidth &&
+           x <= state.absoluteX + state.width - state.Style().borderRightWidth - state.verticalScrollbarWidth &&
+           y <= state.absoluteY + state.height - state.Style().borderBottomWidth - state.horizontalScrollbarHeight;
 }
 
 bool Element::ScrollTo(bool vertical, float value)
@@ -209,10 +210,10 @@ void Element::OnScrollbarMouseMove(const MouseEvent& event)
 void Element::OnScrollbarMouseDown(MouseEvent& event)
 {
     NodeRenderState& state = GetRenderState();
-    const float pageWidth =
-        std::round(state.width - state.borderLeftWidth - state.borderRightWidth - state.verticalScrollbarWidth);
-    const float pageHeight =
-        std::round(state.height - state.borderTopWidth - state.borderBottomWidth - state.horizontalScrollbarHeight);
+    const float pageWidth = std::round(state.width - state.Style().borderLeftWidth - state.Style().borderRightWidth -
+                                       state.verticalScrollbarWidth);
+    const float pageHeight = std::round(state.height - state.Style().borderTopWidth - state.Style().borderBottomWidth -
+                                        state.horizontalScrollbarHeight);
     switch (HitTestScrollbars(event.GetPageX(), event.GetPageY())) {
     case BeforeHorizontalThumb:
         ScrollTo(false, std::max(state.scrollLeft - pageWidth, state.scrollLeftMin));

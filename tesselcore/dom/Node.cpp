@@ -32,7 +32,6 @@ Node::~Node()
     NodeRenderState& state = renderState_;
     state.styleContext.Reset();
     state.stackingContext.Reset();
-    state.fontFamily.clear();
     state.backgroundImage.Reset();
     state.boxShadow.Reset();
     parent_.Reset();

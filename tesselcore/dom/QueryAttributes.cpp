@@ -248,8 +248,8 @@ float Query::ContentWidth() const
     if (state == nullptr) {
         return 0;
     }
-    return state->width - state->borderLeftWidth - state->borderRightWidth - state->paddingLeft -
-           state->paddingRight - state->verticalScrollbarWidth;
+    return state->width - state->Style().borderLeftWidth - state->Style().borderRightWidth -
+           state->Style().paddingLeft - state->Style().paddingRight - state->verticalScrollbarWidth;
 }
 
 float Query::ContentHeight() const
@@ -258,8 +258,8 @@ float Query::ContentHeight() const
     if (state == nullptr) {
         return 0;
     }
-    return state->height - state->borderTopWidth - state->borderBottomWidth - state->paddingTop -
-           state->paddingBottom - state->horizontalScrollbarHeight;
+    return state->height - state->Style().borderTopWidth - state->Style().borderBottomWidth -
+           state->Style().paddingTop - state->Style().paddingBottom - state->horizontalScrollbarHeight;
 }
 
 tessel::Offset Query::Offset() const

@@ -23,13 +23,15 @@ ScrollbarGeometry Compute(float track, float scroll, float minimum, float maximu
 
 ScrollbarGeometry ScrollbarGeometry::Horizontal(const NodeRenderState& state)
 {
-    return Compute(state.width - state.borderLeftWidth - state.borderRightWidth - state.verticalScrollbarWidth,
+    return Compute(state.width - state.Style().borderLeftWidth - state.Style().borderRightWidth -
+                       state.verticalScrollbarWidth,
                    state.scrollLeft, state.scrollLeftMin, state.scrollLeftMax);
 }
 
 ScrollbarGeometry ScrollbarGeometry::Vertical(const NodeRenderState& state)
 {
-    return Compute(state.height - state.borderTopWidth - state.borderBottomWidth - state.horizontalScrollbarHeight,
+    return Compute(state.height - state.Style().borderTopWidth - state.Style().borderBottomWidth -
+                       state.horizontalScrollbarHeight,
                    state.scrollTop, state.scrollTopMin, state.scrollTopMax);
 }
 

@@ -280,8 +280,8 @@ TEST(ScrollbarGeometryTest, ThumbsFollowTheScrollRangeAndHaveAMinimumLength)
     for (const Case& c : cases) {
         NodeRenderState state;
         state.width = c.track + 2 + 10;
-        state.borderLeftWidth = 1;
-        state.borderRightWidth = 1;
+        state.MutableStyle().borderLeftWidth = 1;
+        state.MutableStyle().borderRightWidth = 1;
         state.verticalScrollbarWidth = 10;
         state.scrollLeft = c.scroll;
         state.scrollLeftMax = c.maximum;

@@ -170,8 +170,10 @@ TEST_F(QueryAttributeTest, GeometryReadsTheLastLayoutOfTheFirstElement)
     NodeRenderState& state = Get(L"d")->GetRenderState();
     state.width = 100;
     state.height = 60;
-    state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = 1;
-    state.paddingTop = state.paddingRight = state.paddingBottom = state.paddingLeft = 5;
+    state.MutableStyle().borderTopWidth = state.MutableStyle().borderRightWidth =
+        state.MutableStyle().borderBottomWidth = state.MutableStyle().borderLeftWidth = 1;
+    state.MutableStyle().paddingTop = state.MutableStyle().paddingRight = state.MutableStyle().paddingBottom =
+        state.MutableStyle().paddingLeft = 5;
     state.verticalScrollbarWidth = 8;
     state.horizontalScrollbarHeight = 4;
     state.absoluteX = 10;
