@@ -47,23 +47,23 @@ int ThumbPart(float d, const ScrollbarGeometry& bar, int before)
 void Element::SetScrollTop(int value)
 {
     const NodeRenderState& state = GetRenderState();
-    ScrollTo(true, Clamp(static_cast<float>(value), state.scrollTopMin, state.scrollTopMax));
+    ScrollTo(true, Clamp(static_cast<float>(value), state.Rare().scrollTopMin, state.Rare().scrollTopMax));
 }
 
 void Element::SetScrollLeft(int value)
 {
     const NodeRenderState& state = GetRenderState();
-    ScrollTo(false, Clamp(static_cast<float>(value), state.scrollLeftMin, state.scrollLeftMax));
+    ScrollTo(false, Clamp(static_cast<float>(value), state.Rare().scrollLeftMin, state.Rare().scrollLeftMax));
 }
 
 int Element::GetScrollTop() const
 {
-    return static_cast<int>(GetRenderState().scrollTop);
+    return static_cast<int>(GetRenderState().Rare().scrollTop);
 }
 
 int Element::GetScrollLeft() const
 {
-    return static_cast<int>(GetRenderState().scrollLeft);
+    return static_cast<int>(GetRenderState().Rare().scrollLeft);
 }
 
 bool Element::IsPointInClientArea(float x, float y) const
@@ -78,12 +78,11 @@ bool Element::IsPointInClientArea(float x, float y) const
 bool Element::ScrollTo(bool vertical, float value)
 {
     NodeRenderState& state = GetRenderState();
-    float& offset = vertical ? state.scrollTop : state.scrollLeft;
-    const float change = value - offset;
+    const float change = value - (vertical ? state.Rare().scrollTop : state.Rare().scrollLeft);
     if (change == 0) {
         return false;
     }
-    offset = value;
+    (vertical ? state.MutableRare().scrollTop : state.MutableRare().scrollLeft) = value;
     if (vertical) {
         RaiseScrollEvent(0, change);
     } else {
@@ -175,16 +174,17 @@ void Element::OnWheel(WheelEvent& event)
 {
     const NodeRenderState& state = GetRenderState();
     if (state.Has(NodeState::HasVerticalScrollbar)) {
-        const float top = std::max(std::min(state.scrollTop + event.GetDeltaY(), state.scrollTopMax), state.scrollTopMin);
-        if (top != state.scrollTop) {
+        const float top = std::max(std::min(state.Rare().scrollTop + event.GetDeltaY(), state.Rare().scrollTopMax),
+                                   state.Rare().scrollTopMin);
+        if (top != state.Rare().scrollTop) {
             event.StopPropagation();
             ScrollTo(true, top);
         }
     }
     if (state.Has(NodeState::HasHorizontalScrollbar)) {
-        const float left =
-            std::max(std::min(state.scrollLeft + event.GetDeltaX(), state.scrollLeftMax), state.scrollLeftMin);
-        if (left != state.scrollLeft) {
+        const float left = std::max(std::min(state.Rare().scrollLeft + event.GetDeltaX(), state.Rare().scrollLeftMax),
+                                    state.Rare().scrollLeftMin);
+        if (left != state.Rare().scrollLeft) {
             event.StopPropagation();
             ScrollTo(false, left);
         }
@@ -216,16 +216,16 @@ void Element::OnScrollbarMouseDown(MouseEvent& event)
                                         state.horizontalScrollbarHeight);
     switch (HitTestScrollbars(event.GetPageX(), event.GetPageY())) {
     case BeforeHorizontalThumb:
-        ScrollTo(false, std::max(state.scrollLeft - pageWidth, state.scrollLeftMin));
+        ScrollTo(false, std::max(state.Rare().scrollLeft - pageWidth, state.Rare().scrollLeftMin));
         break;
     case AfterHorizontalThumb:
-        ScrollTo(false, std::min(state.scrollLeft + pageWidth, state.scrollLeftMax));
+        ScrollTo(false, std::min(state.Rare().scrollLeft + pageWidth, state.Rare().scrollLeftMax));
         break;
     case BeforeVerticalThumb:
-        ScrollTo(true, std::max(state.scrollTop - pageHeight, state.scrollTopMin));
+        ScrollTo(true, std::max(state.Rare().scrollTop - pageHeight, state.Rare().scrollTopMin));
         break;
     case AfterVerticalThumb:
-        ScrollTo(true, std::min(state.scrollTop + pageHeight, state.scrollTopMax));
+        ScrollTo(true, std::min(state.Rare().scrollTop + pageHeight, state.Rare().scrollTopMax));
         break;
     case HorizontalThumb:
         state.Set(NodeState::HorizontalThumbDragged);
@@ -245,8 +245,8 @@ void Element::OnScrollbarMouseDown(MouseEvent& event)
     }
     SetData(L"mouse-x", Variant(event.GetPageX()));
     SetData(L"mouse-y", Variant(event.GetPageY()));
-    SetData(L"scroll-x", Variant(state.scrollLeft));
-    SetData(L"scroll-y", Variant(state.scrollTop));
+    SetData(L"scroll-x", Variant(state.Rare().scrollLeft));
+    SetData(L"scroll-y", Variant(state.Rare().scrollTop));
     // The listeners sit on the document: they hold it weakly, as it holds them.
     const ObjectLocalPtr<Element> self = GetElementLocalPtr();
     const ObjectLocalWeakPtr<Node> weakDocument(document->GetRootNode());
@@ -285,8 +285,8 @@ void Element::OnThumbDrag(Event& event, const ObjectLocalWeakPtr<Node>& document
         // A track without length moves nothing.
         if (bar.trackLength > 0) {
             const float value = std::round((pointer - start) * bar.contentExtent / bar.trackLength + scroll);
-            ScrollTo(!horizontal, horizontal ? Clamp(value, state.scrollLeftMin, state.scrollLeftMax)
-                                             : Clamp(value, state.scrollTopMin, state.scrollTopMax));
+            ScrollTo(!horizontal, horizontal ? Clamp(value, state.Rare().scrollLeftMin, state.Rare().scrollLeftMax)
+                                             : Clamp(value, state.Rare().scrollTopMin, state.Rare().scrollTopMax));
         }
     }
     event.StopPropagation();

@@ -25,14 +25,14 @@ ScrollbarGeometry ScrollbarGeometry::Horizontal(const NodeRenderState& state)
 {
     return Compute(state.width - state.Style().borderLeftWidth - state.Style().borderRightWidth -
                        state.verticalScrollbarWidth,
-                   state.scrollLeft, state.scrollLeftMin, state.scrollLeftMax);
+                   state.Rare().scrollLeft, state.Rare().scrollLeftMin, state.Rare().scrollLeftMax);
 }
 
 ScrollbarGeometry ScrollbarGeometry::Vertical(const NodeRenderState& state)
 {
     return Compute(state.height - state.Style().borderTopWidth - state.Style().borderBottomWidth -
                        state.horizontalScrollbarHeight,
-                   state.scrollTop, state.scrollTopMin, state.scrollTopMax);
+                   state.Rare().scrollTop, state.Rare().scrollTopMin, state.Rare().scrollTopMax);
 }
 
 ScrollbarGeometry ScrollbarGeometry::WithMinimumThumb(float thickness) const

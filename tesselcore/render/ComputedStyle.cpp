@@ -8,4 +8,4 @@ const std::shared_ptr<const ComputedStyle>& ComputedStyle::Initial()
     return initial;
 }
 
-} // namespace norvane::tessel::dom
+}  // namespace norvane::tessel::dom

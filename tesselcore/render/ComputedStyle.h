@@ -67,4 +67,4 @@ struct ComputedStyle {
     std::int32_t textOverflow = 0;
 };
 
-} // namespace norvane::tessel::dom
+}  // namespace norvane::tessel::dom

@@ -1,5 +1,8 @@
 #include "tesselcore/render/NodeRenderState.h"
 
+#include "tesselcore/render/NodeBackgroundImage.h"
+#include "tesselcore/render/NodeBoxShadow.h"
+
 namespace norvane::tessel::dom {
 
 ComputedStyle& NodeRenderState::MutableStyle()
@@ -11,4 +14,18 @@ ComputedStyle& NodeRenderState::MutableStyle()
     return const_cast<ComputedStyle&>(*style);
 }
 
-} // namespace norvane::tessel::dom
+const NodeRareState& NodeRenderState::Rare() const
+{
+    static const NodeRareState kNone;
+    return rare ? *rare : kNone;
+}
+
+NodeRareState& NodeRenderState::MutableRare()
+{
+    if (!rare) {
+        rare = std::make_unique<NodeRareState>();
+    }
+    return *rare;
+}
+
+}  // namespace norvane::tessel::dom

@@ -72,17 +72,34 @@ inline constexpr std::uint64_t ChildListChanged = 0x100000000;
 inline constexpr std::uint64_t Initial = StyleDirty | ChildStyleDirty;
 }  // namespace NodeState
 
+// The parts of a node's render state that few nodes have: the scroll offsets and ranges of a box whose
+// content reaches outside it and its scrollbars' look, a tooltip's shift, and the painting holders of a
+// background image and a box shadow.
+struct NodeRareState {
+    // The tooltip's shift from where the document put it to where it is painted.
+    tessel::Offset paintOffset;
+    float scrollLeft = 0;
+    float scrollTop = 0;
+    float scrollLeftMin = 0;
+    float scrollLeftMax = 0;
+    float scrollTopMin = 0;
+    float scrollTopMax = 0;
+    float scrollbarThumbRadius = 0;
+    Color scrollbarTrackColor;
+    Color scrollbarThumbColor;
+    ObjectLocalPtr<NodeBackgroundImage> backgroundImage;
+    ObjectLocalPtr<NodeBoxShadow> boxShadow;
+};
+
 // The layout data every node keeps: its state word, the computed style record the style pass gives
-// it, the boxes the measure and layout passes write and the links to its stacking and style contexts.
+// it, the boxes the measure and layout passes write, the links to its stacking and style contexts and
+// its rare parts.
 // Lengths are CSS pixels.
 struct NodeRenderState {
     std::uint64_t state = NodeState::Initial;
 
     // Shared with the nodes that compute the same style; the initial record until the first style pass.
     std::shared_ptr<const ComputedStyle> style = ComputedStyle::Initial();
-    // Painting parts that few nodes have.
-    ObjectLocalPtr<NodeBackgroundImage> backgroundImage;
-    ObjectLocalPtr<NodeBoxShadow> boxShadow;
 
     // Boxes. Widths and heights are border-box sizes.
     float measuredWidth = 0;
@@ -100,21 +117,11 @@ struct NodeRenderState {
     Rect localBox;
     // The area the node covered in the last frame; empty for a node never painted.
     Rect paintedRect{0, 0, -1, -1};
-    // The tooltip's shift from where the document put it to where it is painted.
-    tessel::Offset paintOffset;
-    // The rectangle inside which the node's children are visible; unset while empty.
-    Rect childClip{0, 0, -1, -1};
-    float scrollLeft = 0;
-    float scrollTop = 0;
-    float scrollLeftMin = 0;
-    float scrollLeftMax = 0;
-    float scrollTopMin = 0;
-    float scrollTopMax = 0;
+    // Reserved for the scrollbars inside the border box.
     float verticalScrollbarWidth = 0;
     float horizontalScrollbarHeight = 0;
-    float scrollbarThumbRadius = 0;
-    Color scrollbarTrackColor;
-    Color scrollbarThumbColor;
+    // Made for the nodes that need one of its parts.
+    std::unique_ptr<NodeRareState> rare;
 
     // Weak: the context tree owns its contexts.
     ObjectLocalWeakPtr<NodeStackingContext> stackingContext;
@@ -124,6 +131,10 @@ struct NodeRenderState {
     const ComputedStyle& Style() const { return *style; }
     // The node's own copy of its record, made first while other nodes share it.
     ComputedStyle& MutableStyle();
+
+    // The rare parts, the defaults while the node has none.
+    const NodeRareState& Rare() const;
+    NodeRareState& MutableRare();
 
     bool Has(std::uint64_t bits) const { return (state & bits) != 0; }
     void Set(std::uint64_t bits) { state |= bits; }

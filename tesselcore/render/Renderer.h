@@ -26,7 +26,7 @@ class Text;
 
 namespace detail {
 class ComputedStyleCache;
-} // namespace detail
+}  // namespace detail
 
 // Turns one window's document into pixels on that window's thread: the window gives it the document,
 // the viewport, the scale and the global style sheets, and calls Draw for every frame, which gathers

@@ -75,7 +75,7 @@ void ElementPainter::Paint()
 
 void ElementPainter::PaintShadow()
 {
-    const NodeBoxShadow* shadow = state_.boxShadow.Get();
+    const NodeBoxShadow* shadow = state_.Rare().boxShadow.Get();
     if (shadow == nullptr) {
         return;
     }
@@ -127,7 +127,7 @@ void ElementPainter::PaintBackground()
 
 void ElementPainter::PaintBackgroundImage()
 {
-    const NodeBackgroundImage* image = state_.backgroundImage.Get();
+    const NodeBackgroundImage* image = state_.Rare().backgroundImage.Get();
     if (image == nullptr) {
         return;
     }
@@ -375,12 +375,12 @@ void ElementPainter::PaintScrollbar(const ScrollbarGeometry& geometry, bool vert
                                     float thickness, bool dragged, bool hovered)
 {
     const float track = geometry.trackLength;
-    context_.SetFillStyle(state_.scrollbarTrackColor);
+    context_.SetFillStyle(state_.Rare().scrollbarTrackColor);
     FillAlong(vertical, start, across, track, thickness, 0);
     if (track <= geometry.thumbLength) {
         return;
     }
-    Color thumb = state_.scrollbarThumbColor;
+    Color thumb = state_.Rare().scrollbarThumbColor;
     if (dragged) {
         thumb.AdjustBrightness(0.6f);
     } else if (hovered) {
@@ -396,7 +396,7 @@ void ElementPainter::PaintScrollbar(const ScrollbarGeometry& geometry, bool vert
         thumbStart = std::max(start, grownStart);
         thumbLength = std::min(start + track, grownStart + grown.thumbLength) - thumbStart;
     }
-    FillAlong(vertical, thumbStart, across, thumbLength, thickness, state_.scrollbarThumbRadius);
+    FillAlong(vertical, thumbStart, across, thumbLength, thickness, state_.Rare().scrollbarThumbRadius);
 }
 
 void ElementPainter::FillAlong(bool vertical, float along, float across, float length, float thickness, float radius)

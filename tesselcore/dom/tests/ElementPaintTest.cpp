@@ -79,10 +79,10 @@ protected:
 
     NodeBackgroundImage& SetBackgroundImage(std::int32_t kind)
     {
-        State().backgroundImage.Reset(new NodeBackgroundImage);
-        State().backgroundImage->kind = kind;
+        State().MutableRare().backgroundImage.Reset(new NodeBackgroundImage);
+        State().Rare().backgroundImage->kind = kind;
         State().Set(NodeState::HasBackgroundImage);
-        return *State().backgroundImage;
+        return *State().Rare().backgroundImage;
     }
 
 private:
@@ -98,10 +98,10 @@ TEST_F(ElementPaintTest, ABareBoxOnlyResetsTheLineState)
 TEST_F(ElementPaintTest, ThePartsArePaintedInOrderShadowBackgroundImageBordersScrollbars)
 {
     State().Set(NodeState::HasBoxShadow | NodeState::HasBackground | NodeState::HasHorizontalScrollbar);
-    State().boxShadow.Reset(new dom::NodeBoxShadow);
-    State().boxShadow->shadowRect = Rect(-2, 3, 104, 56);
-    State().boxShadow->blur.Set(4, cssom::Unit::Pixels);
-    State().boxShadow->color = kBlue;
+    State().MutableRare().boxShadow.Reset(new dom::NodeBoxShadow);
+    State().Rare().boxShadow->shadowRect = Rect(-2, 3, 104, 56);
+    State().Rare().boxShadow->blur.Set(4, cssom::Unit::Pixels);
+    State().Rare().boxShadow->color = kBlue;
     State().MutableStyle().backgroundColor = kRed;
     SetBackgroundImage(NodeBackgroundImage::Radial).radialGradient.Reset(new NodeBackgroundImage::RadialGradient);
     SetBorders(1, 4, kBlue);
@@ -347,11 +347,11 @@ TEST_F(ElementPaintTest, AHorizontalThumbGrowsToTwiceTheBarHeightInsideTheTrack)
     State().width = 300;
     State().Set(NodeState::HasHorizontalScrollbar);
     State().horizontalScrollbarHeight = 20;
-    State().scrollLeftMax = 2700;
-    State().scrollbarTrackColor = kBlue;
-    State().scrollbarThumbColor = kRed;
+    State().MutableRare().scrollLeftMax = 2700;
+    State().MutableRare().scrollbarTrackColor = kBlue;
+    State().MutableRare().scrollbarThumbColor = kRed;
     for (const Case& c : cases) {
-        State().scrollLeft = c.scrollLeft;
+        State().MutableRare().scrollLeft = c.scrollLeft;
         const Calls calls = Draw();
         EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
                   (Calls{"SetFillStyle(" + std::string(kBlueText) + ")", "FillRect(10, 50, 300, 20)",
@@ -366,11 +366,11 @@ TEST_F(ElementPaintTest, VerticalScrollbarsSitInsideTheBordersAndRoundTheirThumb
     State().height = 204;
     State().Set(NodeState::HasVerticalScrollbar);
     State().verticalScrollbarWidth = 10;
-    State().scrollbarThumbRadius = 5;
-    State().scrollTopMax = 200;
-    State().scrollTop = 100;
-    State().scrollbarTrackColor = kBlue;
-    State().scrollbarThumbColor = kRed;
+    State().MutableRare().scrollbarThumbRadius = 5;
+    State().MutableRare().scrollTopMax = 200;
+    State().MutableRare().scrollTop = 100;
+    State().MutableRare().scrollbarTrackColor = kBlue;
+    State().MutableRare().scrollbarThumbColor = kRed;
     const Calls calls = Draw();
     // Track 200 long, extent 400: a thumb of 100 at 50.
     EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
@@ -393,8 +393,8 @@ TEST_F(ElementPaintTest, ThumbsDarkenWhileHoveredAndMoreWhileDragged)
         {NodeState::VerticalThumbDragged, "SetFillStyle(rgba(0.5, 0.5, 0.5, 1))"},
     };
     State().horizontalScrollbarHeight = 10;
-    State().scrollLeftMax = 100;
-    State().scrollbarThumbColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
+    State().MutableRare().scrollLeftMax = 100;
+    State().MutableRare().scrollbarThumbColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
     for (const Case& c : cases) {
         State().Clear(NodeState::HorizontalThumbHovered | NodeState::HorizontalThumbDragged |
                       NodeState::VerticalThumbDragged);

@@ -10,7 +10,7 @@ namespace {
 // starts again rather than grow.
 constexpr std::size_t kMaxEntries = 16384;
 
-} // namespace
+}  // namespace
 
 std::size_t ComputedStyleCache::KeyHash::operator()(const Key& key) const
 {
@@ -35,4 +35,4 @@ ComputedStyleCache::Share(Kind kind, const ObjectLocalPtr<cssom::CssStyleDeclara
     return entries_.emplace(key, std::move(entry)).first->second.record;
 }
 
-} // namespace norvane::tessel::detail
+}  // namespace norvane::tessel::detail

@@ -11,7 +11,7 @@
 
 namespace norvane::tessel::cssom {
 class CssStyleDeclaration;
-} // namespace norvane::tessel::cssom
+}  // namespace norvane::tessel::cssom
 
 namespace norvane::tessel::detail {
 
@@ -49,4 +49,4 @@ private:
     std::unordered_map<Key, Entry, KeyHash> entries_;
 };
 
-} // namespace norvane::tessel::detail
+}  // namespace norvane::tessel::detail

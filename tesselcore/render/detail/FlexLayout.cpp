@@ -64,14 +64,31 @@ bool IsReverse(std::int32_t direction)
 
 std::array<float, 6> ScrollState(const NodeRenderState& s)
 {
-    return {s.scrollLeft, s.scrollTop, s.scrollLeftMin, s.scrollLeftMax, s.scrollTopMin, s.scrollTopMax};
+    const dom::NodeRareState& r = s.Rare();
+    return {r.scrollLeft, r.scrollTop, r.scrollLeftMin, r.scrollLeftMax, r.scrollTopMin, r.scrollTopMax};
 }
 
-// Raised to the minimum first, then lowered to the maximum.
+// Raised to the minimum first, then lowered to the maximum; a node without rare part is at 0 in [0, 0].
 void ClampScroll(NodeRenderState& s)
 {
-    s.scrollLeft = std::min(std::max(s.scrollLeft, s.scrollLeftMin), s.scrollLeftMax);
-    s.scrollTop = std::min(std::max(s.scrollTop, s.scrollTopMin), s.scrollTopMax);
+    if (dom::NodeRareState* r = s.rare.get()) {
+        r->scrollLeft = std::min(std::max(r->scrollLeft, r->scrollLeftMin), r->scrollLeftMax);
+        r->scrollTop = std::min(std::max(r->scrollTop, r->scrollTopMin), r->scrollTopMax);
+    }
+}
+
+// A box whose content fits and that never scrolled keeps no rare part for its range.
+void SetScrollRange(NodeRenderState& s, float leftMin, float leftMax, float topMin, float topMax)
+{
+    if (!s.rare && leftMin == 0 && leftMax == 0 && topMin == 0 && topMax == 0) {
+        return;
+    }
+    dom::NodeRareState& r = s.MutableRare();
+    r.scrollLeftMin = leftMin;
+    r.scrollLeftMax = leftMax;
+    r.scrollTopMin = topMin;
+    r.scrollTopMax = topMax;
+    ClampScroll(s);
 }
 
 // A scrollbar or hidden overflow keeps the children inside the element.
@@ -133,7 +150,7 @@ Rect PaintRect(const NodeRenderState& s, const Rect& clip)
 
 void PlaceShadow(NodeRenderState& s)
 {
-    dom::NodeBoxShadow& shadow = *s.boxShadow;
+    dom::NodeBoxShadow& shadow = *s.Rare().boxShadow;
     const float spread = shadow.spread.value;
     Rect rect(-spread, -spread, s.width + spread, s.height + spread);
     rect.Offset(shadow.offsetX.value, shadow.offsetY.value);
@@ -235,14 +252,9 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         }
         const Rect start = PaddingBox(s);
         const Rect bounds = ContentBounds(element, start);
-        s.scrollLeftMin = std::min(0.0f, bounds.left - s.Style().borderLeftWidth);
-        s.scrollLeftMax = std::max(0.0f, bounds.right - start.right);
-        s.scrollTopMin = std::min(0.0f, bounds.top - s.Style().borderTopWidth);
-        s.scrollTopMax = std::max(0.0f, bounds.bottom - start.bottom);
-        s.scrollbarThumbRadius = pass_.scrollbar.thumbRadius;
-        s.scrollbarTrackColor = pass_.scrollbar.trackColor;
-        s.scrollbarThumbColor = pass_.scrollbar.thumbColor;
-        ClampScroll(s);
+        SetScrollRange(
+            s, std::min(0.0f, bounds.left - s.Style().borderLeftWidth), std::max(0.0f, bounds.right - start.right),
+            std::min(0.0f, bounds.top - s.Style().borderTopWidth), std::max(0.0f, bounds.bottom - start.bottom));
 
         // A scrollbar that "auto" adds narrows the box: its children are laid out once more.
         bool narrowed = false;
@@ -266,6 +278,12 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         if (!narrowed) {
             break;
         }
+    }
+    if (s.Has(kScrollbars)) {
+        dom::NodeRareState& r = s.MutableRare();
+        r.scrollbarThumbRadius = pass_.scrollbar.thumbRadius;
+        r.scrollbarTrackColor = pass_.scrollbar.trackColor;
+        r.scrollbarThumbColor = pass_.scrollbar.thumbColor;
     }
     const bool scrollChanged = ScrollState(s) != scrollBefore;
 
@@ -296,7 +314,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     }
 
     s.localBox = Rect(0, 0, s.width, s.height);
-    if (s.Has(NodeState::HasBoxShadow) && s.boxShadow) {
+    if (s.Has(NodeState::HasBoxShadow) && s.Rare().boxShadow) {
         PlaceShadow(s);
     }
     s.Clear(NodeState::OverflowsBox | NodeState::ClipsContent);
@@ -569,8 +587,8 @@ Rect FlexLayout::ContentBounds(const dom::Node& element, const Rect& start)
 
 void FlexLayout::PlaceText(NodeRenderState& text, const NodeRenderState& parent, const Rect& clip, bool always)
 {
-    const float x = parent.absoluteX - parent.scrollLeft + text.x;
-    const float y = parent.absoluteY - parent.scrollTop + text.y;
+    const float x = parent.absoluteX - parent.Rare().scrollLeft + text.x;
+    const float y = parent.absoluteY - parent.Rare().scrollTop + text.y;
     const bool moved = x != text.absoluteX || y != text.absoluteY;
     text.absoluteX = x;
     text.absoluteY = y;
@@ -592,8 +610,8 @@ void FlexLayout::PlaceElement(dom::Element& child, const NodeRenderState& parent
     NodeRenderState& c = child.GetRenderState();
     ClampScroll(c);
     if (!IsOutOfFlow(c)) {
-        c.absoluteX = parent.absoluteX - parent.scrollLeft + c.x;
-        c.absoluteY = parent.absoluteY - parent.scrollTop + c.y;
+        c.absoluteX = parent.absoluteX - parent.Rare().scrollLeft + c.x;
+        c.absoluteY = parent.absoluteY - parent.Rare().scrollTop + c.y;
         return;
     }
     if (const std::optional<float> left = LengthNumber(child.GetStyle(CssPropertyName::Left))) {

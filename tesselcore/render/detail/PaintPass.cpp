@@ -167,8 +167,8 @@ void PaintPass::PaintTooltip(dom::Text& tooltip)
     }
     const float x = s.absoluteX;
     const float y = s.absoluteY;
-    s.absoluteX += s.paintOffset.x;
-    s.absoluteY += s.paintOffset.y;
+    s.absoluteX += s.Rare().paintOffset.x;
+    s.absoluteY += s.Rare().paintOffset.y;
     RenderingContext& drawing = *context_;
     drawing.SetLineWidth(1);
     drawing.SetFillStyle(s.Style().backgroundColor);

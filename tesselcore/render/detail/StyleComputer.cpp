@@ -287,17 +287,20 @@ dom::ComputedStyle StyleComputer::ConvertValues(const dom::Element& element) con
 
 void StyleComputer::ComputeBackgroundImage(const dom::Element& element)
 {
-    state_->backgroundImage.Reset();
+    ObjectLocalPtr<dom::NodeBackgroundImage> made;
     const Variant image = element.GetStyle(CssPropertyName::BackgroundImage);
     const std::wstring text = image.IsString() ? image.GetString() : std::wstring();
     if (!text.empty()) {
         try {
-            state_->backgroundImage = MakeBackgroundImage(element, text);
+            made = MakeBackgroundImage(element, text);
         } catch (const Exception& failure) {
             TESSEL_RENDERER_ERROR(kComputeNodeStyleFunction) << failure.GetMessageAsString();
         }
     }
-    state_->backgroundImage ? state_->Set(NodeState::HasBackgroundImage) : state_->Clear(NodeState::HasBackgroundImage);
+    made ? state_->Set(NodeState::HasBackgroundImage) : state_->Clear(NodeState::HasBackgroundImage);
+    if (made || state_->rare) {
+        state_->MutableRare().backgroundImage = std::move(made);
+    }
 }
 
 ObjectLocalPtr<dom::NodeBackgroundImage> StyleComputer::MakeBackgroundImage(const dom::Element& element,
@@ -345,10 +348,12 @@ ObjectLocalPtr<dom::NodeBackgroundImage> StyleComputer::MakeBackgroundImage(cons
 
 void StyleComputer::ComputeBoxShadow(const dom::Element& element)
 {
-    state_->boxShadow.Reset();
     state_->Clear(NodeState::HasBoxShadow);
     const Variant offsetX = element.GetStyle(CssPropertyName::BoxShadowOffsetX);
     if (!offsetX.IsCssLength()) {
+        if (state_->rare) {
+            state_->rare->boxShadow.Reset();
+        }
         return;
     }
     ObjectLocalPtr<dom::NodeBoxShadow> shadow(new dom::NodeBoxShadow);
@@ -357,7 +362,7 @@ void StyleComputer::ComputeBoxShadow(const dom::Element& element)
     shadow->blur = element.GetStyle(CssPropertyName::BoxShadowBlur).GetCssLength();
     shadow->spread = element.GetStyle(CssPropertyName::BoxShadowSpread).GetCssLength();
     shadow->color = element.GetStyle(CssPropertyName::BoxShadowColor).GetColor();
-    state_->boxShadow = std::move(shadow);
+    state_->MutableRare().boxShadow = std::move(shadow);
     state_->Set(NodeState::HasBoxShadow);
 }
 

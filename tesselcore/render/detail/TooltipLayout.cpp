@@ -64,7 +64,7 @@ void TooltipLayout::Layout(dom::Text& tooltip)
     }
     s.paintedRect = box;
     s.paintedRect.Offset(dx, dy);
-    s.paintOffset = Offset(dx, dy);
+    s.MutableRare().paintOffset = Offset(dx, dy);
     // A frame that repaints the whole window has an empty region, which the box would narrow.
     const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument();
     if (!document || !document->GetRenderState().Has(NodeState::RedrawAll | NodeState::StyleSheetDirty)) {

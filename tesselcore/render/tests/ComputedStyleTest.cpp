@@ -171,7 +171,7 @@ TEST_F(ComputedStyleTest, BackgroundImagesComeFromPicturesAndGradients)
 
     const NodeRenderState& pic = State(L"pic");
     ASSERT_TRUE(pic.Has(NodeState::HasBackgroundImage));
-    const dom::NodeBackgroundImage& image = *pic.backgroundImage;
+    const dom::NodeBackgroundImage& image = *pic.Rare().backgroundImage;
     EXPECT_EQ(image.kind, dom::NodeBackgroundImage::Picture);
     ASSERT_TRUE(image.picture);
     EXPECT_EQ(image.picture->GetWidth(), 40);
@@ -183,26 +183,26 @@ TEST_F(ComputedStyleTest, BackgroundImagesComeFromPicturesAndGradients)
     EXPECT_EQ(image.sizeHeight, cssom::Length(30, cssom::Unit::Pixels));
     EXPECT_EQ(image.repeat, 3);
     EXPECT_EQ(image.attachment, 1);
-    const dom::NodeBackgroundImage& sized = *State(L"sized").backgroundImage;
+    const dom::NodeBackgroundImage& sized = *State(L"sized").Rare().backgroundImage;
     EXPECT_EQ(sized.sizeKeyword, 1);
     EXPECT_TRUE(sized.picture == image.picture);
 
     for (const wchar_t* id : {L"missing", L"bad", L"none"}) {
         EXPECT_FALSE(State(id).Has(NodeState::HasBackgroundImage)) << Utility::ConvertString(id);
-        EXPECT_FALSE(State(id).backgroundImage) << Utility::ConvertString(id);
+        EXPECT_FALSE(State(id).Rare().backgroundImage) << Utility::ConvertString(id);
     }
-    ASSERT_TRUE(State(L"lin").backgroundImage);
-    EXPECT_EQ(State(L"lin").backgroundImage->kind, dom::NodeBackgroundImage::Linear);
-    EXPECT_EQ(State(L"lin").backgroundImage->linearGradient->angle, 90);
-    ASSERT_TRUE(State(L"rad").backgroundImage);
-    EXPECT_EQ(State(L"rad").backgroundImage->kind, dom::NodeBackgroundImage::Radial);
-    EXPECT_EQ(State(L"rad").backgroundImage->radialGradient->stops.size(), 3u);
+    ASSERT_TRUE(State(L"lin").Rare().backgroundImage);
+    EXPECT_EQ(State(L"lin").Rare().backgroundImage->kind, dom::NodeBackgroundImage::Linear);
+    EXPECT_EQ(State(L"lin").Rare().backgroundImage->linearGradient->angle, 90);
+    ASSERT_TRUE(State(L"rad").Rare().backgroundImage);
+    EXPECT_EQ(State(L"rad").Rare().backgroundImage->kind, dom::NodeBackgroundImage::Radial);
+    EXPECT_EQ(State(L"rad").Rare().backgroundImage->radialGradient->stops.size(), 3u);
     EXPECT_TRUE(log.Find("<error>").empty());
 
     // A new computation replaces the image and clears it when the value went away.
-    const ObjectLocalPtr<dom::NodeBackgroundImage> before = State(L"lin").backgroundImage;
+    const ObjectLocalPtr<dom::NodeBackgroundImage> before = State(L"lin").Rare().backgroundImage;
     StylePage();
-    EXPECT_FALSE(State(L"lin").backgroundImage == before);
+    EXPECT_FALSE(State(L"lin").Rare().backgroundImage == before);
     ById(L"pic")->GetStyle()->SetProperty(cssom::CssPropertyName::BackgroundImage, Variant(L""));
     StylePage();
     EXPECT_FALSE(State(L"pic").Has(NodeState::HasBackgroundImage));
@@ -214,22 +214,22 @@ TEST_F(ComputedStyleTest, ABoxShadowNeedsItsHorizontalOffset)
               "<div id=\"s\"></div><div id=\"t\"></div><div id=\"none\"></div>");
 
     ASSERT_TRUE(State(L"s").Has(NodeState::HasBoxShadow));
-    const dom::NodeBoxShadow& shadow = *State(L"s").boxShadow;
+    const dom::NodeBoxShadow& shadow = *State(L"s").Rare().boxShadow;
     EXPECT_EQ(shadow.offsetX.value, 1);
     EXPECT_EQ(shadow.offsetY.value, 2);
     EXPECT_EQ(shadow.blur.value, 3);
     EXPECT_EQ(shadow.spread.value, 4);
     EXPECT_EQ(shadow.color, Color(255, 0, 0, 1.0f));
-    ASSERT_TRUE(State(L"t").boxShadow);
-    EXPECT_EQ(State(L"t").boxShadow->spread.value, 0);
-    EXPECT_EQ(State(L"t").boxShadow->color, Color(0, 255, 0, 1.0f));
+    ASSERT_TRUE(State(L"t").Rare().boxShadow);
+    EXPECT_EQ(State(L"t").Rare().boxShadow->spread.value, 0);
+    EXPECT_EQ(State(L"t").Rare().boxShadow->color, Color(0, 255, 0, 1.0f));
     EXPECT_FALSE(State(L"none").Has(NodeState::HasBoxShadow));
-    EXPECT_FALSE(State(L"none").boxShadow);
+    EXPECT_FALSE(State(L"none").Rare().boxShadow);
 
     ById(L"s")->GetStyle()->SetProperty(cssom::CssPropertyName::BoxShadowOffsetX, Variant(L"1px"));
     StylePage();
     EXPECT_FALSE(State(L"s").Has(NodeState::HasBoxShadow));
-    EXPECT_FALSE(State(L"s").boxShadow);
+    EXPECT_FALSE(State(L"s").Rare().boxShadow);
 }
 
 }  // namespace
