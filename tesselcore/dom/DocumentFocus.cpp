@@ -27,7 +27,7 @@ public:
 
     void Visit(const ObjectLocalPtr<Node>& node)
     {
-        if (node->GetNodeType() != NodeType::Element || node->GetRenderState().display == kDisplayNone) {
+        if (node->GetNodeType() != NodeType::Element || node->GetRenderState().Style().display == kDisplayNone) {
             return;
         }
         const ObjectLocalPtr<Element> element = node.Cast<Element>();
@@ -138,7 +138,7 @@ void Document::FocusNeighbour(bool forward)
     }
     for (ObjectLocalPtr<Node> node = scope; node; node = node->GetParentNode()) {
         const NodeRenderState& state = node->GetRenderState();
-        if (state.display == kDisplayNone || state.visibility == kVisibilityHidden) {
+        if (state.Style().display == kDisplayNone || state.Style().visibility == kVisibilityHidden) {
             scope.Reset();
             break;
         }

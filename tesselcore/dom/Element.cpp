@@ -318,6 +318,12 @@ Variant Element::GetStyle(cssom::CssPropertyName name) const
     return Variant();
 }
 
+bool Element::HasInlineStyle() const
+{
+    const ObjectLocalPtr<cssom::CssStyleDeclaration>& inlineStyle = RareOrNone().inlineStyle;
+    return inlineStyle && !inlineStyle->GetProperties().empty();
+}
+
 void Element::SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style)
 {
     computedStyle_ = std::move(style);

@@ -97,6 +97,8 @@ public:
     ObjectLocalPtr<cssom::CssStyleDeclaration> GetStyle();
     // The inline value, else the computed value, else a null value.
     Variant GetStyle(cssom::CssPropertyName name) const;
+    // The inline declaration holds a property.
+    bool HasInlineStyle() const;
     // The declaration the style pass computed for the element.
     void SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style);
     ObjectLocalPtr<cssom::CssStyleDeclaration> GetComputedStyle() const;

@@ -47,42 +47,42 @@ int ThumbPart(float d, const ScrollbarGeometry& bar, int before)
 void Element::SetScrollTop(int value)
 {
     const NodeRenderState& state = GetRenderState();
-    ScrollTo(true, Clamp(static_cast<float>(value), state.scrollTopMin, state.scrollTopMax));
+    ScrollTo(true, Clamp(static_cast<float>(value), state.Rare().scrollTopMin, state.Rare().scrollTopMax));
 }
 
 void Element::SetScrollLeft(int value)
 {
     const NodeRenderState& state = GetRenderState();
-    ScrollTo(false, Clamp(static_cast<float>(value), state.scrollLeftMin, state.scrollLeftMax));
+    ScrollTo(false, Clamp(static_cast<float>(value), state.Rare().scrollLeftMin, state.Rare().scrollLeftMax));
 }
 
 int Element::GetScrollTop() const
 {
-    return static_cast<int>(GetRenderState().scrollTop);
+    return static_cast<int>(GetRenderState().Rare().scrollTop);
 }
 
 int Element::GetScrollLeft() const
 {
-    return static_cast<int>(GetRenderState().scrollLeft);
+    return static_cast<int>(GetRenderState().Rare().scrollLeft);
 }
 
 bool Element::IsPointInClientArea(float x, float y) const
 {
     const NodeRenderState& state = GetRenderState();
-    return x >= state.absoluteX + state.borderLeftWidth && y >= state.absoluteY + state.borderTopWidth &&
-           x <= state.absoluteX + state.width - state.borderRightWidth - state.verticalScrollbarWidth &&
-           y <= state.absoluteY + state.height - state.borderBottomWidth - state.horizontalScrollbarHeight;
+    return x >= state.absoluteX + state.Style().borderLeftWidth &&
+           y >= state.absoluteY + state.Style().borderTopWidth &&
+           x <= state.absoluteX + state.width - state.Style().borderRightWidth - state.verticalScrollbarWidth &&
+           y <= state.absoluteY + state.height - state.Style().borderBottomWidth - state.horizontalScrollbarHeight;
 }
 
 bool Element::ScrollTo(bool vertical, float value)
 {
     NodeRenderState& state = GetRenderState();
-    float& offset = vertical ? state.scrollTop : state.scrollLeft;
-    const float change = value - offset;
+    const float change = value - (vertical ? state.Rare().scrollTop : state.Rare().scrollLeft);
     if (change == 0) {
         return false;
     }
-    offset = value;
+    (vertical ? state.MutableRare().scrollTop : state.MutableRare().scrollLeft) = value;
     if (vertical) {
         RaiseScrollEvent(0, change);
     } else {
@@ -174,16 +174,17 @@ void Element::OnWheel(WheelEvent& event)
 {
     const NodeRenderState& state = GetRenderState();
     if (state.Has(NodeState::HasVerticalScrollbar)) {
-        const float top = std::max(std::min(state.scrollTop + event.GetDeltaY(), state.scrollTopMax), state.scrollTopMin);
-        if (top != state.scrollTop) {
+        const float top = std::max(std::min(state.Rare().scrollTop + event.GetDeltaY(), state.Rare().scrollTopMax),
+                                   state.Rare().scrollTopMin);
+        if (top != state.Rare().scrollTop) {
             event.StopPropagation();
             ScrollTo(true, top);
         }
     }
     if (state.Has(NodeState::HasHorizontalScrollbar)) {
-        const float left =
-            std::max(std::min(state.scrollLeft + event.GetDeltaX(), state.scrollLeftMax), state.scrollLeftMin);
-        if (left != state.scrollLeft) {
+        const float left = std::max(std::min(state.Rare().scrollLeft + event.GetDeltaX(), state.Rare().scrollLeftMax),
+                                    state.Rare().scrollLeftMin);
+        if (left != state.Rare().scrollLeft) {
             event.StopPropagation();
             ScrollTo(false, left);
         }
@@ -209,22 +210,22 @@ void Element::OnScrollbarMouseMove(const MouseEvent& event)
 void Element::OnScrollbarMouseDown(MouseEvent& event)
 {
     NodeRenderState& state = GetRenderState();
-    const float pageWidth =
-        std::round(state.width - state.borderLeftWidth - state.borderRightWidth - state.verticalScrollbarWidth);
-    const float pageHeight =
-        std::round(state.height - state.borderTopWidth - state.borderBottomWidth - state.horizontalScrollbarHeight);
+    const float pageWidth = std::round(state.width - state.Style().borderLeftWidth - state.Style().borderRightWidth -
+                                       state.verticalScrollbarWidth);
+    const float pageHeight = std::round(state.height - state.Style().borderTopWidth - state.Style().borderBottomWidth -
+                                        state.horizontalScrollbarHeight);
     switch (HitTestScrollbars(event.GetPageX(), event.GetPageY())) {
     case BeforeHorizontalThumb:
-        ScrollTo(false, std::max(state.scrollLeft - pageWidth, state.scrollLeftMin));
+        ScrollTo(false, std::max(state.Rare().scrollLeft - pageWidth, state.Rare().scrollLeftMin));
         break;
     case AfterHorizontalThumb:
-        ScrollTo(false, std::min(state.scrollLeft + pageWidth, state.scrollLeftMax));
+        ScrollTo(false, std::min(state.Rare().scrollLeft + pageWidth, state.Rare().scrollLeftMax));
         break;
     case BeforeVerticalThumb:
-        ScrollTo(true, std::max(state.scrollTop - pageHeight, state.scrollTopMin));
+        ScrollTo(true, std::max(state.Rare().scrollTop - pageHeight, state.Rare().scrollTopMin));
         break;
     case AfterVerticalThumb:
-        ScrollTo(true, std::min(state.scrollTop + pageHeight, state.scrollTopMax));
+        ScrollTo(true, std::min(state.Rare().scrollTop + pageHeight, state.Rare().scrollTopMax));
         break;
     case HorizontalThumb:
         state.Set(NodeState::HorizontalThumbDragged);
@@ -244,8 +245,8 @@ void Element::OnScrollbarMouseDown(MouseEvent& event)
     }
     SetData(L"mouse-x", Variant(event.GetPageX()));
     SetData(L"mouse-y", Variant(event.GetPageY()));
-    SetData(L"scroll-x", Variant(state.scrollLeft));
-    SetData(L"scroll-y", Variant(state.scrollTop));
+    SetData(L"scroll-x", Variant(state.Rare().scrollLeft));
+    SetData(L"scroll-y", Variant(state.Rare().scrollTop));
     // The listeners sit on the document: they hold it weakly, as it holds them.
     const ObjectLocalPtr<Element> self = GetElementLocalPtr();
     const ObjectLocalWeakPtr<Node> weakDocument(document->GetRootNode());
@@ -284,8 +285,8 @@ void Element::OnThumbDrag(Event& event, const ObjectLocalWeakPtr<Node>& document
         // A track without length moves nothing.
         if (bar.trackLength > 0) {
             const float value = std::round((pointer - start) * bar.contentExtent / bar.trackLength + scroll);
-            ScrollTo(!horizontal, horizontal ? Clamp(value, state.scrollLeftMin, state.scrollLeftMax)
-                                             : Clamp(value, state.scrollTopMin, state.scrollTopMax));
+            ScrollTo(!horizontal, horizontal ? Clamp(value, state.Rare().scrollLeftMin, state.Rare().scrollLeftMax)
+                                             : Clamp(value, state.Rare().scrollTopMin, state.Rare().scrollTopMax));
         }
     }
     event.StopPropagation();

@@ -57,16 +57,17 @@ void HtmlCanvasElement::Draw(ObjectLocalPtr<RenderingContext>& context)
         return;
     }
     const NodeRenderState& state = GetRenderState();
-    const float width = state.width - state.borderLeftWidth - state.borderRightWidth - state.verticalScrollbarWidth;
+    const float width =
+        state.width - state.Style().borderLeftWidth - state.Style().borderRightWidth - state.verticalScrollbarWidth;
     const float height =
-        state.height - state.borderTopWidth - state.borderBottomWidth - state.horizontalScrollbarHeight;
+        state.height - state.Style().borderTopWidth - state.Style().borderBottomWidth - state.horizontalScrollbarHeight;
     ObjectLocalPtr<RedrawEvent> event(new RedrawEvent(EventType::Redraw, false, false));
     event->SetEventPhase(EventPhase::AtTarget);
     event->SetRenderingContext(context);
     event->SetSize(width, height);
 
     const BaseState base(*context);
-    context->Translate(state.absoluteX + state.borderLeftWidth, state.absoluteY + state.borderTopWidth);
+    context->Translate(state.absoluteX + state.Style().borderLeftWidth, state.absoluteY + state.Style().borderTopWidth);
     context->Rect(0, 0, width, height);
     context->Clip();
     DispatchEvent(event);

@@ -22,7 +22,7 @@ public:
     {
         MeasureContentBox();
         placeholderMode_ = impl_.value.empty();
-        color_ = state_.textColor;
+        color_ = state_.Style().textColor;
         if (placeholderMode_ || impl_.disabled) {
             color_.a *= 0.5f;
         }
@@ -53,20 +53,20 @@ public:
 private:
     void MeasureContentBox()
     {
-        left_ = state_.absoluteX + state_.borderLeftWidth + state_.paddingLeft;
-        top_ = state_.absoluteY + state_.borderTopWidth + state_.paddingTop;
-        width_ = state_.width - state_.borderLeftWidth - state_.borderRightWidth - state_.paddingLeft -
-                 state_.paddingRight - state_.verticalScrollbarWidth;
-        height_ = state_.height - state_.borderTopWidth - state_.borderBottomWidth - state_.paddingTop -
-                  state_.paddingBottom - state_.horizontalScrollbarHeight;
+        left_ = state_.absoluteX + state_.Style().borderLeftWidth + state_.Style().paddingLeft;
+        top_ = state_.absoluteY + state_.Style().borderTopWidth + state_.Style().paddingTop;
+        width_ = state_.width - state_.Style().borderLeftWidth - state_.Style().borderRightWidth -
+                 state_.Style().paddingLeft - state_.Style().paddingRight - state_.verticalScrollbarWidth;
+        height_ = state_.height - state_.Style().borderTopWidth - state_.Style().borderBottomWidth -
+                  state_.Style().paddingTop - state_.Style().paddingBottom - state_.horizontalScrollbarHeight;
         right_ = left_ + width_;
         bottom_ = top_ + height_;
     }
 
     void MeasureText()
     {
-        context_.SetFont(state_.fontFamily, state_.fontSize, static_cast<cssom::FontWeight>(state_.fontWeight),
-                         cssom::FontStyle::Normal);
+        context_.SetFont(state_.Style().fontFamily, state_.Style().fontSize,
+                         static_cast<cssom::FontWeight>(state_.Style().fontWeight), cssom::FontStyle::Normal);
         lineHeight_ = context_.MeasureText(std::wstring(1, L'\u3000')).height;
         std::vector<float>& boundaries = impl_.boundaries;
         boundaries.assign(1, 0.0f);
@@ -76,7 +76,8 @@ private:
         }
         const bool password = impl_.type == HtmlInputElementType::Password;
         for (const wchar_t character : impl_.value) {
-            const float cell = password ? state_.fontSize * 0.8f : context_.MeasureText(std::wstring(1, character)).width;
+            const float cell =
+                password ? state_.Style().fontSize * 0.8f : context_.MeasureText(std::wstring(1, character)).width;
             boundaries.push_back(boundaries.back() + cell);
         }
         textWidth_ = boundaries.back();
@@ -89,7 +90,7 @@ private:
         const float previous = impl_.scroll;
         float x0 = left_;
         float scroll = 0;
-        switch (static_cast<cssom::JustifyContent>(state_.justifyContent)) {
+        switch (static_cast<cssom::JustifyContent>(state_.Style().justifyContent)) {
         case cssom::JustifyContent::FlexStart:
             caretX_ = std::round(x0 + at);
             scroll = std::min(std::min(caretX_ - left_, std::max(0.0f, x0 + t - right_)),
@@ -114,7 +115,7 @@ private:
         }
         impl_.scroll = scroll;
 
-        switch (static_cast<cssom::AlignItems>(state_.alignItems)) {
+        switch (static_cast<cssom::AlignItems>(state_.Style().alignItems)) {
         case cssom::AlignItems::FlexStart:
             textTop_ = top_;
             break;

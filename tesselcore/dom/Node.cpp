@@ -32,9 +32,7 @@ Node::~Node()
     NodeRenderState& state = renderState_;
     state.styleContext.Reset();
     state.stackingContext.Reset();
-    state.fontFamily.clear();
-    state.backgroundImage.Reset();
-    state.boxShadow.Reset();
+    state.rare.reset();
     parent_.Reset();
     previousSibling_.Reset();
     // Children leave the tree with their parent: a connected custom element among them hears it while it

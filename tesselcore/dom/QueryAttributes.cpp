@@ -50,6 +50,11 @@ float LayoutValue(const Element* element, float dom::NodeRenderState::*value)
     return element != nullptr ? element->GetRenderState().*value : 0;
 }
 
+float RareValue(const Element* element, float dom::NodeRareState::*value)
+{
+    return element != nullptr ? element->GetRenderState().Rare().*value : 0;
+}
+
 }  // namespace
 
 Element* Query::FirstElement() const
@@ -248,8 +253,8 @@ float Query::ContentWidth() const
     if (state == nullptr) {
         return 0;
     }
-    return state->width - state->borderLeftWidth - state->borderRightWidth - state->paddingLeft -
-           state->paddingRight - state->verticalScrollbarWidth;
+    return state->width - state->Style().borderLeftWidth - state->Style().borderRightWidth -
+           state->Style().paddingLeft - state->Style().paddingRight - state->verticalScrollbarWidth;
 }
 
 float Query::ContentHeight() const
@@ -258,8 +263,8 @@ float Query::ContentHeight() const
     if (state == nullptr) {
         return 0;
     }
-    return state->height - state->borderTopWidth - state->borderBottomWidth - state->paddingTop -
-           state->paddingBottom - state->horizontalScrollbarHeight;
+    return state->height - state->Style().borderTopWidth - state->Style().borderBottomWidth -
+           state->Style().paddingTop - state->Style().paddingBottom - state->horizontalScrollbarHeight;
 }
 
 tessel::Offset Query::Offset() const
@@ -285,22 +290,22 @@ tessel::Offset Query::Position() const
 
 float Query::ScrollTop() const
 {
-    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollTop);
+    return RareValue(FirstElement(), &dom::NodeRareState::scrollTop);
 }
 
 float Query::ScrollLeft() const
 {
-    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollLeft);
+    return RareValue(FirstElement(), &dom::NodeRareState::scrollLeft);
 }
 
 float Query::ScrollTopMax() const
 {
-    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollTopMax);
+    return RareValue(FirstElement(), &dom::NodeRareState::scrollTopMax);
 }
 
 float Query::ScrollLeftMax() const
 {
-    return LayoutValue(FirstElement(), &dom::NodeRenderState::scrollLeftMax);
+    return RareValue(FirstElement(), &dom::NodeRareState::scrollLeftMax);
 }
 
 Query& Query::Offset(const tessel::Offset& offset)

@@ -23,14 +23,16 @@ ScrollbarGeometry Compute(float track, float scroll, float minimum, float maximu
 
 ScrollbarGeometry ScrollbarGeometry::Horizontal(const NodeRenderState& state)
 {
-    return Compute(state.width - state.borderLeftWidth - state.borderRightWidth - state.verticalScrollbarWidth,
-                   state.scrollLeft, state.scrollLeftMin, state.scrollLeftMax);
+    return Compute(state.width - state.Style().borderLeftWidth - state.Style().borderRightWidth -
+                       state.verticalScrollbarWidth,
+                   state.Rare().scrollLeft, state.Rare().scrollLeftMin, state.Rare().scrollLeftMax);
 }
 
 ScrollbarGeometry ScrollbarGeometry::Vertical(const NodeRenderState& state)
 {
-    return Compute(state.height - state.borderTopWidth - state.borderBottomWidth - state.horizontalScrollbarHeight,
-                   state.scrollTop, state.scrollTopMin, state.scrollTopMax);
+    return Compute(state.height - state.Style().borderTopWidth - state.Style().borderBottomWidth -
+                       state.horizontalScrollbarHeight,
+                   state.Rare().scrollTop, state.Rare().scrollTopMin, state.Rare().scrollTopMax);
 }
 
 ScrollbarGeometry ScrollbarGeometry::WithMinimumThumb(float thickness) const

@@ -170,11 +170,11 @@ Text::~Text() = default;
 void Text::Draw(ObjectLocalPtr<RenderingContext>& context)
 {
     const NodeRenderState& state = GetRenderState();
-    context->SetFillStyle(state.textColor);
+    context->SetFillStyle(state.Style().textColor);
     context->SetTextBaseline(kTopBaseline);
     context->SetTextAlign(kLeftAlignment);
-    context->SetFont(state.fontFamily, state.fontSize, static_cast<cssom::FontWeight>(state.fontWeight),
-                     cssom::FontStyle::Normal);
+    context->SetFont(state.Style().fontFamily, state.Style().fontSize,
+                     static_cast<cssom::FontWeight>(state.Style().fontWeight), cssom::FontStyle::Normal);
     for (const Line& line : GetLines()) {
         context->FillText(line.text, state.absoluteX, state.absoluteY + line.box.top, 0);
     }

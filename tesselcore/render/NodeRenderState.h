@@ -1,11 +1,12 @@
 #pragma once
 
+#include "tesselcore/render/ComputedStyle.h"
 #include "tesselcore/runtime/Color.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 #include "tesselcore/runtime/Rect.h"
 
 #include <cstdint>
-#include <string>
+#include <memory>
 
 namespace norvane::tessel::dom {
 
@@ -71,61 +72,34 @@ inline constexpr std::uint64_t ChildListChanged = 0x100000000;
 inline constexpr std::uint64_t Initial = StyleDirty | ChildStyleDirty;
 }  // namespace NodeState
 
-// The layout data every node keeps: its state word, the computed style the style pass writes, the
-// boxes the measure and layout passes write and the links to its stacking and style contexts.
-// Lengths are CSS pixels; keyword fields hold the CSS keyword numbers.
+// The parts of a node's render state that few nodes have: the scroll offsets and ranges of a box whose
+// content reaches outside it and its scrollbars' look, a tooltip's shift, and the painting holders of a
+// background image and a box shadow.
+struct NodeRareState {
+    // The tooltip's shift from where the document put it to where it is painted.
+    tessel::Offset paintOffset;
+    float scrollLeft = 0;
+    float scrollTop = 0;
+    float scrollLeftMin = 0;
+    float scrollLeftMax = 0;
+    float scrollTopMin = 0;
+    float scrollTopMax = 0;
+    float scrollbarThumbRadius = 0;
+    Color scrollbarTrackColor;
+    Color scrollbarThumbColor;
+    ObjectLocalPtr<NodeBackgroundImage> backgroundImage;
+    ObjectLocalPtr<NodeBoxShadow> boxShadow;
+};
+
+// The layout data every node keeps: its state word, the computed style record the style pass gives
+// it, the boxes the measure and layout passes write, the links to its stacking and style contexts and
+// its rare parts.
+// Lengths are CSS pixels.
 struct NodeRenderState {
     std::uint64_t state = NodeState::Initial;
 
-    // Computed style.
-    std::int32_t display = 4;
-    std::int32_t visibility = 0;
-    std::int32_t position = 3;
-    float zIndex = 0;
-    float marginTop = 0;
-    float marginRight = 0;
-    float marginBottom = 0;
-    float marginLeft = 0;
-    float paddingTop = 0;
-    float paddingRight = 0;
-    float paddingBottom = 0;
-    float paddingLeft = 0;
-    float borderTopWidth = 0;
-    float borderRightWidth = 0;
-    float borderBottomWidth = 0;
-    float borderLeftWidth = 0;
-    float borderTopLeftRadius = 0;
-    float borderTopRightRadius = 0;
-    float borderBottomRightRadius = 0;
-    float borderBottomLeftRadius = 0;
-    Color borderTopColor;
-    Color borderRightColor;
-    Color borderBottomColor;
-    Color borderLeftColor;
-    std::int32_t borderTopStyle = 4;
-    std::int32_t borderRightStyle = 4;
-    std::int32_t borderBottomStyle = 4;
-    std::int32_t borderLeftStyle = 4;
-    Color backgroundColor;
-    ObjectLocalPtr<NodeBackgroundImage> backgroundImage;
-    ObjectLocalPtr<NodeBoxShadow> boxShadow;
-    Color textColor;
-    std::wstring fontFamily;
-    float fontSize = 0;
-    float lineHeight = 0;
-    std::int32_t fontStyle = 0;
-    std::int32_t fontWeight = 0;
-    std::int32_t textAlign = 0;
-    std::int32_t flexDirection = 0;
-    std::int32_t flexWrap = 0;
-    std::int32_t justifyContent = 0;
-    std::int32_t alignItems = 4;
-    std::int32_t alignContent = 5;
-    float flexGrow = 0;
-    float flexShrink = 1;
-    std::int32_t cursor = 0;
-    std::int32_t whiteSpace = 0;
-    std::int32_t textOverflow = 0;
+    // Shared with the nodes that compute the same style; the initial record until the first style pass.
+    std::shared_ptr<const ComputedStyle> style = ComputedStyle::Initial();
 
     // Boxes. Widths and heights are border-box sizes.
     float measuredWidth = 0;
@@ -143,26 +117,24 @@ struct NodeRenderState {
     Rect localBox;
     // The area the node covered in the last frame; empty for a node never painted.
     Rect paintedRect{0, 0, -1, -1};
-    // The tooltip's shift from where the document put it to where it is painted.
-    tessel::Offset paintOffset;
-    // The rectangle inside which the node's children are visible; unset while empty.
-    Rect childClip{0, 0, -1, -1};
-    float scrollLeft = 0;
-    float scrollTop = 0;
-    float scrollLeftMin = 0;
-    float scrollLeftMax = 0;
-    float scrollTopMin = 0;
-    float scrollTopMax = 0;
+    // Reserved for the scrollbars inside the border box.
     float verticalScrollbarWidth = 0;
     float horizontalScrollbarHeight = 0;
-    float scrollbarThumbRadius = 0;
-    Color scrollbarTrackColor;
-    Color scrollbarThumbColor;
+    // Made for the nodes that need one of its parts.
+    std::unique_ptr<NodeRareState> rare;
 
     // Weak: the context tree owns its contexts.
     ObjectLocalWeakPtr<NodeStackingContext> stackingContext;
     // The node's own style scope with its CSS custom variables; empty until the first style pass.
     ObjectLocalPtr<NodeStyleContext> styleContext;
+
+    const ComputedStyle& Style() const { return *style; }
+    // The node's own copy of its record, made first while other nodes share it.
+    ComputedStyle& MutableStyle();
+
+    // The rare parts, the defaults while the node has none.
+    const NodeRareState& Rare() const;
+    NodeRareState& MutableRare();
 
     bool Has(std::uint64_t bits) const { return (state & bits) != 0; }
     void Set(std::uint64_t bits) { state |= bits; }

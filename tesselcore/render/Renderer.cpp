@@ -1,14 +1,15 @@
 #include "tesselcore/render/Renderer.h"
 
-#include "tesselcore/dom/Length.h"
 #include "tesselcore/dom/CssPropertyEnum.h"
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/HtmlBodyElement.h"
+#include "tesselcore/dom/Length.h"
 #include "tesselcore/dom/NodeStackingContext.h"
 #include "tesselcore/dom/Text.h"
 #include "tesselcore/render/NodeStyleContext.h"
 #include "tesselcore/render/detail/BoxStyle.h"
+#include "tesselcore/render/detail/ComputedStyleCache.h"
 #include "tesselcore/render/detail/FlexLayout.h"
 #include "tesselcore/render/detail/MeasurePass.h"
 #include "tesselcore/render/detail/PaintPass.h"
@@ -46,7 +47,10 @@ bool FindCustomProperty(const dom::NodeStyleContext& scope, const wchar_t* name,
 
 }  // namespace
 
-Renderer::Renderer() = default;
+Renderer::Renderer()
+    : computedStyles_(std::make_unique<detail::ComputedStyleCache>())
+{
+}
 
 Renderer::~Renderer() = default;
 
@@ -57,6 +61,7 @@ void Renderer::Draw(bool deferPaint)
         dom::NodeRenderState& marks = document_->GetRenderState();
         if (marks.Has(NodeState::StyleSheetDirty)) {
             ++styleGeneration_;
+            computedStyles_->Clear();
             document_->SetRootStyleContext(detail::StyleSheetCollector(*this, *document_).Collect());
             marks.Set(NodeState::StyleDirty);
         }
@@ -94,7 +99,7 @@ void Renderer::Draw(bool deferPaint)
             repaintRegion_.clear();
         }
         const ObjectLocalPtr<dom::Element> hovered = document_->GetHoveredElement();
-        SetCursor(hovered ? hovered->GetRenderState().cursor : 0);
+        SetCursor(hovered ? hovered->GetRenderState().Style().cursor : 0);
     }
     deferred_ = deferPaint;
 }
@@ -158,13 +163,14 @@ void Renderer::Reflow()
     }
     dom::NodeRenderState& root = html->GetRenderState();
     root.Clear(kLayoutMarks);
-    root.textColor = Color();
-    root.fontFamily = kRootFontFamily;
-    root.fontSize = kRootFontSize;
-    root.lineHeight = 0;
-    root.fontStyle = static_cast<std::int32_t>(cssom::FontStyle::Normal);
-    root.fontWeight = static_cast<std::int32_t>(cssom::FontWeight::Normal);
-    root.textAlign = static_cast<std::int32_t>(cssom::TextAlign::Left);
+    dom::ComputedStyle& rootStyle = root.MutableStyle();
+    rootStyle.textColor = Color();
+    rootStyle.fontFamily = kRootFontFamily;
+    rootStyle.fontSize = kRootFontSize;
+    rootStyle.lineHeight = 0;
+    rootStyle.fontStyle = static_cast<std::int32_t>(cssom::FontStyle::Normal);
+    rootStyle.fontWeight = static_cast<std::int32_t>(cssom::FontWeight::Normal);
+    rootStyle.textAlign = static_cast<std::int32_t>(cssom::TextAlign::Left);
 
     const dom::NodeRenderState& marks = document_->GetRenderState();
     PassContext pass;

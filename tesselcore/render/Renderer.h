@@ -24,6 +24,10 @@ class NodeStyleContext;
 class Text;
 }  // namespace dom
 
+namespace detail {
+class ComputedStyleCache;
+}  // namespace detail
+
 // Turns one window's document into pixels on that window's thread: the window gives it the document,
 // the viewport, the scale and the global style sheets, and calls Draw for every frame, which gathers
 // the style sheets, restyles and lays out what the document marked, paints the dirty part of the
@@ -135,6 +139,9 @@ public:
     // The node's parent is computed already. Failures are logged, never thrown.
     void ComputeNodeStyle(const ObjectLocalPtr<dom::Node>& node, const PassContext& pass, const ChildContext& child);
 
+    // The computed style records the style pass shares between nodes.
+    detail::ComputedStyleCache& GetComputedStyleCache() { return *computedStyles_; }
+
 private:
     // The context of the window, asked for once.
     const ObjectLocalPtr<RenderingContext>& CachedRenderingContext();
@@ -158,6 +165,7 @@ private:
     int styleGeneration_ = 0;
     bool deferred_ = false;
     ScrollbarMetrics scrollbar_;
+    std::unique_ptr<detail::ComputedStyleCache> computedStyles_;
 };
 
 }  // namespace norvane::tessel

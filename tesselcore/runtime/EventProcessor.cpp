@@ -62,7 +62,7 @@ bool InClientArea(const Node& node, float x, float y)
 ObjectLocalPtr<Element> SearchTree(const ObjectLocalPtr<Node>& node, float x, float y)
 {
     const dom::NodeRenderState& state = node->GetRenderState();
-    if (IsElement(*node) && state.visibility == kVisibilityHidden) {
+    if (IsElement(*node) && state.Style().visibility == kVisibilityHidden) {
         return nullptr;
     }
     ObjectLocalPtr<Element> result;

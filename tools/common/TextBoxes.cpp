@@ -42,7 +42,7 @@ private:
     void Element(const dom::Element& element, const Rect& clip)
     {
         const dom::NodeRenderState& s = element.GetRenderState();
-        if (detail::IsDisplayNone(s) || s.visibility != static_cast<std::int32_t>(cssom::Visibility::Visible)) {
+        if (detail::IsDisplayNone(s) || s.Style().visibility != static_cast<std::int32_t>(cssom::Visibility::Visible)) {
             return;
         }
         const bool clips = detail::ReadOverflow(element, cssom::CssPropertyName::OverflowX) != detail::OverflowMode::Visible ||
@@ -77,15 +77,16 @@ private:
         if (shown.right <= shown.left || shown.bottom <= shown.top) {
             return;
         }
-        const Rect cell(parent.absoluteX + parent.borderLeftWidth + parent.paddingLeft,
-                        parent.absoluteY + parent.borderTopWidth + parent.paddingTop,
-                        parent.absoluteX + parent.width - parent.borderRightWidth - parent.paddingRight,
-                        parent.absoluteY + parent.height - parent.borderBottomWidth - parent.paddingBottom);
+        const Rect cell(parent.absoluteX + parent.Style().borderLeftWidth + parent.Style().paddingLeft,
+                        parent.absoluteY + parent.Style().borderTopWidth + parent.Style().paddingTop,
+                        parent.absoluteX + parent.width - parent.Style().borderRightWidth - parent.Style().paddingRight,
+                        parent.absoluteY + parent.height - parent.Style().borderBottomWidth -
+                            parent.Style().paddingBottom);
         for (wchar_t& c : data) {
             c = c == L'\n' || c == L'\r' || c == L'\t' ? L' ' : c;
         }
         char size[32];
-        std::snprintf(size, sizeof size, "%g", s.fontSize);
+        std::snprintf(size, sizeof size, "%g", s.Style().fontSize);
         out_ += Coordinates(box) + " | " + Coordinates(shown) + " | " + Coordinates(cell) + " | " + size + " | \"" +
                 Utility::ConvertString(data) + "\"\n";
     }

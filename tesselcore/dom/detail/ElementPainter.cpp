@@ -29,16 +29,17 @@ void AddStops(ObjectLocalPtr<Gradient>& target, const std::vector<NodeBackground
 }  // namespace
 
 ElementPainter::ElementPainter(const NodeRenderState& state, RenderingContext& context)
-    : state_(state),
-      context_(context),
-      x_(state.absoluteX),
-      y_(state.absoluteY),
-      w_(state.width),
-      h_(state.height),
-      cx_(state.absoluteX + state.borderLeftWidth),
-      cy_(state.absoluteY + state.borderTopWidth),
-      cw_(state.width - state.borderLeftWidth - state.borderRightWidth - state.verticalScrollbarWidth),
-      ch_(state.height - state.borderTopWidth - state.borderBottomWidth - state.horizontalScrollbarHeight)
+    : state_(state)
+    , context_(context)
+    , x_(state.absoluteX)
+    , y_(state.absoluteY)
+    , w_(state.width)
+    , h_(state.height)
+    , cx_(state.absoluteX + state.Style().borderLeftWidth)
+    , cy_(state.absoluteY + state.Style().borderTopWidth)
+    , cw_(state.width - state.Style().borderLeftWidth - state.Style().borderRightWidth - state.verticalScrollbarWidth)
+    , ch_(state.height - state.Style().borderTopWidth - state.Style().borderBottomWidth -
+          state.horizontalScrollbarHeight)
 {
 }
 
@@ -59,14 +60,14 @@ void ElementPainter::Paint()
     context_.SetLineDash();
     context_.SetLineDashOffset(0);
     if (state_.Has(NodeState::HasHorizontalScrollbar)) {
-        PaintScrollbar(ScrollbarGeometry::Horizontal(state_), false, x_ + state_.borderLeftWidth,
-                       y_ + h_ - state_.borderBottomWidth - state_.horizontalScrollbarHeight,
+        PaintScrollbar(ScrollbarGeometry::Horizontal(state_), false, x_ + state_.Style().borderLeftWidth,
+                       y_ + h_ - state_.Style().borderBottomWidth - state_.horizontalScrollbarHeight,
                        state_.horizontalScrollbarHeight, state_.Has(NodeState::HorizontalThumbDragged),
                        state_.Has(NodeState::HorizontalThumbHovered));
     }
     if (state_.Has(NodeState::HasVerticalScrollbar)) {
-        PaintScrollbar(ScrollbarGeometry::Vertical(state_), true, y_ + state_.borderTopWidth,
-                       x_ + w_ - state_.borderRightWidth - state_.verticalScrollbarWidth,
+        PaintScrollbar(ScrollbarGeometry::Vertical(state_), true, y_ + state_.Style().borderTopWidth,
+                       x_ + w_ - state_.Style().borderRightWidth - state_.verticalScrollbarWidth,
                        state_.verticalScrollbarWidth, state_.Has(NodeState::VerticalThumbDragged),
                        state_.Has(NodeState::VerticalThumbHovered));
     }
@@ -74,7 +75,7 @@ void ElementPainter::Paint()
 
 void ElementPainter::PaintShadow()
 {
-    const NodeBoxShadow* shadow = state_.boxShadow.Get();
+    const NodeBoxShadow* shadow = state_.Rare().boxShadow.Get();
     if (shadow == nullptr) {
         return;
     }
@@ -85,11 +86,11 @@ void ElementPainter::PaintShadow()
 
 void ElementPainter::PaintBackground()
 {
-    const float rtl = state_.borderTopLeftRadius;
-    const float rtr = state_.borderTopRightRadius;
-    const float rbr = state_.borderBottomRightRadius;
-    const float rbl = state_.borderBottomLeftRadius;
-    context_.SetFillStyle(state_.backgroundColor);
+    const float rtl = state_.Style().borderTopLeftRadius;
+    const float rtr = state_.Style().borderTopRightRadius;
+    const float rbr = state_.Style().borderBottomRightRadius;
+    const float rbl = state_.Style().borderBottomLeftRadius;
+    context_.SetFillStyle(state_.Style().backgroundColor);
     if (rtl > 0 && rtl == rtr && rtl == rbr && rtl == rbl) {
         context_.FillRoundRect(x_, y_, w_, h_, rtl);
         return;
@@ -126,7 +127,7 @@ void ElementPainter::PaintBackground()
 
 void ElementPainter::PaintBackgroundImage()
 {
-    const NodeBackgroundImage* image = state_.backgroundImage.Get();
+    const NodeBackgroundImage* image = state_.Rare().backgroundImage.Get();
     if (image == nullptr) {
         return;
     }
@@ -221,40 +222,41 @@ void ElementPainter::PaintPicture(const NodeBackgroundImage& image)
 
 void ElementPainter::PaintBorders()
 {
-    const float bt = state_.borderTopWidth;
-    const std::int32_t style = state_.borderTopStyle;
-    if (IsDrawn(bt, style) && bt == state_.borderRightWidth && bt == state_.borderBottomWidth &&
-        bt == state_.borderLeftWidth && state_.borderTopColor == state_.borderRightColor &&
-        state_.borderTopColor == state_.borderBottomColor && state_.borderTopColor == state_.borderLeftColor &&
-        style == state_.borderRightStyle && style == state_.borderBottomStyle && style == state_.borderLeftStyle) {
+    const float bt = state_.Style().borderTopWidth;
+    const std::int32_t style = state_.Style().borderTopStyle;
+    if (IsDrawn(bt, style) && bt == state_.Style().borderRightWidth && bt == state_.Style().borderBottomWidth &&
+        bt == state_.Style().borderLeftWidth && state_.Style().borderTopColor == state_.Style().borderRightColor &&
+        state_.Style().borderTopColor == state_.Style().borderBottomColor &&
+        state_.Style().borderTopColor == state_.Style().borderLeftColor && style == state_.Style().borderRightStyle &&
+        style == state_.Style().borderBottomStyle && style == state_.Style().borderLeftStyle) {
         PaintUniformBorder();
         return;
     }
     if (IsDrawn(bt, style)) {
         PaintTopBorder();
     }
-    if (IsDrawn(state_.borderRightWidth, state_.borderRightStyle)) {
+    if (IsDrawn(state_.Style().borderRightWidth, state_.Style().borderRightStyle)) {
         PaintRightBorder();
     }
-    if (IsDrawn(state_.borderBottomWidth, state_.borderBottomStyle)) {
+    if (IsDrawn(state_.Style().borderBottomWidth, state_.Style().borderBottomStyle)) {
         PaintBottomBorder();
     }
-    if (IsDrawn(state_.borderLeftWidth, state_.borderLeftStyle)) {
+    if (IsDrawn(state_.Style().borderLeftWidth, state_.Style().borderLeftStyle)) {
         PaintLeftBorder();
     }
 }
 
 void ElementPainter::PaintUniformBorder()
 {
-    const float bt = state_.borderTopWidth;
+    const float bt = state_.Style().borderTopWidth;
     const float k = bt / 2;
-    const float rtl = state_.borderTopLeftRadius;
-    const float rtr = state_.borderTopRightRadius;
-    const float rbr = state_.borderBottomRightRadius;
-    const float rbl = state_.borderBottomLeftRadius;
-    SetDash(state_.borderTopStyle);
+    const float rtl = state_.Style().borderTopLeftRadius;
+    const float rtr = state_.Style().borderTopRightRadius;
+    const float rbr = state_.Style().borderBottomRightRadius;
+    const float rbl = state_.Style().borderBottomLeftRadius;
+    SetDash(state_.Style().borderTopStyle);
     context_.SetLineWidth(bt);
-    context_.SetStrokeStyle(state_.borderTopColor);
+    context_.SetStrokeStyle(state_.Style().borderTopColor);
     if (rtl != rtr || rtl != rbr || rtl != rbl) {
         context_.BeginPath();
         context_.MoveTo(x_ + rtl + bt, y_ + k);
@@ -290,58 +292,58 @@ void ElementPainter::PaintUniformBorder()
 
 void ElementPainter::PaintTopBorder()
 {
-    const float k = state_.borderTopWidth / 2;
-    const float rtr = state_.borderTopRightRadius;
+    const float k = state_.Style().borderTopWidth / 2;
+    const float rtr = state_.Style().borderTopRightRadius;
     context_.BeginPath();
-    context_.MoveTo(x_ + state_.borderTopLeftRadius, y_ + k);
+    context_.MoveTo(x_ + state_.Style().borderTopLeftRadius, y_ + k);
     if (rtr > k) {
         context_.ArcTo(x_ + w_ - k, y_ + k, x_ + w_ - k, y_ + rtr, rtr - k);
     } else {
-        context_.LineTo(x_ + w_ - state_.borderRightWidth / 2, y_ + k);
+        context_.LineTo(x_ + w_ - state_.Style().borderRightWidth / 2, y_ + k);
     }
-    StrokeSide(state_.borderTopStyle, state_.borderTopWidth, state_.borderTopColor);
+    StrokeSide(state_.Style().borderTopStyle, state_.Style().borderTopWidth, state_.Style().borderTopColor);
 }
 
 void ElementPainter::PaintRightBorder()
 {
-    const float k = state_.borderRightWidth / 2;
-    const float rbr = state_.borderBottomRightRadius;
+    const float k = state_.Style().borderRightWidth / 2;
+    const float rbr = state_.Style().borderBottomRightRadius;
     context_.BeginPath();
-    context_.MoveTo(x_ + w_ - k, y_ + state_.borderTopRightRadius);
+    context_.MoveTo(x_ + w_ - k, y_ + state_.Style().borderTopRightRadius);
     if (rbr > k) {
-        context_.ArcTo(x_ + w_ - k, y_ + h_ - k, x_ + state_.borderLeftWidth / 2, y_ + h_ - k, rbr - k);
+        context_.ArcTo(x_ + w_ - k, y_ + h_ - k, x_ + state_.Style().borderLeftWidth / 2, y_ + h_ - k, rbr - k);
     } else {
-        context_.LineTo(x_ + w_ - k, y_ + h_ - state_.borderBottomWidth / 2);
+        context_.LineTo(x_ + w_ - k, y_ + h_ - state_.Style().borderBottomWidth / 2);
     }
-    StrokeSide(state_.borderRightStyle, state_.borderRightWidth, state_.borderRightColor);
+    StrokeSide(state_.Style().borderRightStyle, state_.Style().borderRightWidth, state_.Style().borderRightColor);
 }
 
 void ElementPainter::PaintBottomBorder()
 {
-    const float k = state_.borderBottomWidth / 2;
-    const float rbl = state_.borderBottomLeftRadius;
+    const float k = state_.Style().borderBottomWidth / 2;
+    const float rbl = state_.Style().borderBottomLeftRadius;
     context_.BeginPath();
-    context_.MoveTo(x_ + w_ - state_.borderBottomRightRadius, y_ + h_ - k);
+    context_.MoveTo(x_ + w_ - state_.Style().borderBottomRightRadius, y_ + h_ - k);
     if (rbl > k) {
         context_.ArcTo(x_ + k, y_ + h_ - k, x_ + k, y_ + k, rbl - k);
     } else {
-        context_.LineTo(x_ + state_.borderLeftWidth / 2, y_ + h_ - k);
+        context_.LineTo(x_ + state_.Style().borderLeftWidth / 2, y_ + h_ - k);
     }
-    StrokeSide(state_.borderBottomStyle, state_.borderBottomWidth, state_.borderBottomColor);
+    StrokeSide(state_.Style().borderBottomStyle, state_.Style().borderBottomWidth, state_.Style().borderBottomColor);
 }
 
 void ElementPainter::PaintLeftBorder()
 {
-    const float k = state_.borderLeftWidth / 2;
-    const float rtl = state_.borderTopLeftRadius;
+    const float k = state_.Style().borderLeftWidth / 2;
+    const float rtl = state_.Style().borderTopLeftRadius;
     context_.BeginPath();
-    context_.MoveTo(x_ + k, y_ + h_ - state_.borderBottomLeftRadius);
+    context_.MoveTo(x_ + k, y_ + h_ - state_.Style().borderBottomLeftRadius);
     if (rtl > k) {
         context_.ArcTo(x_ + k, y_ + k, x_ + w_ - k, y_ + k, rtl - k);
     } else {
-        context_.LineTo(x_ + k, y_ + state_.borderTopWidth / 2);
+        context_.LineTo(x_ + k, y_ + state_.Style().borderTopWidth / 2);
     }
-    StrokeSide(state_.borderLeftStyle, state_.borderLeftWidth, state_.borderLeftColor);
+    StrokeSide(state_.Style().borderLeftStyle, state_.Style().borderLeftWidth, state_.Style().borderLeftColor);
 }
 
 void ElementPainter::StrokeSide(std::int32_t style, float width, const Color& color)
@@ -373,12 +375,12 @@ void ElementPainter::PaintScrollbar(const ScrollbarGeometry& geometry, bool vert
                                     float thickness, bool dragged, bool hovered)
 {
     const float track = geometry.trackLength;
-    context_.SetFillStyle(state_.scrollbarTrackColor);
+    context_.SetFillStyle(state_.Rare().scrollbarTrackColor);
     FillAlong(vertical, start, across, track, thickness, 0);
     if (track <= geometry.thumbLength) {
         return;
     }
-    Color thumb = state_.scrollbarThumbColor;
+    Color thumb = state_.Rare().scrollbarThumbColor;
     if (dragged) {
         thumb.AdjustBrightness(0.6f);
     } else if (hovered) {
@@ -394,7 +396,7 @@ void ElementPainter::PaintScrollbar(const ScrollbarGeometry& geometry, bool vert
         thumbStart = std::max(start, grownStart);
         thumbLength = std::min(start + track, grownStart + grown.thumbLength) - thumbStart;
     }
-    FillAlong(vertical, thumbStart, across, thumbLength, thickness, state_.scrollbarThumbRadius);
+    FillAlong(vertical, thumbStart, across, thumbLength, thickness, state_.Rare().scrollbarThumbRadius);
 }
 
 void ElementPainter::FillAlong(bool vertical, float along, float across, float length, float thickness, float radius)

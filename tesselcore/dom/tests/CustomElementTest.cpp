@@ -233,8 +233,10 @@ TEST_F(CustomElementTest, TheSizeCheckReportsOnlyChangesOfTheContentBoxWhileConn
         dom::NodeRenderState& state = probe.GetRenderState();
         state.width = width;
         state.height = height;
-        state.borderLeftWidth = state.borderRightWidth = state.borderTopWidth = state.borderBottomWidth = 1;
-        state.paddingLeft = state.paddingRight = state.paddingTop = state.paddingBottom = 5;
+        state.MutableStyle().borderLeftWidth = state.MutableStyle().borderRightWidth =
+            state.MutableStyle().borderTopWidth = state.MutableStyle().borderBottomWidth = 1;
+        state.MutableStyle().paddingLeft = state.MutableStyle().paddingRight = state.MutableStyle().paddingTop =
+            state.MutableStyle().paddingBottom = 5;
         state.verticalScrollbarWidth = 8;
         probe.CheckSizeChanged();
     };

@@ -245,7 +245,7 @@ TEST_F(FocusTest, TabFollowsTheTabIndexesAndWrapsAround)
     AddFocusable(wrapper, L"zero", 0);
     AddFocusable(page.body, L"skipped", -1);
     page.Add(page.body, L"plain");
-    AddFocusable(page.body, L"hidden", 0)->GetRenderState().display = 0;
+    AddFocusable(page.body, L"hidden", 0)->GetRenderState().MutableStyle().display = 0;
 
     EXPECT_THAT(Walk(4, true), ElementsAre("zero", "one", "two", "zero"));
     EXPECT_THAT(Walk(3, false), ElementsAre("two", "one", "zero"));
@@ -274,11 +274,11 @@ TEST_F(FocusTest, AnElementWithTabIndexMinusOneScopesTheTabOrder)
     EXPECT_THAT(Walk(3, true), ElementsAre("inner2", "inner", "inner2"));
 
     // A hidden scope gives the whole body instead.
-    dialog->GetRenderState().visibility = 1;
+    dialog->GetRenderState().MutableStyle().visibility = 1;
     page.document->SetActiveElement(inner);
     EXPECT_THAT(Walk(2, true), ElementsAre("outside", "outside"));
     page.document->SetActiveElement(inner);
-    page.body->GetRenderState().display = 0;
+    page.body->GetRenderState().MutableStyle().display = 0;
     EXPECT_THAT(Walk(1, true), ElementsAre("none"));
 }
 

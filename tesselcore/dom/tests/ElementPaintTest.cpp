@@ -61,25 +61,28 @@ protected:
     void SetBorders(float width, std::int32_t style, const Color& color)
     {
         NodeRenderState& state = State();
-        state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = width;
-        state.borderTopStyle = state.borderRightStyle = state.borderBottomStyle = state.borderLeftStyle = style;
-        state.borderTopColor = state.borderRightColor = state.borderBottomColor = state.borderLeftColor = color;
+        state.MutableStyle().borderTopWidth = state.MutableStyle().borderRightWidth =
+            state.MutableStyle().borderBottomWidth = state.MutableStyle().borderLeftWidth = width;
+        state.MutableStyle().borderTopStyle = state.MutableStyle().borderRightStyle =
+            state.MutableStyle().borderBottomStyle = state.MutableStyle().borderLeftStyle = style;
+        state.MutableStyle().borderTopColor = state.MutableStyle().borderRightColor =
+            state.MutableStyle().borderBottomColor = state.MutableStyle().borderLeftColor = color;
     }
 
     void SetRadii(float topLeft, float topRight, float bottomRight, float bottomLeft)
     {
-        State().borderTopLeftRadius = topLeft;
-        State().borderTopRightRadius = topRight;
-        State().borderBottomRightRadius = bottomRight;
-        State().borderBottomLeftRadius = bottomLeft;
+        State().MutableStyle().borderTopLeftRadius = topLeft;
+        State().MutableStyle().borderTopRightRadius = topRight;
+        State().MutableStyle().borderBottomRightRadius = bottomRight;
+        State().MutableStyle().borderBottomLeftRadius = bottomLeft;
     }
 
     NodeBackgroundImage& SetBackgroundImage(std::int32_t kind)
     {
-        State().backgroundImage.Reset(new NodeBackgroundImage);
-        State().backgroundImage->kind = kind;
+        State().MutableRare().backgroundImage.Reset(new NodeBackgroundImage);
+        State().Rare().backgroundImage->kind = kind;
         State().Set(NodeState::HasBackgroundImage);
-        return *State().backgroundImage;
+        return *State().Rare().backgroundImage;
     }
 
 private:
@@ -95,11 +98,11 @@ TEST_F(ElementPaintTest, ABareBoxOnlyResetsTheLineState)
 TEST_F(ElementPaintTest, ThePartsArePaintedInOrderShadowBackgroundImageBordersScrollbars)
 {
     State().Set(NodeState::HasBoxShadow | NodeState::HasBackground | NodeState::HasHorizontalScrollbar);
-    State().boxShadow.Reset(new dom::NodeBoxShadow);
-    State().boxShadow->shadowRect = Rect(-2, 3, 104, 56);
-    State().boxShadow->blur.Set(4, cssom::Unit::Pixels);
-    State().boxShadow->color = kBlue;
-    State().backgroundColor = kRed;
+    State().MutableRare().boxShadow.Reset(new dom::NodeBoxShadow);
+    State().Rare().boxShadow->shadowRect = Rect(-2, 3, 104, 56);
+    State().Rare().boxShadow->blur.Set(4, cssom::Unit::Pixels);
+    State().Rare().boxShadow->color = kBlue;
+    State().MutableStyle().backgroundColor = kRed;
     SetBackgroundImage(NodeBackgroundImage::Radial).radialGradient.Reset(new NodeBackgroundImage::RadialGradient);
     SetBorders(1, 4, kBlue);
     State().horizontalScrollbarHeight = 10;
@@ -134,7 +137,7 @@ TEST_F(ElementPaintTest, TheBackgroundFollowsTheCornerRadii)
           "LineTo(10, 20)", "ClosePath()", "Fill()"}},
     };
     State().Set(NodeState::HasBackground);
-    State().backgroundColor = kRed;
+    State().MutableStyle().backgroundColor = kRed;
     for (const Case& c : cases) {
         SetRadii(c.radii[0], c.radii[1], c.radii[2], c.radii[3]);
         Calls expected{"SetFillStyle(" + std::string(kRedText) + ")"};
@@ -171,7 +174,7 @@ TEST_F(ElementPaintTest, UniformBordersAreOneStroke)
 TEST_F(ElementPaintTest, BordersThatDifferAreStrokedSideBySide)
 {
     SetBorders(1, 4, kRed);
-    State().borderBottomColor = kBlue;
+    State().MutableStyle().borderBottomColor = kBlue;
     const std::string red = "SetStrokeStyle(" + std::string(kRedText) + ")";
     const std::string blue = "SetStrokeStyle(" + std::string(kBlueText) + ")";
     EXPECT_EQ(DrawBorders(),
@@ -184,7 +187,7 @@ TEST_F(ElementPaintTest, BordersThatDifferAreStrokedSideBySide)
 
     // Rounded corners: each side ends in the arc of the corner after it.
     SetBorders(2, 4, kRed);
-    State().borderTopWidth = 4;
+    State().MutableStyle().borderTopWidth = 4;
     SetRadii(0, 6, 8, 0);
     const Calls calls = DrawBorders();
     EXPECT_EQ(calls[1], "MoveTo(10, 22)");
@@ -203,11 +206,14 @@ TEST_F(ElementPaintTest, SidesWithoutWidthOrVisibleStyleAreLeftOut)
         Calls starts;
     };
     const Case cases[] = {
-        {"top hidden", [](NodeRenderState& s) { s.borderTopStyle = 1; },
+        {"top hidden",
+         [](NodeRenderState& s) { s.MutableStyle().borderTopStyle = 1; },
          {"MoveTo(109.5, 20)", "MoveTo(110, 69.5)", "MoveTo(10.5, 70)"}},
-        {"bottom none", [](NodeRenderState& s) { s.borderBottomStyle = 0; },
+        {"bottom none",
+         [](NodeRenderState& s) { s.MutableStyle().borderBottomStyle = 0; },
          {"MoveTo(10, 20.5)", "MoveTo(109.5, 20)", "MoveTo(10.5, 70)"}},
-        {"left 0 wide", [](NodeRenderState& s) { s.borderLeftWidth = 0; },
+        {"left 0 wide",
+         [](NodeRenderState& s) { s.MutableStyle().borderLeftWidth = 0; },
          {"MoveTo(10, 20.5)", "MoveTo(109.5, 20)", "MoveTo(110, 69.5)"}},
     };
     for (const Case& c : cases) {
@@ -341,11 +347,11 @@ TEST_F(ElementPaintTest, AHorizontalThumbGrowsToTwiceTheBarHeightInsideTheTrack)
     State().width = 300;
     State().Set(NodeState::HasHorizontalScrollbar);
     State().horizontalScrollbarHeight = 20;
-    State().scrollLeftMax = 2700;
-    State().scrollbarTrackColor = kBlue;
-    State().scrollbarThumbColor = kRed;
+    State().MutableRare().scrollLeftMax = 2700;
+    State().MutableRare().scrollbarTrackColor = kBlue;
+    State().MutableRare().scrollbarThumbColor = kRed;
     for (const Case& c : cases) {
-        State().scrollLeft = c.scrollLeft;
+        State().MutableRare().scrollLeft = c.scrollLeft;
         const Calls calls = Draw();
         EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
                   (Calls{"SetFillStyle(" + std::string(kBlueText) + ")", "FillRect(10, 50, 300, 20)",
@@ -360,11 +366,11 @@ TEST_F(ElementPaintTest, VerticalScrollbarsSitInsideTheBordersAndRoundTheirThumb
     State().height = 204;
     State().Set(NodeState::HasVerticalScrollbar);
     State().verticalScrollbarWidth = 10;
-    State().scrollbarThumbRadius = 5;
-    State().scrollTopMax = 200;
-    State().scrollTop = 100;
-    State().scrollbarTrackColor = kBlue;
-    State().scrollbarThumbColor = kRed;
+    State().MutableRare().scrollbarThumbRadius = 5;
+    State().MutableRare().scrollTopMax = 200;
+    State().MutableRare().scrollTop = 100;
+    State().MutableRare().scrollbarTrackColor = kBlue;
+    State().MutableRare().scrollbarThumbColor = kRed;
     const Calls calls = Draw();
     // Track 200 long, extent 400: a thumb of 100 at 50.
     EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
@@ -387,8 +393,8 @@ TEST_F(ElementPaintTest, ThumbsDarkenWhileHoveredAndMoreWhileDragged)
         {NodeState::VerticalThumbDragged, "SetFillStyle(rgba(0.5, 0.5, 0.5, 1))"},
     };
     State().horizontalScrollbarHeight = 10;
-    State().scrollLeftMax = 100;
-    State().scrollbarThumbColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
+    State().MutableRare().scrollLeftMax = 100;
+    State().MutableRare().scrollbarThumbColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
     for (const Case& c : cases) {
         State().Clear(NodeState::HorizontalThumbHovered | NodeState::HorizontalThumbDragged |
                       NodeState::VerticalThumbDragged);

@@ -280,11 +280,11 @@ TEST(ScrollbarGeometryTest, ThumbsFollowTheScrollRangeAndHaveAMinimumLength)
     for (const Case& c : cases) {
         NodeRenderState state;
         state.width = c.track + 2 + 10;
-        state.borderLeftWidth = 1;
-        state.borderRightWidth = 1;
+        state.MutableStyle().borderLeftWidth = 1;
+        state.MutableStyle().borderRightWidth = 1;
         state.verticalScrollbarWidth = 10;
-        state.scrollLeft = c.scroll;
-        state.scrollLeftMax = c.maximum;
+        state.MutableRare().scrollLeft = c.scroll;
+        state.MutableRare().scrollLeftMax = c.maximum;
         const dom::ScrollbarGeometry bar = dom::ScrollbarGeometry::Horizontal(state);
         EXPECT_EQ(bar.trackLength, c.track);
         EXPECT_EQ(bar.thumbOffset, c.offset) << c.track << " " << c.scroll;
@@ -297,8 +297,8 @@ TEST(ScrollbarGeometryTest, ThumbsFollowTheScrollRangeAndHaveAMinimumLength)
     NodeRenderState vertical;
     vertical.height = 110;
     vertical.horizontalScrollbarHeight = 10;
-    vertical.scrollTop = 100;
-    vertical.scrollTopMax = 100;
+    vertical.MutableRare().scrollTop = 100;
+    vertical.MutableRare().scrollTopMax = 100;
     const dom::ScrollbarGeometry bar = dom::ScrollbarGeometry::Vertical(vertical);
     EXPECT_EQ(bar.trackLength, 100);
     EXPECT_EQ(bar.thumbOffset, 50);
@@ -315,8 +315,8 @@ protected:
         state.height = 100;
         state.verticalScrollbarWidth = 10;
         state.horizontalScrollbarHeight = 10;
-        state.scrollTopMax = 300;
-        state.scrollLeftMax = 300;
+        state.MutableRare().scrollTopMax = 300;
+        state.MutableRare().scrollLeftMax = 300;
         state.Set(NodeState::HasVerticalScrollbar | NodeState::HasHorizontalScrollbar);
         box->AddEventListener(EventType::Scroll, L"log", [this](ObjectLocalPtr<dom::Event> event) {
             const ObjectLocalPtr<dom::ScrollEvent> scroll = event.Cast<dom::ScrollEvent>();
@@ -356,7 +356,7 @@ TEST_F(ScrollTest, TheWheelScrollsTheInnermostElementThatCanStillScroll)
 {
     const ObjectLocalPtr<TestElement> inner = page.Add(box);
     NodeRenderState& state = inner->GetRenderState();
-    state.scrollTopMax = 50;
+    state.MutableRare().scrollTopMax = 50;
     state.Set(NodeState::HasVerticalScrollbar);
     const auto wheel = [&](float deltaY) {
         ObjectLocalPtr<dom::WheelEvent> event(new dom::WheelEvent(EventType::Wheel, true, true));
@@ -380,7 +380,7 @@ TEST_F(ScrollTest, TheWheelScrollsTheInnermostElementThatCanStillScroll)
 
 TEST_F(ScrollTest, PressingTheTrackPagesByTheClientSize)
 {
-    box->GetRenderState().scrollTop = 100;
+    box->GetRenderState().MutableRare().scrollTop = 100;
     // The vertical thumb lies at 23 and is 21 long; below it the track pages down by 90.
     dom::PropagateEvent(Mouse(EventType::MouseDown, 95, 80));
     EXPECT_EQ(box->GetScrollTop(), 190);

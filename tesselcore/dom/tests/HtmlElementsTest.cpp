@@ -137,7 +137,8 @@ protected:
         state.absoluteY = 20;
         state.width = 200;
         state.height = 100;
-        state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = 1;
+        state.MutableStyle().borderTopWidth = state.MutableStyle().borderRightWidth =
+            state.MutableStyle().borderBottomWidth = state.MutableStyle().borderLeftWidth = 1;
         state.paintedRect = Rect(10, 20, 210, 120);
     }
 

@@ -42,11 +42,13 @@ protected:
         state.absoluteY = 20;
         state.width = 100;
         state.height = 30;
-        state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = 1;
-        state.paddingTop = state.paddingRight = state.paddingBottom = state.paddingLeft = 2;
-        state.fontFamily = L"sans";
-        state.fontSize = 10;
-        state.textColor = Color(0.2f, 0.4f, 0.6f, 1.0f);
+        state.MutableStyle().borderTopWidth = state.MutableStyle().borderRightWidth =
+            state.MutableStyle().borderBottomWidth = state.MutableStyle().borderLeftWidth = 1;
+        state.MutableStyle().paddingTop = state.MutableStyle().paddingRight = state.MutableStyle().paddingBottom =
+            state.MutableStyle().paddingLeft = 2;
+        state.MutableStyle().fontFamily = L"sans";
+        state.MutableStyle().fontSize = 10;
+        state.MutableStyle().textColor = Color(0.2f, 0.4f, 0.6f, 1.0f);
     }
 
     void TearDown() override
@@ -413,8 +415,8 @@ TEST_F(InputFieldTest, ATypeChangeRepaintsTheFieldBothWays)
 TEST_F(InputFieldTest, PlaceholderAtTheEndStandsBeforeTheCaret)
 {
     input_->SetPlaceholder(L"hint");
-    input_->GetRenderState().justifyContent = 1;
-    input_->GetRenderState().alignItems = 0;
+    input_->GetRenderState().MutableStyle().justifyContent = 1;
+    input_->GetRenderState().MutableStyle().alignItems = 0;
     EXPECT_EQ(Draw({"SetFillStyle", "FillText", "MoveTo"}),
               (Calls{"SetFillStyle(rgba(0.2, 0.4, 0.6, 0.5))", "FillText(\"hint\", 67, 23, 0)", "MoveTo(107.5, 23)"}));
 }

@@ -170,18 +170,20 @@ TEST_F(QueryAttributeTest, GeometryReadsTheLastLayoutOfTheFirstElement)
     NodeRenderState& state = Get(L"d")->GetRenderState();
     state.width = 100;
     state.height = 60;
-    state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = 1;
-    state.paddingTop = state.paddingRight = state.paddingBottom = state.paddingLeft = 5;
+    state.MutableStyle().borderTopWidth = state.MutableStyle().borderRightWidth =
+        state.MutableStyle().borderBottomWidth = state.MutableStyle().borderLeftWidth = 1;
+    state.MutableStyle().paddingTop = state.MutableStyle().paddingRight = state.MutableStyle().paddingBottom =
+        state.MutableStyle().paddingLeft = 5;
     state.verticalScrollbarWidth = 8;
     state.horizontalScrollbarHeight = 4;
     state.absoluteX = 10;
     state.absoluteY = 20;
     state.x = 3;
     state.y = 4;
-    state.scrollTop = 7;
-    state.scrollLeft = 2;
-    state.scrollTopMax = 50;
-    state.scrollLeftMax = 30;
+    state.MutableRare().scrollTop = 7;
+    state.MutableRare().scrollLeft = 2;
+    state.MutableRare().scrollTopMax = 50;
+    state.MutableRare().scrollLeftMax = 30;
     Query d = Ids({L"d", L"b"});
 
     EXPECT_EQ(d.Width(), 100);
@@ -201,11 +203,11 @@ TEST_F(QueryAttributeTest, GeometryReadsTheLastLayoutOfTheFirstElement)
     int scrolls = 0;
     d.Scroll([&scrolls](ObjectLocalPtr<Event>) { ++scrolls; });
     d.ScrollTop(12.9f);
-    EXPECT_EQ(state.scrollTop, 12);
+    EXPECT_EQ(state.Rare().scrollTop, 12);
     d.ScrollTop(-3.7f);
-    EXPECT_EQ(state.scrollTop, 0);
+    EXPECT_EQ(state.Rare().scrollTop, 0);
     d.ScrollLeft(40);
-    EXPECT_EQ(state.scrollLeft, 30);
+    EXPECT_EQ(state.Rare().scrollLeft, 30);
     EXPECT_EQ(scrolls, 3);
 }
 

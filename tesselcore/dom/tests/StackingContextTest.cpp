@@ -79,10 +79,10 @@ TEST(ClientAreaTest, TheClientAreaLiesInsideTheBordersAndOutsideTheScrollbars)
     state.absoluteY = 20;
     state.width = 100;
     state.height = 50;
-    state.borderLeftWidth = 1;
-    state.borderTopWidth = 2;
-    state.borderRightWidth = 3;
-    state.borderBottomWidth = 4;
+    state.MutableStyle().borderLeftWidth = 1;
+    state.MutableStyle().borderTopWidth = 2;
+    state.MutableStyle().borderRightWidth = 3;
+    state.MutableStyle().borderBottomWidth = 4;
     state.verticalScrollbarWidth = 8;
     state.horizontalScrollbarHeight = 6;
 

@@ -163,10 +163,10 @@ TEST_F(TextLayoutTest, DrawWritesTheLinesAtTheBoxPositionWithTheComputedStyle)
     dom::NodeRenderState& state = text->GetRenderState();
     state.absoluteX = 5;
     state.absoluteY = 7;
-    state.textColor = Color(1.0f, 0.0f, 0.0f, 0.5f);
-    state.fontFamily = L"Serif";
-    state.fontSize = 12;
-    state.fontWeight = 1;
+    state.MutableStyle().textColor = Color(1.0f, 0.0f, 0.0f, 0.5f);
+    state.MutableStyle().fontFamily = L"Serif";
+    state.MutableStyle().fontSize = 12;
+    state.MutableStyle().fontWeight = 1;
     recording->ClearCalls();
 
     text->Draw(context);

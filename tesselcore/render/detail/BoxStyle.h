@@ -47,21 +47,22 @@ inline bool IsRowDirection(std::int32_t direction)
 // Absolutely and fixed positioned elements leave their parent's flow.
 inline bool IsOutOfFlow(const dom::NodeRenderState& state)
 {
-    return state.position == static_cast<std::int32_t>(cssom::Position::Absolute) ||
-           state.position == static_cast<std::int32_t>(cssom::Position::Fixed);
+    return state.Style().position == static_cast<std::int32_t>(cssom::Position::Absolute) ||
+           state.Style().position == static_cast<std::int32_t>(cssom::Position::Fixed);
 }
 
 inline bool IsDisplayNone(const dom::NodeRenderState& state)
 {
-    return state.display == static_cast<std::int32_t>(cssom::Display::None);
+    return state.Style().display == static_cast<std::int32_t>(cssom::Display::None);
 }
 
 // The padding box in the node's own coordinates: the border box less all four borders and less the
 // scrollbars' reserve. It is what a clipping element clips its children to.
 inline Rect PaddingBox(const dom::NodeRenderState& s)
 {
-    return Rect(s.borderLeftWidth, s.borderTopWidth, s.width - s.borderRightWidth - s.verticalScrollbarWidth,
-                s.height - s.borderBottomWidth - s.horizontalScrollbarHeight);
+    return Rect(s.Style().borderLeftWidth, s.Style().borderTopWidth,
+                s.width - s.Style().borderRightWidth - s.verticalScrollbarWidth,
+                s.height - s.Style().borderBottomWidth - s.horizontalScrollbarHeight);
 }
 
 // A clip rectangle whose right edge lies left of its left edge clips nothing.

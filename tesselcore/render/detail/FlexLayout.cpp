@@ -31,20 +31,27 @@ struct Axis {
     float& Size(NodeRenderState& s) const { return horizontal ? s.width : s.height; }
     float Measured(const NodeRenderState& s) const { return horizontal ? s.measuredWidth : s.measuredHeight; }
     float& Position(NodeRenderState& s) const { return horizontal ? s.x : s.y; }
-    float MarginStart(const NodeRenderState& s) const { return horizontal ? s.marginLeft : s.marginTop; }
-    float MarginEnd(const NodeRenderState& s) const { return horizontal ? s.marginRight : s.marginBottom; }
+    float MarginStart(const NodeRenderState& s) const
+    {
+        return horizontal ? s.Style().marginLeft : s.Style().marginTop;
+    }
+    float MarginEnd(const NodeRenderState& s) const
+    {
+        return horizontal ? s.Style().marginRight : s.Style().marginBottom;
+    }
     // The border and padding before the content.
     float ContentStart(const NodeRenderState& s) const
     {
-        return horizontal ? s.borderLeftWidth + s.paddingLeft : s.borderTopWidth + s.paddingTop;
+        return horizontal ? s.Style().borderLeftWidth + s.Style().paddingLeft
+                          : s.Style().borderTopWidth + s.Style().paddingTop;
     }
     // The size without borders, paddings and the scrollbar that runs along the other axis.
     float Inner(const NodeRenderState& s) const
     {
-        return horizontal ? s.width - s.borderLeftWidth - s.borderRightWidth - s.paddingLeft - s.paddingRight -
-                                s.verticalScrollbarWidth
-                          : s.height - s.borderTopWidth - s.borderBottomWidth - s.paddingTop - s.paddingBottom -
-                                s.horizontalScrollbarHeight;
+        return horizontal ? s.width - s.Style().borderLeftWidth - s.Style().borderRightWidth - s.Style().paddingLeft -
+                                s.Style().paddingRight - s.verticalScrollbarWidth
+                          : s.height - s.Style().borderTopWidth - s.Style().borderBottomWidth - s.Style().paddingTop -
+                                s.Style().paddingBottom - s.horizontalScrollbarHeight;
     }
     std::uint64_t FixedMark() const { return horizontal ? NodeState::WidthFixed : NodeState::HeightFixed; }
 };
@@ -57,14 +64,31 @@ bool IsReverse(std::int32_t direction)
 
 std::array<float, 6> ScrollState(const NodeRenderState& s)
 {
-    return {s.scrollLeft, s.scrollTop, s.scrollLeftMin, s.scrollLeftMax, s.scrollTopMin, s.scrollTopMax};
+    const dom::NodeRareState& r = s.Rare();
+    return {r.scrollLeft, r.scrollTop, r.scrollLeftMin, r.scrollLeftMax, r.scrollTopMin, r.scrollTopMax};
 }
 
-// Raised to the minimum first, then lowered to the maximum.
+// Raised to the minimum first, then lowered to the maximum; a node without rare part is at 0 in [0, 0].
 void ClampScroll(NodeRenderState& s)
 {
-    s.scrollLeft = std::min(std::max(s.scrollLeft, s.scrollLeftMin), s.scrollLeftMax);
-    s.scrollTop = std::min(std::max(s.scrollTop, s.scrollTopMin), s.scrollTopMax);
+    if (dom::NodeRareState* r = s.rare.get()) {
+        r->scrollLeft = std::min(std::max(r->scrollLeft, r->scrollLeftMin), r->scrollLeftMax);
+        r->scrollTop = std::min(std::max(r->scrollTop, r->scrollTopMin), r->scrollTopMax);
+    }
+}
+
+// A box whose content fits and that never scrolled keeps no rare part for its range.
+void SetScrollRange(NodeRenderState& s, float leftMin, float leftMax, float topMin, float topMax)
+{
+    if (!s.rare && leftMin == 0 && leftMax == 0 && topMin == 0 && topMax == 0) {
+        return;
+    }
+    dom::NodeRareState& r = s.MutableRare();
+    r.scrollLeftMin = leftMin;
+    r.scrollLeftMax = leftMax;
+    r.scrollTopMin = topMin;
+    r.scrollTopMax = topMax;
+    ClampScroll(s);
 }
 
 // A scrollbar or hidden overflow keeps the children inside the element.
@@ -92,7 +116,7 @@ Rect ChildClip(const NodeRenderState& s, bool clips, const Rect& received)
 // Where the absolutely positioned descendants of the element are placed from.
 Offset ContainingOrigin(const NodeRenderState& s, const Renderer::LayoutContext& layout)
 {
-    if (s.position == static_cast<std::int32_t>(cssom::Position::Relative)) {
+    if (s.Style().position == static_cast<std::int32_t>(cssom::Position::Relative)) {
         return Offset(s.absoluteX, s.absoluteY);
     }
     return Offset(layout.originX, layout.originY);
@@ -126,7 +150,7 @@ Rect PaintRect(const NodeRenderState& s, const Rect& clip)
 
 void PlaceShadow(NodeRenderState& s)
 {
-    dom::NodeBoxShadow& shadow = *s.boxShadow;
+    dom::NodeBoxShadow& shadow = *s.Rare().boxShadow;
     const float spread = shadow.spread.value;
     Rect rect(-spread, -spread, s.width + spread, s.height + spread);
     rect.Offset(shadow.offsetX.value, shadow.offsetY.value);
@@ -219,8 +243,8 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     bool horizontalDecided = false;
     bool verticalDecided = false;
     for (;;) {
-        if (s.display == static_cast<std::int32_t>(cssom::Display::Flex)) {
-            if (s.flexWrap != static_cast<std::int32_t>(cssom::FlexWrap::NoWrap)) {
+        if (s.Style().display == static_cast<std::int32_t>(cssom::Display::Flex)) {
+            if (s.Style().flexWrap != static_cast<std::int32_t>(cssom::FlexWrap::NoWrap)) {
                 LayoutFlexLines(element);
             } else {
                 LayoutFlexLine(element);
@@ -228,14 +252,9 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         }
         const Rect start = PaddingBox(s);
         const Rect bounds = ContentBounds(element, start);
-        s.scrollLeftMin = std::min(0.0f, bounds.left - s.borderLeftWidth);
-        s.scrollLeftMax = std::max(0.0f, bounds.right - start.right);
-        s.scrollTopMin = std::min(0.0f, bounds.top - s.borderTopWidth);
-        s.scrollTopMax = std::max(0.0f, bounds.bottom - start.bottom);
-        s.scrollbarThumbRadius = pass_.scrollbar.thumbRadius;
-        s.scrollbarTrackColor = pass_.scrollbar.trackColor;
-        s.scrollbarThumbColor = pass_.scrollbar.thumbColor;
-        ClampScroll(s);
+        SetScrollRange(
+            s, std::min(0.0f, bounds.left - s.Style().borderLeftWidth), std::max(0.0f, bounds.right - start.right),
+            std::min(0.0f, bounds.top - s.Style().borderTopWidth), std::max(0.0f, bounds.bottom - start.bottom));
 
         // A scrollbar that "auto" adds narrows the box: its children are laid out once more.
         bool narrowed = false;
@@ -259,6 +278,12 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         if (!narrowed) {
             break;
         }
+    }
+    if (s.Has(kScrollbars)) {
+        dom::NodeRareState& r = s.MutableRare();
+        r.scrollbarThumbRadius = pass_.scrollbar.thumbRadius;
+        r.scrollbarTrackColor = pass_.scrollbar.trackColor;
+        r.scrollbarThumbColor = pass_.scrollbar.thumbColor;
     }
     const bool scrollChanged = ScrollState(s) != scrollBefore;
 
@@ -289,7 +314,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     }
 
     s.localBox = Rect(0, 0, s.width, s.height);
-    if (s.Has(NodeState::HasBoxShadow) && s.boxShadow) {
+    if (s.Has(NodeState::HasBoxShadow) && s.Rare().boxShadow) {
         PlaceShadow(s);
     }
     s.Clear(NodeState::OverflowsBox | NodeState::ClipsContent);
@@ -297,8 +322,8 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
                         Between(overflow.right, padding.left, padding.right) &&
                         Between(overflow.top, padding.top, padding.bottom) &&
                         Between(overflow.bottom, padding.top, padding.bottom);
-    const bool square = s.borderTopLeftRadius == 0 && s.borderTopRightRadius == 0 &&
-                        s.borderBottomRightRadius == 0 && s.borderBottomLeftRadius == 0;
+    const bool square = s.Style().borderTopLeftRadius == 0 && s.Style().borderTopRightRadius == 0 &&
+                        s.Style().borderBottomRightRadius == 0 && s.Style().borderBottomLeftRadius == 0;
     if (clips) {
         if (!inside || !square) {
             s.Set(NodeState::ClipsContent);
@@ -360,7 +385,7 @@ std::vector<FlexLayout::Item> FlexLayout::StartSizes(const dom::Element& contain
     const NodeRenderState& c = container.GetRenderState();
     const float innerWidth = Axis{true}.Inner(c);
     const float innerHeight = Axis{false}.Inner(c);
-    const bool row = IsRowDirection(c.flexDirection);
+    const bool row = IsRowDirection(c.Style().flexDirection);
     std::vector<Item> items;
     for (ObjectLocalPtr<dom::Node> child = container.GetFirstChild(); child; child = child->GetNextSibling()) {
         NodeRenderState& s = child->GetRenderState();
@@ -393,7 +418,7 @@ std::vector<FlexLayout::Item> FlexLayout::StartSizes(const dom::Element& contain
 void FlexLayout::LayoutFlexLine(dom::Element& container)
 {
     const NodeRenderState& c = container.GetRenderState();
-    const Axis main{IsRowDirection(c.flexDirection)};
+    const Axis main{IsRowDirection(c.Style().flexDirection)};
     const Axis cross{!main.horizontal};
     const std::vector<NodeRenderState*> flow = InFlow(StartSizes(container));
     if (flow.empty()) {
@@ -404,10 +429,10 @@ void FlexLayout::LayoutFlexLine(dom::Element& container)
     float shrinkSum = 0;
     for (NodeRenderState* s : flow) {
         used += main.MarginStart(*s) + main.Size(*s) + main.MarginEnd(*s);
-        growSum += s->flexGrow;
-        shrinkSum += s->flexShrink;
+        growSum += s->Style().flexGrow;
+        shrinkSum += s->Style().flexShrink;
     }
-    if (!IsReverse(c.flexDirection)) {
+    if (!IsReverse(c.Style().flexDirection)) {
         DistributeMain(c, flow, main.Inner(c) - used, growSum, shrinkSum, static_cast<int>(flow.size()));
     }
     AlignCross(c, flow, cross.ContentStart(c), cross.Inner(c));
@@ -416,7 +441,7 @@ void FlexLayout::LayoutFlexLine(dom::Element& container)
 void FlexLayout::LayoutFlexLines(dom::Element& container)
 {
     const NodeRenderState& c = container.GetRenderState();
-    const Axis main{IsRowDirection(c.flexDirection)};
+    const Axis main{IsRowDirection(c.Style().flexDirection)};
     const Axis cross{!main.horizontal};
     const float room = main.Inner(c);
     struct Line {
@@ -440,13 +465,13 @@ void FlexLayout::LayoutFlexLines(dom::Element& container)
         line.members.push_back(item);
         line.length += outerMain;
         line.thickness = std::max(line.thickness, outerCross);
-        line.growSum += s.flexGrow;
-        line.shrinkSum += s.flexShrink;
+        line.growSum += s.Style().flexGrow;
+        line.shrinkSum += s.Style().flexShrink;
         reached = std::max(reached, line.start + line.thickness);
     }
     for (const Line& line : lines) {
         const std::vector<NodeRenderState*> flow = InFlow(line.members);
-        if (!IsReverse(c.flexDirection)) {
+        if (!IsReverse(c.Style().flexDirection)) {
             DistributeMain(c, flow, room - line.length, line.growSum, line.shrinkSum,
                            static_cast<int>(line.members.size()));
         }
@@ -457,7 +482,7 @@ void FlexLayout::LayoutFlexLines(dom::Element& container)
 void FlexLayout::DistributeMain(const NodeRenderState& container, const std::vector<NodeRenderState*>& flow,
                                 float freeSpace, float growSum, float shrinkSum, int count) const
 {
-    const Axis main{IsRowDirection(container.flexDirection)};
+    const Axis main{IsRowDirection(container.Style().flexDirection)};
     const bool grows = freeSpace > 0 && growSum > 0;
     if (grows || freeSpace <= 0) {
         const float total = std::max(1.0f, grows ? growSum : shrinkSum);
@@ -467,10 +492,10 @@ void FlexLayout::DistributeMain(const NodeRenderState& container, const std::vec
             float& size = main.Size(*s);
             const float before = size;
             if (grows) {
-                size += std::round(freeSpace * s->flexGrow / total);
+                size += std::round(freeSpace * s->Style().flexGrow / total);
             } else {
                 // Shrinking stops at an empty box.
-                size = std::max(0.0f, size + std::round(freeSpace * s->flexShrink / total));
+                size = std::max(0.0f, size + std::round(freeSpace * s->Style().flexShrink / total));
             }
             change += size - before;
             main.Position(*s) = cursor + main.MarginStart(*s);
@@ -487,8 +512,8 @@ void FlexLayout::Justify(const NodeRenderState& container, const std::vector<Nod
                          float freeSpace, int count) const
 {
     using cssom::JustifyContent;
-    const Axis main{IsRowDirection(container.flexDirection)};
-    const auto justify = static_cast<JustifyContent>(container.justifyContent);
+    const Axis main{IsRowDirection(container.Style().flexDirection)};
+    const auto justify = static_cast<JustifyContent>(container.Style().justifyContent);
     float start = main.ContentStart(container);
     float gap = 0;
     if (justify == JustifyContent::FlexStart) {
@@ -516,8 +541,8 @@ void FlexLayout::AlignCross(const NodeRenderState& container, const std::vector<
                             float crossStart, float crossSize) const
 {
     using cssom::AlignItems;
-    const Axis cross{!IsRowDirection(container.flexDirection)};
-    const auto align = static_cast<AlignItems>(container.alignItems);
+    const Axis cross{!IsRowDirection(container.Style().flexDirection)};
+    const auto align = static_cast<AlignItems>(container.Style().alignItems);
     for (NodeRenderState* s : flow) {
         float& size = cross.Size(*s);
         const float before = cross.MarginStart(*s);
@@ -552,18 +577,18 @@ Rect FlexLayout::ContentBounds(const dom::Node& element, const Rect& start)
         if (!c.Has(NodeState::InFlow)) {
             continue;
         }
-        bounds.left = std::min(bounds.left, c.x - c.marginLeft - s.paddingLeft);
-        bounds.top = std::min(bounds.top, c.y - c.marginTop - s.paddingTop);
-        bounds.right = std::max(bounds.right, c.x + c.width + c.marginRight + s.paddingRight);
-        bounds.bottom = std::max(bounds.bottom, c.y + c.height + c.marginBottom + s.paddingBottom);
+        bounds.left = std::min(bounds.left, c.x - c.Style().marginLeft - s.Style().paddingLeft);
+        bounds.top = std::min(bounds.top, c.y - c.Style().marginTop - s.Style().paddingTop);
+        bounds.right = std::max(bounds.right, c.x + c.width + c.Style().marginRight + s.Style().paddingRight);
+        bounds.bottom = std::max(bounds.bottom, c.y + c.height + c.Style().marginBottom + s.Style().paddingBottom);
     }
     return bounds;
 }
 
 void FlexLayout::PlaceText(NodeRenderState& text, const NodeRenderState& parent, const Rect& clip, bool always)
 {
-    const float x = parent.absoluteX - parent.scrollLeft + text.x;
-    const float y = parent.absoluteY - parent.scrollTop + text.y;
+    const float x = parent.absoluteX - parent.Rare().scrollLeft + text.x;
+    const float y = parent.absoluteY - parent.Rare().scrollTop + text.y;
     const bool moved = x != text.absoluteX || y != text.absoluteY;
     text.absoluteX = x;
     text.absoluteY = y;
@@ -585,8 +610,8 @@ void FlexLayout::PlaceElement(dom::Element& child, const NodeRenderState& parent
     NodeRenderState& c = child.GetRenderState();
     ClampScroll(c);
     if (!IsOutOfFlow(c)) {
-        c.absoluteX = parent.absoluteX - parent.scrollLeft + c.x;
-        c.absoluteY = parent.absoluteY - parent.scrollTop + c.y;
+        c.absoluteX = parent.absoluteX - parent.Rare().scrollLeft + c.x;
+        c.absoluteY = parent.absoluteY - parent.Rare().scrollTop + c.y;
         return;
     }
     if (const std::optional<float> left = LengthNumber(child.GetStyle(CssPropertyName::Left))) {

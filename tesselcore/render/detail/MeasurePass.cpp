@@ -135,21 +135,21 @@ bool MeasurePass::UpdateStacking(const ObjectLocalPtr<dom::Node>& node, const Re
     } else {
         state.Set(NodeState::InFlow);
         const ObjectLocalPtr<dom::NodeStackingContext> current = state.stackingContext.Lock();
-        if (!isElement || state.position == static_cast<std::int32_t>(cssom::Position::Static)) {
+        if (!isElement || state.Style().position == static_cast<std::int32_t>(cssom::Position::Static)) {
             if (current) {
                 current->Detach();
                 state.stackingContext.Reset();
                 MarkChanged(child.stackingContext);
             }
         } else if (pass_.restyleEverything || IsChanged(child.stackingContext) || child.forceMeasure ||
-                   state.Has(NodeState::LayoutDirty) || !current || current->GetZ() != state.zIndex) {
+                   state.Has(NodeState::LayoutDirty) || !current || current->GetZ() != state.Style().zIndex) {
             // A changed z-index takes the element to its new place in the painting order.
             if (current) {
                 current->Detach();
                 state.stackingContext.Reset();
             }
             if (child.stackingContext) {
-                child.stackingContext->Create(state.zIndex, node)->SetChanged(1);
+                child.stackingContext->Create(state.Style().zIndex, node)->SetChanged(1);
                 MarkChanged(child.stackingContext);
             }
         }
@@ -175,19 +175,16 @@ void MeasurePass::CreateRootContext(const ObjectLocalPtr<dom::Node>& body)
 void MeasurePass::MeasureText(dom::Text& text, const Renderer::ChildContext& child)
 {
     NodeRenderState& state = text.GetRenderState();
-    bool ellipsis = state.textOverflow == static_cast<std::int32_t>(cssom::TextOverflow::Ellipsis);
+    bool ellipsis = state.Style().textOverflow == static_cast<std::int32_t>(cssom::TextOverflow::Ellipsis);
     tessel::Size size;
     if (context_) {
-        size = text.Layout(context_, state.fontFamily, state.fontSize, child.availableWidth,
-                           state.whiteSpace == static_cast<std::int32_t>(cssom::WhiteSpace::NoWrap), ellipsis);
+        size = text.Layout(context_, state.Style().fontFamily, state.Style().fontSize, child.availableWidth,
+                           state.Style().whiteSpace == static_cast<std::int32_t>(cssom::WhiteSpace::NoWrap), ellipsis);
     } else {
         ellipsis = false;
     }
     state.measuredWidth = std::ceil(size.width);
     state.measuredHeight = std::ceil(size.height);
-    state.marginTop = state.marginRight = state.marginBottom = state.marginLeft = 0;
-    state.paddingTop = state.paddingRight = state.paddingBottom = state.paddingLeft = 0;
-    state.borderTopWidth = state.borderRightWidth = state.borderBottomWidth = state.borderLeftWidth = 0;
     if (ellipsis) {
         state.Set(NodeState::TextEllipsis);
     } else {
@@ -220,7 +217,11 @@ void MeasurePass::FixSizes(dom::Element& element, const Renderer::ChildContext& 
     NodeRenderState& state = element.GetRenderState();
     state.Clear(NodeState::WidthFixed | NodeState::HeightFixed);
     if (child.parentKind == 0) {
-        state.marginTop = state.marginRight = state.marginBottom = state.marginLeft = 0;
+        const dom::ComputedStyle& style = state.Style();
+        if (style.marginTop != 0 || style.marginRight != 0 || style.marginBottom != 0 || style.marginLeft != 0) {
+            dom::ComputedStyle& own = state.MutableStyle();
+            own.marginTop = own.marginRight = own.marginBottom = own.marginLeft = 0;
+        }
         state.measuredWidth = pass_.viewportWidth;
         state.measuredHeight = pass_.viewportHeight;
         state.Set(NodeState::WidthFixed | NodeState::HeightFixed);
@@ -250,14 +251,16 @@ Renderer::ChildContext MeasurePass::ChildContextOf(const dom::Node& node, const 
     Renderer::ChildContext inner;
     inner.parentKind = 1;
     if (state.Has(NodeState::WidthFixed)) {
-        inner.availableWidth = std::max(0.0f, state.measuredWidth - state.borderLeftWidth - state.paddingLeft -
-                                                  state.paddingRight - state.borderRightWidth);
+        inner.availableWidth =
+            std::max(0.0f, state.measuredWidth - state.Style().borderLeftWidth - state.Style().paddingLeft -
+                               state.Style().paddingRight - state.Style().borderRightWidth);
     }
     if (state.Has(NodeState::HeightFixed)) {
-        inner.availableHeight = std::max(0.0f, state.measuredHeight - state.borderTopWidth - state.paddingTop -
-                                                   state.paddingBottom - state.borderBottomWidth);
+        inner.availableHeight =
+            std::max(0.0f, state.measuredHeight - state.Style().borderTopWidth - state.Style().paddingTop -
+                               state.Style().paddingBottom - state.Style().borderBottomWidth);
     }
-    inner.flexDirection = state.flexDirection;
+    inner.flexDirection = state.Style().flexDirection;
     const ObjectLocalPtr<dom::NodeStackingContext> stacking = state.stackingContext.Lock();
     inner.stackingContext = stacking ? stacking : child.stackingContext;
     inner.styleScope = state.styleContext ? state.styleContext : child.styleScope;
@@ -306,9 +309,9 @@ void MeasurePass::SizeFromContent(dom::Node& node, const Renderer::ChildContext&
     if (widthFixed && heightFixed) {
         return;
     }
-    const bool row = IsRowDirection(state.flexDirection);
-    const bool wraps =
-        state.flexWrap != static_cast<std::int32_t>(cssom::FlexWrap::NoWrap) && (row ? widthFixed : heightFixed);
+    const bool row = IsRowDirection(state.Style().flexDirection);
+    const bool wraps = state.Style().flexWrap != static_cast<std::int32_t>(cssom::FlexWrap::NoWrap) &&
+                       (row ? widthFixed : heightFixed);
     const float room = row ? inner.availableWidth : inner.availableHeight;
     float lineLength = 0;
     float lineThickness = 0;
@@ -321,8 +324,8 @@ void MeasurePass::SizeFromContent(dom::Node& node, const Renderer::ChildContext&
         if (!child.Has(NodeState::InFlow)) {
             continue;
         }
-        const float outerWidth = child.measuredWidth + child.marginLeft + child.marginRight;
-        const float outerHeight = child.measuredHeight + child.marginTop + child.marginBottom;
+        const float outerWidth = child.measuredWidth + child.Style().marginLeft + child.Style().marginRight;
+        const float outerHeight = child.measuredHeight + child.Style().marginTop + child.Style().marginBottom;
         const float main = row ? outerWidth : outerHeight;
         const float cross = row ? outerHeight : outerWidth;
         if (wraps && !lineEmpty && lineLength + main > room) {
@@ -339,12 +342,12 @@ void MeasurePass::SizeFromContent(dom::Node& node, const Renderer::ChildContext&
     const float contentWidth = row ? contentMain : contentCross;
     const float contentHeight = row ? contentCross : contentMain;
     if (!widthFixed) {
-        state.measuredWidth = contentWidth + state.borderLeftWidth + state.borderRightWidth + state.paddingLeft +
-                              state.paddingRight + state.verticalScrollbarWidth;
+        state.measuredWidth = contentWidth + state.Style().borderLeftWidth + state.Style().borderRightWidth +
+                              state.Style().paddingLeft + state.Style().paddingRight + state.verticalScrollbarWidth;
     }
     if (!heightFixed) {
-        state.measuredHeight = contentHeight + state.borderTopWidth + state.borderBottomWidth + state.paddingTop +
-                               state.paddingBottom + state.horizontalScrollbarHeight;
+        state.measuredHeight = contentHeight + state.Style().borderTopWidth + state.Style().borderBottomWidth +
+                               state.Style().paddingTop + state.Style().paddingBottom + state.horizontalScrollbarHeight;
     }
 }
 

@@ -102,7 +102,7 @@ void PaintPass::PaintNode(const ObjectLocalPtr<dom::Node>& node)
     }
     const dom::NodeRenderState& state = node->GetRenderState();
     if ((node->GetNodeType() == dom::NodeType::Element &&
-         state.visibility == static_cast<std::int32_t>(cssom::Visibility::Hidden)) ||
+         state.Style().visibility == static_cast<std::int32_t>(cssom::Visibility::Hidden)) ||
         state.paintedRect.IsEmpty() || (region_ && !region_->IsIntersect(state.paintedRect))) {
         return;
     }
@@ -138,10 +138,10 @@ void PaintPass::ClipToNode(const dom::NodeRenderState& s)
     const auto inner = [](float radius, float horizontal, float vertical) {
         return std::max(0.0f, radius - std::max(horizontal, vertical));
     };
-    const float tl = inner(s.borderTopLeftRadius, s.borderLeftWidth, s.borderTopWidth);
-    const float tr = inner(s.borderTopRightRadius, s.borderRightWidth, s.borderTopWidth);
-    const float br = inner(s.borderBottomRightRadius, s.borderRightWidth, s.borderBottomWidth);
-    const float bl = inner(s.borderBottomLeftRadius, s.borderLeftWidth, s.borderBottomWidth);
+    const float tl = inner(s.Style().borderTopLeftRadius, s.Style().borderLeftWidth, s.Style().borderTopWidth);
+    const float tr = inner(s.Style().borderTopRightRadius, s.Style().borderRightWidth, s.Style().borderTopWidth);
+    const float br = inner(s.Style().borderBottomRightRadius, s.Style().borderRightWidth, s.Style().borderBottomWidth);
+    const float bl = inner(s.Style().borderBottomLeftRadius, s.Style().borderLeftWidth, s.Style().borderBottomWidth);
     if (tl > 0 && tl == tr && tl == br && tl == bl) {
         drawing.RoundRect(box.left, box.top, box.GetWidth(), box.GetHeight(), tl);
     } else if (std::max({tl, tr, br, bl}) <= 0) {
@@ -167,14 +167,14 @@ void PaintPass::PaintTooltip(dom::Text& tooltip)
     }
     const float x = s.absoluteX;
     const float y = s.absoluteY;
-    s.absoluteX += s.paintOffset.x;
-    s.absoluteY += s.paintOffset.y;
+    s.absoluteX += s.Rare().paintOffset.x;
+    s.absoluteY += s.Rare().paintOffset.y;
     RenderingContext& drawing = *context_;
     drawing.SetLineWidth(1);
-    drawing.SetFillStyle(s.backgroundColor);
-    drawing.SetStrokeStyle(s.borderTopColor);
+    drawing.SetFillStyle(s.Style().backgroundColor);
+    drawing.SetStrokeStyle(s.Style().borderTopColor);
     const Rect& box = s.paintedRect;
-    const float border = s.borderTopWidth;
+    const float border = s.Style().borderTopWidth;
     drawing.FillRect(box.left, box.top, box.GetWidth(), box.GetHeight());
     drawing.StrokeRect(box.left + border / 2, box.top + border / 2, box.GetWidth() - border,
                        box.GetHeight() - border);

@@ -8,6 +8,7 @@
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/render/NodeBackgroundImage.h"
 #include "tesselcore/render/NodeBoxShadow.h"
+#include "tesselcore/render/detail/ComputedStyleCache.h"
 #include "tesselcore/render/detail/RendererLog.h"
 #include "tesselcore/render/detail/RuleIndexer.h"
 #include "tesselcore/runtime/Exception.h"
@@ -109,24 +110,37 @@ void StyleComputer::ComputeElement(dom::Element& element)
     element.SetComputedStyle(entry.declaration);
     entry.usesHover ? state_->Set(NodeState::StyleUsesHover) : state_->Clear(NodeState::StyleUsesHover);
     entry.usesActive ? state_->Set(NodeState::StyleUsesActive) : state_->Clear(NodeState::StyleUsesActive);
-    ConvertValues(element);
+    if (element.HasInlineStyle()) {
+        state_->style = std::make_shared<dom::ComputedStyle>(ConvertValues(element));
+    } else {
+        const bool input = element.GetNodeName() == L"input";
+        state_->style = renderer_.GetComputedStyleCache().Share(
+            input ? ComputedStyleCache::Kind::Input : ComputedStyleCache::Kind::Element, entry.declaration,
+            parent_->style, [this, &element] { return ConvertValues(element); });
+    }
+    state_->Style().hasBackgroundColor ? state_->Set(NodeState::HasBackground)
+                                       : state_->Clear(NodeState::HasBackground);
     ComputeBackgroundImage(element);
     ComputeBoxShadow(element);
-    ComputeCursor(element);
 }
 
 void StyleComputer::ComputeText()
 {
-    state_->textColor = parent_->textColor;
-    state_->fontFamily = parent_->fontFamily;
-    state_->fontSize = parent_->fontSize;
-    state_->lineHeight = parent_->lineHeight;
-    state_->fontStyle = parent_->fontStyle;
-    state_->fontWeight = parent_->fontWeight;
-    state_->textAlign = parent_->textAlign;
-    state_->whiteSpace = parent_->whiteSpace;
-    state_->textOverflow = parent_->textOverflow;
-    state_->flexGrow = 0;
+    const dom::ComputedStyle& parent = parent_->Style();
+    state_->style =
+        renderer_.GetComputedStyleCache().Share(ComputedStyleCache::Kind::Text, nullptr, parent_->style, [&parent] {
+            dom::ComputedStyle text;
+            text.textColor = parent.textColor;
+            text.fontFamily = parent.fontFamily;
+            text.fontSize = parent.fontSize;
+            text.lineHeight = parent.lineHeight;
+            text.fontStyle = parent.fontStyle;
+            text.fontWeight = parent.fontWeight;
+            text.textAlign = parent.textAlign;
+            text.whiteSpace = parent.whiteSpace;
+            text.textOverflow = parent.textOverflow;
+            return text;
+        });
 }
 
 void StyleComputer::UpdateShadowScope(dom::Element& element)
@@ -205,11 +219,11 @@ dom::NodeStyleContext::MatchEntry StyleComputer::Match(const dom::Element& eleme
     return entry;
 }
 
-void StyleComputer::ConvertValues(const dom::Element& element)
+dom::ComputedStyle StyleComputer::ConvertValues(const dom::Element& element) const
 {
     const auto value = [&element](CssPropertyName name) { return element.GetStyle(name); };
-    NodeRenderState& s = *state_;
-    const NodeRenderState& parent = *parent_;
+    dom::ComputedStyle s;
+    const dom::ComputedStyle& parent = parent_->Style();
 
     s.display = KeywordOr(value(CssPropertyName::Display), static_cast<std::int32_t>(cssom::Display::Flex));
     s.visibility = KeywordOr(value(CssPropertyName::Visibility), 0);
@@ -243,7 +257,7 @@ void StyleComputer::ConvertValues(const dom::Element& element)
 
     const Variant background = value(CssPropertyName::BackgroundColor);
     s.backgroundColor = background.GetColor();
-    background.IsColor() ? s.Set(NodeState::HasBackground) : s.Clear(NodeState::HasBackground);
+    s.hasBackgroundColor = background.IsColor();
 
     const Variant color = value(CssPropertyName::Color);
     s.textColor = color.IsColor() ? color.GetColor() : parent.textColor;
@@ -267,21 +281,26 @@ void StyleComputer::ConvertValues(const dom::Element& element)
     s.flexShrink = NumberOr(value(CssPropertyName::FlexShrink), 1);
     s.whiteSpace = KeywordOr(value(CssPropertyName::WhiteSpace), 0);
     s.textOverflow = KeywordOr(value(CssPropertyName::TextOverflow), 0);
+    s.cursor = Cursor(element);
+    return s;
 }
 
 void StyleComputer::ComputeBackgroundImage(const dom::Element& element)
 {
-    state_->backgroundImage.Reset();
+    ObjectLocalPtr<dom::NodeBackgroundImage> made;
     const Variant image = element.GetStyle(CssPropertyName::BackgroundImage);
     const std::wstring text = image.IsString() ? image.GetString() : std::wstring();
     if (!text.empty()) {
         try {
-            state_->backgroundImage = MakeBackgroundImage(element, text);
+            made = MakeBackgroundImage(element, text);
         } catch (const Exception& failure) {
             TESSEL_RENDERER_ERROR(kComputeNodeStyleFunction) << failure.GetMessageAsString();
         }
     }
-    state_->backgroundImage ? state_->Set(NodeState::HasBackgroundImage) : state_->Clear(NodeState::HasBackgroundImage);
+    made ? state_->Set(NodeState::HasBackgroundImage) : state_->Clear(NodeState::HasBackgroundImage);
+    if (made || state_->rare) {
+        state_->MutableRare().backgroundImage = std::move(made);
+    }
 }
 
 ObjectLocalPtr<dom::NodeBackgroundImage> StyleComputer::MakeBackgroundImage(const dom::Element& element,
@@ -329,10 +348,12 @@ ObjectLocalPtr<dom::NodeBackgroundImage> StyleComputer::MakeBackgroundImage(cons
 
 void StyleComputer::ComputeBoxShadow(const dom::Element& element)
 {
-    state_->boxShadow.Reset();
     state_->Clear(NodeState::HasBoxShadow);
     const Variant offsetX = element.GetStyle(CssPropertyName::BoxShadowOffsetX);
     if (!offsetX.IsCssLength()) {
+        if (state_->rare) {
+            state_->rare->boxShadow.Reset();
+        }
         return;
     }
     ObjectLocalPtr<dom::NodeBoxShadow> shadow(new dom::NodeBoxShadow);
@@ -341,25 +362,26 @@ void StyleComputer::ComputeBoxShadow(const dom::Element& element)
     shadow->blur = element.GetStyle(CssPropertyName::BoxShadowBlur).GetCssLength();
     shadow->spread = element.GetStyle(CssPropertyName::BoxShadowSpread).GetCssLength();
     shadow->color = element.GetStyle(CssPropertyName::BoxShadowColor).GetColor();
-    state_->boxShadow = std::move(shadow);
+    state_->MutableRare().boxShadow = std::move(shadow);
     state_->Set(NodeState::HasBoxShadow);
 }
 
-void StyleComputer::ComputeCursor(const dom::Element& element)
+std::int32_t StyleComputer::Cursor(const dom::Element& element) const
 {
     const auto text = static_cast<std::int32_t>(cssom::Cursor::Text);
     const bool input = element.GetNodeName() == L"input";
-    const std::int32_t inherited = hasParent_ ? parent_->cursor : 0;
+    const std::int32_t inherited = hasParent_ ? parent_->Style().cursor : 0;
     const Variant cursor = element.GetStyle(CssPropertyName::Cursor);
     if (cursor.IsNull()) {
-        state_->cursor = input ? text : inherited;
-    } else if (cursor.IsAuto()) {
-        state_->cursor = input ? text : 0;
-    } else if (cursor.IsInherit()) {
-        state_->cursor = inherited;
-    } else {
-        state_->cursor = KeywordOr(cursor, 0);
+        return input ? text : inherited;
     }
+    if (cursor.IsAuto()) {
+        return input ? text : 0;
+    }
+    if (cursor.IsInherit()) {
+        return inherited;
+    }
+    return KeywordOr(cursor, 0);
 }
 
 }  // namespace norvane::tessel::detail

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "tesselcore/render/ComputedStyle.h"
 #include "tesselcore/render/NodeStyleContext.h"
 #include "tesselcore/render/Renderer.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 
+#include <cstdint>
 #include <string>
 
 namespace norvane::tessel::dom {
@@ -32,12 +34,13 @@ private:
     void UpdateShadowScope(dom::Element& element);
     // The merged declaration of the element's signature in the received scope.
     dom::NodeStyleContext::MatchEntry Match(const dom::Element& element) const;
-    void ConvertValues(const dom::Element& element);
+    // The typed values of what the element sees over its parent's style.
+    dom::ComputedStyle ConvertValues(const dom::Element& element) const;
     void ComputeBackgroundImage(const dom::Element& element);
     ObjectLocalPtr<dom::NodeBackgroundImage> MakeBackgroundImage(const dom::Element& element,
                                                                  const std::wstring& value) const;
     void ComputeBoxShadow(const dom::Element& element);
-    void ComputeCursor(const dom::Element& element);
+    std::int32_t Cursor(const dom::Element& element) const;
 
     Renderer& renderer_;
     const ObjectLocalPtr<RenderingContext>& context_;

@@ -47,11 +47,12 @@ void TooltipLayout::Layout(dom::Text& tooltip)
         bool ellipsis = false;
         tessel::Size size;
         if (context_) {
-            size = tooltip.Layout(context_, s.fontFamily, s.fontSize, viewportWidth * 0.5f, false, ellipsis);
+            size = tooltip.Layout(context_, s.Style().fontFamily, s.Style().fontSize, viewportWidth * 0.5f, false,
+                                  ellipsis);
         }
         s.localBox = Rect(0, 0, std::ceil(size.width), std::ceil(size.height));
     }
-    const float edge = s.borderTopWidth + s.paddingTop;
+    const float edge = s.Style().borderTopWidth + s.Style().paddingTop;
     const Rect box(s.absoluteX - edge, s.absoluteY - edge, s.absoluteX + s.localBox.GetWidth() + edge,
                    s.absoluteY + s.localBox.GetHeight() + edge);
     const float dx =
@@ -63,7 +64,7 @@ void TooltipLayout::Layout(dom::Text& tooltip)
     }
     s.paintedRect = box;
     s.paintedRect.Offset(dx, dy);
-    s.paintOffset = Offset(dx, dy);
+    s.MutableRare().paintOffset = Offset(dx, dy);
     // A frame that repaints the whole window has an empty region, which the box would narrow.
     const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument();
     if (!document || !document->GetRenderState().Has(NodeState::RedrawAll | NodeState::StyleSheetDirty)) {
@@ -96,15 +97,16 @@ void TooltipLayout::ApplyStyle(dom::NodeRenderState& s) const
         read(L"--tooltip-border-size", [&](const std::wstring& value) { borderWidth = cssom::Length(value).value; });
         read(L"--tooltip-padding", [&](const std::wstring& value) { padding = cssom::Length(value).value; });
     }
-    s.fontFamily = family;
-    s.fontSize = fontSize;
-    s.lineHeight = 0;
-    s.fontWeight = 0;
-    s.backgroundColor = background;
-    s.borderTopColor = s.borderRightColor = s.borderBottomColor = s.borderLeftColor = border;
-    s.textColor = text;
-    s.borderTopWidth = s.borderRightWidth = s.borderBottomWidth = s.borderLeftWidth = borderWidth;
-    s.paddingTop = s.paddingRight = s.paddingBottom = s.paddingLeft = padding;
+    dom::ComputedStyle& style = s.MutableStyle();
+    style.fontFamily = family;
+    style.fontSize = fontSize;
+    style.lineHeight = 0;
+    style.fontWeight = 0;
+    style.backgroundColor = background;
+    style.borderTopColor = style.borderRightColor = style.borderBottomColor = style.borderLeftColor = border;
+    style.textColor = text;
+    style.borderTopWidth = style.borderRightWidth = style.borderBottomWidth = style.borderLeftWidth = borderWidth;
+    style.paddingTop = style.paddingRight = style.paddingBottom = style.paddingLeft = padding;
 }
 
 }  // namespace norvane::tessel::detail

@@ -18,7 +18,7 @@ protected:
     // apart by it.
     int Blue(const std::wstring& id) const
     {
-        return static_cast<int>(ById(id)->GetRenderState().textColor.b * 255 + 0.5f);
+        return static_cast<int>(ById(id)->GetRenderState().Style().textColor.b * 255 + 0.5f);
     }
 
     std::vector<std::wstring> CacheKeys() const
@@ -57,8 +57,8 @@ TEST_F(CascadeTest, InlineValuesBeatEveryRuleAndPropertiesMergeAcrossRules)
     StylePage();
 
     EXPECT_EQ(Blue(L"i"), 9);
-    EXPECT_EQ(element->GetRenderState().marginTop, 5);
-    EXPECT_EQ(element->GetRenderState().paddingLeft, 2);
+    EXPECT_EQ(element->GetRenderState().Style().marginTop, 5);
+    EXPECT_EQ(element->GetRenderState().Style().paddingLeft, 2);
 }
 
 TEST_F(CascadeTest, PseudoClassesApplyOnlyInTheirStateAndMarkTheElementPseudoElementsAndStarNever)
@@ -103,8 +103,8 @@ TEST_F(CascadeTest, ElementsOfOneSignatureShareTheMergedDeclarationEvenWithInlin
     EXPECT_THAT(CacheKeys(), ElementsAre(L"body#._00", L"canvas#.x_00", L"div#.x_00", L"div#main.a b_00",
                                          L"div#main.a b_10"));
     EXPECT_TRUE(first.Cast<dom::Element>()->GetComputedStyle() == second->GetComputedStyle());
-    EXPECT_EQ(second->GetRenderState().textColor, Color(0, 0, 9, 1.0f));
-    EXPECT_EQ(first->GetRenderState().textColor, Color(0, 0, 1, 1.0f));
+    EXPECT_EQ(second->GetRenderState().Style().textColor, Color(0, 0, 9, 1.0f));
+    EXPECT_EQ(first->GetRenderState().Style().textColor, Color(0, 0, 1, 1.0f));
 }
 
 TEST_F(CascadeTest, AClosedShadowHostOpensAScopeOfItsOwnFromItsStyleText)
@@ -123,10 +123,10 @@ TEST_F(CascadeTest, AClosedShadowHostOpensAScopeOfItsOwnFromItsStyleText)
     StylePage();
 
     // The host is styled by the scope around it; what it holds by its own.
-    EXPECT_EQ(closed->GetRenderState().textColor, Color(0, 0, 2, 1.0f));
+    EXPECT_EQ(closed->GetRenderState().Style().textColor, Color(0, 0, 2, 1.0f));
     const dom::NodeRenderState& inside = closed->GetFirstChild()->GetRenderState();
-    EXPECT_EQ(inside.textColor, Color(0, 0, 255, 1.0f));
-    EXPECT_EQ(inside.marginTop, 0);
+    EXPECT_EQ(inside.Style().textColor, Color(0, 0, 255, 1.0f));
+    EXPECT_EQ(inside.Style().marginTop, 0);
     const ObjectLocalPtr<dom::NodeStyleContext> scope = closed->GetRenderState().styleContext;
     ASSERT_TRUE(scope);
     EXPECT_EQ(scope->generation, renderer.GetStyleGeneration());
@@ -134,11 +134,11 @@ TEST_F(CascadeTest, AClosedShadowHostOpensAScopeOfItsOwnFromItsStyleText)
     EXPECT_EQ(scope->GetCssCustomVariable(L"--accent"), L"#0000ff");
     // An open shadow root shares the document's scope and keeps no style text of its own.
     EXPECT_FALSE(open->GetRenderState().styleContext);
-    EXPECT_EQ(open->GetFirstChild()->GetRenderState().marginTop, 3);
-    EXPECT_EQ(open->GetFirstChild()->GetRenderState().textColor, Color(0, 0, 1, 1.0f));
+    EXPECT_EQ(open->GetFirstChild()->GetRenderState().Style().marginTop, 3);
+    EXPECT_EQ(open->GetFirstChild()->GetRenderState().Style().textColor, Color(0, 0, 1, 1.0f));
     // Without a style text the scope is empty: the document's rules reach nothing inside.
     ASSERT_TRUE(bare->GetRenderState().styleContext);
-    EXPECT_EQ(bare->GetFirstChild()->GetRenderState().marginTop, 0);
+    EXPECT_EQ(bare->GetFirstChild()->GetRenderState().Style().marginTop, 0);
     EXPECT_THAT(log.Lines(), IsEmpty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(CascadeTest, AShadowStyleTextThatFailsToParseIsLoggedWithItsHostAndLeaves
     EXPECT_THAT(errors[0], testing::EndsWith(" Shadow root: x-panel"));
     ASSERT_TRUE(host->GetRenderState().styleContext);
     EXPECT_THAT(host->GetRenderState().styleContext->selectorMap, IsEmpty());
-    EXPECT_EQ(host->GetFirstChild()->GetRenderState().marginTop, 0);
+    EXPECT_EQ(host->GetFirstChild()->GetRenderState().Style().marginTop, 0);
 }
 
 }  // namespace

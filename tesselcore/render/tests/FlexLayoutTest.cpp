@@ -341,7 +341,7 @@ TEST_F(FlexLayoutTest, AutoOverflowAddsAScrollbarAndLaysTheChildrenOutAgainInThe
         const dom::NodeRenderState& container = Box(L"c");
         EXPECT_EQ(container.Has(NodeState::HasVerticalScrollbar), c.scrollbar);
         EXPECT_EQ(container.verticalScrollbarWidth, c.scrollbar ? 8 : 0);
-        EXPECT_EQ(container.scrollTopMax, c.scrollMax);
+        EXPECT_EQ(container.Rare().scrollTopMax, c.scrollMax);
         EXPECT_EQ(container.Has(NodeState::ClipsContent), c.scrollbar);
         EXPECT_FALSE(container.Has(NodeState::HasHorizontalScrollbar));
         EXPECT_EQ(Box(L"a").width, c.width);
@@ -370,9 +370,9 @@ TEST_F(FlexLayoutTest, ABoxShadowAndUnclippedOverflowGrowTheLocalBox)
               " #o { width: 20px; height: 10px; } #w { width: 50px; height: 30px; flex-shrink: 0; }",
               "<div id=\"s\"></div><div id=\"o\"><div id=\"w\"></div></div>");
     const dom::NodeRenderState& shadowed = Box(L"s");
-    ASSERT_TRUE(shadowed.boxShadow);
-    EXPECT_EQ(shadowed.boxShadow->shadowRect, Rect(-3, -2, 25, 16));
-    EXPECT_EQ(shadowed.boxShadow->blurRect, Rect(-12, -11, 34, 25));
+    ASSERT_TRUE(shadowed.Rare().boxShadow);
+    EXPECT_EQ(shadowed.Rare().boxShadow->shadowRect, Rect(-3, -2, 25, 16));
+    EXPECT_EQ(shadowed.Rare().boxShadow->blurRect, Rect(-12, -11, 34, 25));
     EXPECT_EQ(shadowed.localBox, Rect(-12, -11, 34, 25));
 
     const dom::NodeRenderState& outer = Box(L"o");

@@ -136,7 +136,7 @@ TEST_F(FrameTest, TheCursorIsTheComputedCursorOfTheHoveredElement)
     Open(L"/client/p.html");
     Frame(false);
     const ObjectLocalPtr<dom::Element> element = ById(L"a");
-    element->GetRenderState().cursor = 4;
+    element->GetRenderState().MutableStyle().cursor = 4;
     document->SetHoveredElement(element);
     EXPECT_THAT(Frame(false), ElementsAre("SetCursor 4"));
     document->SetHoveredElement(nullptr);
@@ -157,17 +157,17 @@ TEST_F(FrameTest, TheReflowSetsTheRootTextStyleAndPlacesTheBodyAtTheOrigin)
 {
     Open(L"/client/p.html");
     dom::NodeRenderState& html = document->GetDocumentElement()->GetRenderState();
-    html.textColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
-    html.textAlign = 0;
+    html.MutableStyle().textColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    html.MutableStyle().textAlign = 0;
     dom::NodeRenderState& body = document->GetBody()->GetRenderState();
     body.absoluteX = 7;
 
     Frame(false);
 
-    EXPECT_EQ(html.textColor, Color(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(html.fontFamily, L"微软雅黑");
-    EXPECT_EQ(html.fontSize, 12);
-    EXPECT_EQ(html.textAlign, 3);
+    EXPECT_EQ(html.Style().textColor, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(html.Style().fontFamily, L"微软雅黑");
+    EXPECT_EQ(html.Style().fontSize, 12);
+    EXPECT_EQ(html.Style().textAlign, 3);
     EXPECT_FALSE(html.Has(NodeState::StyleDirty | NodeState::ChildStyleDirty));
     // The body measures the viewport.
     EXPECT_EQ(body.width, 800);
@@ -184,7 +184,7 @@ TEST_F(FrameTest, WithoutABodyAFrameComputesNothing)
     renderer.SetDocument(document);
 
     EXPECT_THAT(Frame(false), ElementsAre("BeginDraw all", "EndDraw", "SetCursor 0"));
-    EXPECT_EQ(document->GetDocumentElement()->GetRenderState().fontFamily, L"");
+    EXPECT_EQ(document->GetDocumentElement()->GetRenderState().Style().fontFamily, L"");
 }
 
 TEST_F(FrameTest, ScrollbarMetricsComeFromTheCustomPropertiesOfEachGathering)

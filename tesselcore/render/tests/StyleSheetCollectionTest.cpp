@@ -52,7 +52,7 @@ TEST_F(StyleSheetCollectionTest, GlobalSheetsByNameThenHeadLinksInDocumentOrderW
     EXPECT_EQ(renderer.GetStyleGeneration(), 1);
     // The sheet named b comes after the one named a, so its twin rule wins.
     StylePage();
-    EXPECT_EQ(ById(L"d")->GetRenderState().textColor, Color(0, 0, 3, 1.0f));
+    EXPECT_EQ(ById(L"d")->GetRenderState().Style().textColor, Color(0, 0, 3, 1.0f));
     EXPECT_THAT(log.Lines(), IsEmpty());
 }
 
@@ -150,7 +150,7 @@ TEST_F(StyleSheetCollectionTest, CustomPropertiesReachLaterSheetsAndTheRuleIndex
 
     StylePage();
 
-    EXPECT_EQ(ById(L"d")->GetRenderState().textColor, Color(0, 255, 0, 1.0f));
+    EXPECT_EQ(ById(L"d")->GetRenderState().Style().textColor, Color(0, 255, 0, 1.0f));
     const std::map<std::wstring, std::wstring> expected = {{L"--accent", L"#00ff00"}, {L"--gap", L"6px"}};
     EXPECT_EQ(document->GetRootStyleContext()->customProperties->GetDeclared(), expected);
 }

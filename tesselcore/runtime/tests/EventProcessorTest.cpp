@@ -266,7 +266,7 @@ TEST_F(EventProcessorTest, HitTestingFindsTheFrontMostElementThroughTheStackingC
     EXPECT_EQ(hit(10, 260), "outside");
 
     // A hidden element is skipped with its subtree.
-    a->GetRenderState().visibility = 1;
+    a->GetRenderState().MutableStyle().visibility = 1;
     EXPECT_EQ(hit(10, 10), "body");
     EXPECT_EQ(hit(10, 260), "body");
 
