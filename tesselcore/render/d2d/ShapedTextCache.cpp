@@ -9,46 +9,66 @@ ShapedTextCache::ShapedTextCache(std::size_t capacity)
 {
 }
 
-std::size_t ShapedTextCache::Hash::operator()(const KeyView& key) const
-{
-    std::size_t hash = std::hash<std::wstring_view>()(key.text);
-    const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
-    const Font& font = *key.font;
-    mix(std::hash<std::wstring_view>()(font.family));
-    mix(std::hash<float>()(font.size));
-    mix(static_cast<std::size_t>(font.weight) << 16 | static_cast<std::size_t>(font.style) << 12 |
-        static_cast<std::size_t>(font.textAlignment) << 8 | static_cast<std::size_t>(font.paragraphAlignment) << 4 |
-        static_cast<std::size_t>(font.wordWrapping));
-    return hash;
-}
-
 std::shared_ptr<graphics::TextLayout> ShapedTextCache::Get(const graphics::TextFactory& factory,
                                                            const std::shared_ptr<graphics::TextFormat>& format,
                                                            const Font& font, std::wstring_view text)
 {
-    if (const auto found = index_.find(KeyView{&font, text}); found != index_.end()) {
-        entries_.splice(entries_.begin(), entries_, found->second);
-        return found->second->layout;
+    const std::uint32_t fontIndex = FontIndex(font);
+    const Key key{std::hash<std::wstring_view>()(text) ^ (fontIndex * 0x9e3779b97f4a7c15ULL), fontIndex, text};
+    if (const auto found = index_.find(key); found != index_.end()) {
+        Slot& slot = slots_[found->second];
+        slot.used = true;
+        return slot.layout;
     }
     std::shared_ptr<graphics::TextLayout> layout = factory.CreateTextLayout(text, format, 0, 0);
     if (layout == nullptr || capacity_ == 0) {
         return layout;
     }
-    if (entries_.size() >= capacity_) {
-        const Entry& oldest = entries_.back();
-        index_.erase(KeyView{&oldest.font, oldest.text});
-        entries_.pop_back();
-    }
-    entries_.push_front(Entry{font, std::wstring(text), layout});
-    const Entry& added = entries_.front();
-    index_.emplace(KeyView{&added.font, added.text}, entries_.begin());
+    const std::size_t taken = TakeSlot();
+    Slot& slot = slots_[taken];
+    slot.hash = key.hash;
+    slot.font = fontIndex;
+    slot.text.assign(text);
+    slot.layout = layout;
+    slot.used = false;
+    index_.emplace(Key{slot.hash, slot.font, slot.text}, taken);
     return layout;
+}
+
+std::size_t ShapedTextCache::TakeSlot()
+{
+    if (slots_.size() < capacity_) {
+        slots_.emplace_back();
+        return slots_.size() - 1;
+    }
+    while (slots_[sweep_].used) {
+        slots_[sweep_].used = false;
+        sweep_ = (sweep_ + 1) % slots_.size();
+    }
+    const std::size_t taken = sweep_;
+    sweep_ = (sweep_ + 1) % slots_.size();
+    const Slot& old = slots_[taken];
+    index_.erase(Key{old.hash, old.font, old.text});
+    return taken;
+}
+
+std::uint32_t ShapedTextCache::FontIndex(const Font& font)
+{
+    for (std::size_t index = 0; index < fonts_.size(); ++index) {
+        if (fonts_[index] == font) {
+            return static_cast<std::uint32_t>(index);
+        }
+    }
+    fonts_.push_back(font);
+    return static_cast<std::uint32_t>(fonts_.size() - 1);
 }
 
 void ShapedTextCache::Clear()
 {
     index_.clear();
-    entries_.clear();
+    slots_.clear();
+    fonts_.clear();
+    sweep_ = 0;
 }
 
 }  // namespace norvane::tessel

@@ -241,7 +241,7 @@ TEST_F(ContextTextTest, TextShapedBeforeNeverStandsInForAnotherTextOrFormat)
     }
 }
 
-TEST_F(ContextTextTest, TheShapedTextCacheDropsTheLeastRecentlyUsedLayout)
+TEST_F(ContextTextTest, AFullShapedTextCacheKeepsTheLayoutsInUse)
 {
     ShapedTextCache cache(2);
     const auto format = textFactory->CreateTextFormat(L"DejaVu Sans", nullptr, 400, graphics::FontStyle::normal, 12, "");
