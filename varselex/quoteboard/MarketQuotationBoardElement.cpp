@@ -149,6 +149,26 @@ void MarketQuotationBoardElement::InitTemplate()
         m_contentPane.Css(CssPropertyName::Height, LengthOf(L"70%"));
     }
     Part(L".market-quotation-panel-content-left-top").Children().Eq(2).Text(L"注");
+    FindSnapshotView();
+}
+
+void MarketQuotationBoardElement::FindSnapshotView()
+{
+    m_snapshotView = SnapshotView{
+        Left(L".market-quotation-panel-content-time-label"),
+        Left(L".avgsellvalue"),
+        Left(L".totalsellvalue"),
+        Left(L".avgbuyvalue"),
+        Left(L".totalbuyvalue"),
+        Left(L".market-quotation-panel-content-left-pankou-sell").Children(),
+        Left(L".market-quotation-panel-content-left-pankou-buy").Children(),
+        Left(L"#newest-data").Children(),
+        Left(L"#positive-stock-money-volume").Children(),
+        Left(L"#limit-price").Children(),
+        Left(L"#max-min-price").Children(),
+        Left(L"#open-close-price").Children(),
+        Left(L"#positive-stock-premium-rate").Children(),
+    };
 }
 
 void MarketQuotationBoardElement::InitEvents()

@@ -198,6 +198,27 @@ private:
 
     Query Part(const wchar_t* selector) const { return GetShadowRoot().Find(selector); }
     Query Left(const wchar_t* selector) const { return Part(L".market-quotation-panel-content-left").Find(selector); }
+    // Finds the parts of the left pane that every snapshot paints.
+    void FindSnapshotView();
+
+    // The parts of the left pane that a snapshot paints, found once: the pane keeps the elements the
+    // template made, and searching the pane for each of them cost more than painting them.
+    struct SnapshotView {
+        Query time;
+        Query avgSell;
+        Query totalSell;
+        Query avgBuy;
+        Query totalBuy;
+        Query sellRows;
+        Query buyRows;
+        Query newest;
+        Query money;
+        Query limits;
+        Query range;
+        Query openClose;
+        Query premium;
+    };
+    SnapshotView m_snapshotView;
 
     std::string m_subscribedCode;
     std::string m_subscribedMarket;

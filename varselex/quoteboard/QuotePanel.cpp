@@ -146,10 +146,10 @@ void MarketQuotationBoardElement::ShowSnapShot(std::shared_ptr<dataservice::QXSn
     const int decimals = InstrumentClassifier::PriceDecimals(snapshot.key.exchange, snapshot.key.code);
     const int instrumentClass = InstrumentClassifier::Classify(snapshot.key.exchange, snapshot.key.code);
 
-    Left(L".market-quotation-panel-content-time-label").Text(Utility::TimestampToTimeString(data.timestamp));
-    const Query avgSell = Left(L".avgsellvalue");
-    Query(avgSell).Text(PriceText(data.avgAskPrice, decimals));
-    Left(L".totalsellvalue").Text(FormatVolumeText(data.totalAskVolume));
+    m_snapshotView.time.Text(Utility::TimestampToTimeString(data.timestamp));
+    Query& avgSell = m_snapshotView.avgSell;
+    avgSell.Text(PriceText(data.avgAskPrice, decimals));
+    m_snapshotView.totalSell.Text(FormatVolumeText(data.totalAskVolume));
     // A previous close that is not finite would colour everything against nonsense: the last good one stays.
     if (data.preClosePrice != 0 && std::isfinite(data.preClosePrice)) {
         m_prevClose = data.preClosePrice;
@@ -161,10 +161,10 @@ void MarketQuotationBoardElement::ShowSnapShot(std::shared_ptr<dataservice::QXSn
     }
     ShowNewestData(data, decimals);
 
-    const Query avgBuy = Left(L".avgbuyvalue");
-    Query(avgBuy).Text(PriceText(data.avgBidPrice, decimals));
+    Query& avgBuy = m_snapshotView.avgBuy;
+    avgBuy.Text(PriceText(data.avgBidPrice, decimals));
     PaintTrend(avgBuy, m_prevClose == 0 ? kFlat : Trend(data.avgBidPrice, m_prevClose));
-    Left(L".totalbuyvalue").Text(FormatVolumeText(data.totalBidVolume));
+    m_snapshotView.totalBuy.Text(FormatVolumeText(data.totalBidVolume));
 
     ShowPriceLines(data, decimals);
     ShowPremium(snapshot, instrumentClass);
@@ -172,8 +172,8 @@ void MarketQuotationBoardElement::ShowSnapShot(std::shared_ptr<dataservice::QXSn
 
 void MarketQuotationBoardElement::ShowOrderBook(const QXSnapShotData& data, int decimals)
 {
-    const Query sellRows = Left(L".market-quotation-panel-content-left-pankou-sell").Children();
-    const Query buyRows = Left(L".market-quotation-panel-content-left-pankou-buy").Children();
+    const Query& sellRows = m_snapshotView.sellRows;
+    const Query& buyRows = m_snapshotView.buyRows;
     const std::wstring grey = keys::kGreyColor;
 
     // One side of one level: price, volume and the change against the volume painted last at that price.
@@ -256,7 +256,7 @@ void MarketQuotationBoardElement::ShowOrderBook(const QXSnapShotData& data, int 
 
 void MarketQuotationBoardElement::ShowNewestData(const QXSnapShotData& data, int decimals)
 {
-    const Query cells = Left(L"#newest-data").Children();
+    const Query& cells = m_snapshotView.newest;
     const Query values = cells.Eq(1).Add(cells.Eq(2)).Add(cells.Eq(3));
     const double last = data.lastPrice;
     if (!std::isfinite(last)) {
@@ -287,11 +287,11 @@ void MarketQuotationBoardElement::ShowNewestData(const QXSnapShotData& data, int
 
 void MarketQuotationBoardElement::ShowPriceLines(const QXSnapShotData& data, int decimals)
 {
-    const Query money = Left(L"#positive-stock-money-volume").Children();
+    const Query& money = m_snapshotView.money;
     money.Eq(1).Text(FormatVolumeText(data.amount));
     money.Eq(3).Text(FormatVolumeText(static_cast<double>(data.volume)));
 
-    const Query limits = Left(L"#limit-price").Children();
+    const Query& limits = m_snapshotView.limits;
     if (data.upperLimitPrice == 100000 && data.lowerLimitPrice == 0) {
         limits.Eq(1).Text(L"-");
         limits.Eq(3).Text(L"-");
@@ -301,14 +301,14 @@ void MarketQuotationBoardElement::ShowPriceLines(const QXSnapShotData& data, int
     }
 
     if (data.highPrice != 0 && data.lowPrice != 0) {
-        const Query range = Left(L"#max-min-price").Children();
+        const Query& range = m_snapshotView.range;
         range.Eq(1).Text(PriceText(data.highPrice, decimals));
         range.Eq(3).Text(PriceText(data.lowPrice, decimals));
         PaintTrend(range.Eq(1), ExactTrend(data.highPrice, m_prevClose));
         PaintTrend(range.Eq(3), ExactTrend(data.lowPrice, m_prevClose));
     }
 
-    const Query openClose = Left(L"#open-close-price").Children();
+    const Query& openClose = m_snapshotView.openClose;
     if (data.openPrice != 0) {
         openClose.Eq(1).Text(PriceText(data.openPrice, decimals));
         PaintTrend(openClose.Eq(1), ExactTrend(data.openPrice, m_prevClose));
@@ -320,7 +320,7 @@ void MarketQuotationBoardElement::ShowPriceLines(const QXSnapShotData& data, int
 
 void MarketQuotationBoardElement::ShowPremium(const dataservice::QXSnapShot& record, int instrumentClass)
 {
-    const Query line = Left(L"#positive-stock-premium-rate").Children();
+    const Query& line = m_snapshotView.premium;
     const std::wstring grey = keys::kGreyColor;
     SetColor(line.Eq(1).Add(line.Eq(3)), grey);
 

@@ -7,6 +7,7 @@
 #include "norvane/graphics/TextFactory.h"
 #include "tesselcore/render/RenderingContextImpl.h"
 #include "tesselcore/render/d2d/DrawingState.h"
+#include "tesselcore/render/d2d/ShapedTextCache.h"
 
 #include <cstdint>
 #include <map>
@@ -126,6 +127,8 @@ private:
     void PrepareStroke();
     // Makes the current state's text format when it has none.
     void EnsureTextFormat();
+    // The text laid out in the current state's format, from the shaped-text cache; null without a format.
+    std::shared_ptr<graphics::TextLayout> ShapedText(const wchar_t* text);
     // Sets the state's text format's alignments from its codes.
     static void ApplyTextAlignment(const DrawingState& state);
     // Starts a path being built, made the current path.
@@ -152,6 +155,9 @@ private:
     // The installed fonts plus every file of the font map; null before the first font is registered.
     std::shared_ptr<graphics::FontCollection> fontCollection_;
     std::map<std::wstring, ObjectLocalPtr<Image>> imageCache_;
+    ShapedTextCache shapedText_;
+    // The cache's key of the current format, kept to reuse the family's storage.
+    ShapedTextCache::Font textFont_;
     std::uint64_t targetGeneration_ = 0;
 };
 

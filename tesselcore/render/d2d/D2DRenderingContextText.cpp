@@ -167,31 +167,46 @@ void D2DRenderingContext::EnsureTextFormat()
     state.textFormat->SetWordWrapping(graphics::WordWrapping::noWrap);
 }
 
-void D2DRenderingContext::FillText(const wchar_t* text, float x, float y, float maxWidth)
+std::shared_ptr<graphics::TextLayout> D2DRenderingContext::ShapedText(const wchar_t* text)
 {
     EnsureTextFormat();
-    DrawingState& state = Current();
-    if (maxWidth != 0 || text == nullptr || state.textFormat == nullptr || target_ == nullptr) {
+    const DrawingState& state = Current();
+    if (state.textFormat == nullptr) {
+        return nullptr;
+    }
+    const graphics::TextFormat& format = *state.textFormat;
+    textFont_.family.assign(state.fontFamily);
+    textFont_.size = state.fontSize;
+    textFont_.weight = static_cast<int>(state.fontWeight);
+    textFont_.style = static_cast<int>(state.fontStyle);
+    textFont_.textAlignment = static_cast<int>(format.GetTextAlignment());
+    textFont_.paragraphAlignment = static_cast<int>(format.GetParagraphAlignment());
+    textFont_.wordWrapping = static_cast<int>(format.GetWordWrapping());
+    return shapedText_.Get(*textFactory_, state.textFormat, textFont_, text != nullptr ? text : L"");
+}
+
+void D2DRenderingContext::FillText(const wchar_t* text, float x, float y, float maxWidth)
+{
+    if (maxWidth != 0 || text == nullptr || target_ == nullptr) {
         return;
     }
+    const std::shared_ptr<graphics::TextLayout> layout = ShapedText(text);
+    if (layout == nullptr) {
+        return;
+    }
+    DrawingState& state = Current();
     if (state.fillBrush == nullptr) {
         state.fillBrush = graphics::Brush::Solid(graphics::Color{0, 0, 0, 1});
     }
-    // A layout box without size: the alignments place the text around the anchor point.
-    target_->DrawText(text, *state.textFormat, {x, y, x, y}, *state.fillBrush);
+    // Laid out on a box without size: the alignments place the text around the anchor point.
+    target_->DrawTextLayout({x, y}, *layout, *state.fillBrush);
 }
 
 void D2DRenderingContext::StrokeText(const wchar_t*, float, float, float) {}
 
 tessel::Size D2DRenderingContext::MeasureText(const wchar_t* text)
 {
-    EnsureTextFormat();
-    const DrawingState& state = Current();
-    if (state.textFormat == nullptr) {
-        return tessel::Size();
-    }
-    const auto layout =
-        textFactory_->CreateTextLayout(text != nullptr ? text : L"", state.textFormat, 0, 0);
+    const std::shared_ptr<graphics::TextLayout> layout = ShapedText(text);
     if (layout == nullptr) {
         return tessel::Size();
     }
@@ -219,6 +234,7 @@ void D2DRenderingContext::LoadFont(std::wstring family, std::wstring path)
         }
     }
     fontMap_[family] = file;
+    shapedText_.Clear();
     // Formats made for the family before it was registered name some other font.
     for (DrawingState& state : states_) {
         if (state.fontFamily == family) {

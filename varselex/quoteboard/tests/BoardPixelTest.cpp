@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace norvane::tessel::test {
 namespace {
@@ -56,6 +57,18 @@ protected:
         return (right - left) * (bottom - top) - image.DifferingIn(left, top, right, bottom, colour, tolerance);
     }
 
+    // How many pixels of the box differ between the two frames.
+    static int Differences(const PngImage& one, const PngImage& other, const Rect& box)
+    {
+        int count = 0;
+        for (int y = static_cast<int>(box.top); y < static_cast<int>(box.bottom); ++y) {
+            for (int x = static_cast<int>(box.left); x < static_cast<int>(box.right); ++x) {
+                count += one.At(x, y) == other.At(x, y) ? 0 : 1;
+            }
+        }
+        return count;
+    }
+
     QuoteBoardPage page{true, 1000, 700};
 };
 
@@ -85,6 +98,39 @@ TEST_F(BoardPixelTest, AsksAboveThePreviousClosePaintInTheRiseColourAndBidsBelow
     // Every ask row lies above every bid row, level 1 of each next to the other.
     EXPECT_LT(CellRect(kSellBlock, {9, 1}).bottom, CellRect(kBuyBlock, {0, 1}).top + 1);
     EXPECT_LT(CellRect(kSellBlock, {0, 1}).top, CellRect(kSellBlock, {9, 1}).top);
+}
+
+TEST_F(BoardPixelTest, ANewValueIsDrawnInPlaceOfTheOldAndAnOldOneAgainAsItWas)
+{
+    ASSERT_TRUE(page.Load());
+    page.Show(0, L"SH", L"600000");
+    // The second snapshot has another volume, and the volumes of the first two bid levels swapped.
+    const auto first = MakeSnapshot();
+    first->data.volume = 1234;
+    const auto second = MakeSnapshot();
+    second->data.volume = 5678;
+    std::swap(second->data.bidVolume[0], second->data.bidVolume[1]);
+    ASSERT_TRUE(page.Fire(0, 3, first));
+    const std::unique_ptr<PngImage> before = Frame("first");
+    ASSERT_TRUE(page.Fire(0, 3, second));
+    const std::unique_ptr<PngImage> changed = Frame("second");
+    ASSERT_TRUE(page.Fire(0, 3, first));
+    const std::unique_ptr<PngImage> back = Frame("first-again");
+
+    const Rect volume = CellRect(L"#positive-stock-money-volume", {3});
+    const Rect level1 = CellRect(kBuyBlock, {0, 2});
+    const Rect level2 = CellRect(kBuyBlock, {1, 2});
+    for (const Rect& cell : {volume, level1, level2}) {
+        SCOPED_TRACE(testing::Message() << cell.left << "," << cell.top);
+        ASSERT_GT(cell.right - cell.left, 10);
+        const int left = static_cast<int>(cell.left);
+        const int top = static_cast<int>(cell.top);
+        EXPECT_GT(before->DifferingIn(left, top, static_cast<int>(cell.right), static_cast<int>(cell.bottom),
+                                      before->At(left, top), 40),
+                  5);
+        EXPECT_GT(Differences(*before, *changed, cell), 5);
+        EXPECT_EQ(Differences(*before, *back, cell), 0);
+    }
 }
 
 TEST_F(BoardPixelTest, TheStoredBackgroundColourFillsTheFrame)

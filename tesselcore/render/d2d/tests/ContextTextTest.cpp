@@ -2,11 +2,13 @@
 
 #include "tesselcore/render/d2d/D2DImage.h"
 #include "tesselcore/runtime/Exception.h"
+#include "tesselcore/render/d2d/ShapedTextCache.h"
 #include "tesselcore/testsupport/LogCapture.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -157,6 +159,103 @@ TEST_F(ContextTextTest, RestoreSetsTheSharedFormatsAlignmentBack)
     const Ink ink = FindInk(*target);
     EXPECT_GE(ink.left, 50);
     EXPECT_GE(ink.top, 50);
+}
+
+// The pixels of a 100 by 100 target, row by row.
+std::vector<graphics::PixelValue> Pixels(const graphics::ImageTarget& target)
+{
+    std::vector<graphics::PixelValue> pixels;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            pixels.push_back(target.GetPixel(x, y));
+        }
+    }
+    return pixels;
+}
+
+// How many pixels of the target differ from those given.
+int CountDifferences(const std::vector<graphics::PixelValue>& pixels, const graphics::ImageTarget& target)
+{
+    const std::vector<graphics::PixelValue> other = Pixels(target);
+    int count = 0;
+    for (std::size_t index = 0; index < pixels.size(); ++index) {
+        count += pixels[index] == other[index] ? 0 : 1;
+    }
+    return count;
+}
+
+TEST_F(ContextTextTest, TextShapedBeforeNeverStandsInForAnotherTextOrFormat)
+{
+    // A text and its font, drawn at (50, 50).
+    struct Drawing {
+        const wchar_t* text;
+        const wchar_t* family;
+        float size;
+        cssom::FontWeight weight;
+        cssom::FontStyle style;
+        int align;
+        int baseline;
+    };
+    const auto draw = [](D2DRenderingContext& on, const Drawing& d) {
+        on.SetFont(d.family, d.size, d.weight, d.style);
+        on.SetTextAlign(d.align);
+        on.SetTextBaseline(d.baseline);
+        on.MeasureText(d.text);
+        on.FillText(d.text, 50, 50, 0);
+    };
+    constexpr auto kNormal = cssom::FontWeight::Normal;
+    constexpr auto kUpright = cssom::FontStyle::Normal;
+    const Drawing shown{L"10.25", L"DejaVu Sans", 16, kNormal, kUpright, 3, 1};
+    struct Case {
+        const char* change;
+        Drawing next;
+    };
+    for (const Case& c : {Case{"text", {L"10.26", L"DejaVu Sans", 16, kNormal, kUpright, 3, 1}},
+                          Case{"family", {L"10.25", L"DejaVu Sans Mono", 16, kNormal, kUpright, 3, 1}},
+                          Case{"size", {L"10.25", L"DejaVu Sans", 17, kNormal, kUpright, 3, 1}},
+                          Case{"weight", {L"10.25", L"DejaVu Sans", 16, cssom::FontWeight::Bold, kUpright, 3, 1}},
+                          Case{"style", {L"10.25", L"DejaVu Sans", 16, kNormal, cssom::FontStyle::Italic, 3, 1}},
+                          Case{"alignment", {L"10.25", L"DejaVu Sans", 16, kNormal, kUpright, 2, 1}},
+                          Case{"baseline", {L"10.25", L"DejaVu Sans", 16, kNormal, kUpright, 3, 3}},
+                          Case{"nothing", shown}}) {
+        // This context has shaped the text shown before, and draws it once more after the next one.
+        context->ClearRect(0, 0, 100, 100);
+        draw(*context, shown);
+        context->ClearRect(0, 0, 100, 100);
+        draw(*context, c.next);
+        const std::vector<graphics::PixelValue> drawn = Pixels(*target);
+        context->ClearRect(0, 0, 100, 100);
+        draw(*context, shown);
+        const std::vector<graphics::PixelValue> drawnBack = Pixels(*target);
+
+        const std::shared_ptr<graphics::ImageTarget> freshTarget = graphics::ImageTarget::Create({100, 100});
+        ASSERT_TRUE(freshTarget->BeginDraw());
+        ObjectLocalPtr<D2DRenderingContext> fresh(new D2DRenderingContext(freshTarget, textFactory));
+        draw(*fresh, c.next);
+        EXPECT_GT(CountDifferences(std::vector<graphics::PixelValue>(drawn.size()), *freshTarget), 0) << c.change;
+        EXPECT_EQ(CountDifferences(drawn, *freshTarget), 0) << c.change;
+        fresh->ClearRect(0, 0, 100, 100);
+        draw(*fresh, shown);
+        EXPECT_EQ(CountDifferences(drawnBack, *freshTarget), 0) << c.change;
+        freshTarget->EndDraw();
+    }
+}
+
+TEST_F(ContextTextTest, AFullShapedTextCacheKeepsTheLayoutsInUse)
+{
+    ShapedTextCache cache(2);
+    const auto format = textFactory->CreateTextFormat(L"DejaVu Sans", nullptr, 400, graphics::FontStyle::normal, 12, "");
+    const ShapedTextCache::Font font{L"DejaVu Sans", 12};
+    const auto a = cache.Get(*textFactory, format, font, L"a");
+    const auto b = cache.Get(*textFactory, format, font, L"b");
+    EXPECT_EQ(cache.Get(*textFactory, format, font, L"a"), a);
+    cache.Get(*textFactory, format, font, L"c");
+    EXPECT_EQ(cache.GetSize(), 2);
+    EXPECT_EQ(cache.Get(*textFactory, format, font, L"a"), a);
+    EXPECT_NE(cache.Get(*textFactory, format, font, L"b"), b);
+    ShapedTextCache::Font larger = font;
+    larger.size = 13;
+    EXPECT_NE(cache.Get(*textFactory, format, larger, L"b"), cache.Get(*textFactory, format, font, L"b"));
 }
 
 TEST_F(ContextTextTest, AFontIsCachedUnderTheDigestOfFamilyPathAndSizeOnce)

@@ -1,0 +1,74 @@
+#include "tesselcore/render/d2d/ShapedTextCache.h"
+
+#include <functional>
+
+namespace norvane::tessel {
+
+ShapedTextCache::ShapedTextCache(std::size_t capacity)
+    : capacity_(capacity)
+{
+}
+
+std::shared_ptr<graphics::TextLayout> ShapedTextCache::Get(const graphics::TextFactory& factory,
+                                                           const std::shared_ptr<graphics::TextFormat>& format,
+                                                           const Font& font, std::wstring_view text)
+{
+    const std::uint32_t fontIndex = FontIndex(font);
+    const Key key{std::hash<std::wstring_view>()(text) ^ (fontIndex * 0x9e3779b97f4a7c15ULL), fontIndex, text};
+    if (const auto found = index_.find(key); found != index_.end()) {
+        Slot& slot = slots_[found->second];
+        slot.used = true;
+        return slot.layout;
+    }
+    std::shared_ptr<graphics::TextLayout> layout = factory.CreateTextLayout(text, format, 0, 0);
+    if (layout == nullptr || capacity_ == 0) {
+        return layout;
+    }
+    const std::size_t taken = TakeSlot();
+    Slot& slot = slots_[taken];
+    slot.hash = key.hash;
+    slot.font = fontIndex;
+    slot.text.assign(text);
+    slot.layout = layout;
+    slot.used = false;
+    index_.emplace(Key{slot.hash, slot.font, slot.text}, taken);
+    return layout;
+}
+
+std::size_t ShapedTextCache::TakeSlot()
+{
+    if (slots_.size() < capacity_) {
+        slots_.emplace_back();
+        return slots_.size() - 1;
+    }
+    while (slots_[sweep_].used) {
+        slots_[sweep_].used = false;
+        sweep_ = (sweep_ + 1) % slots_.size();
+    }
+    const std::size_t taken = sweep_;
+    sweep_ = (sweep_ + 1) % slots_.size();
+    const Slot& old = slots_[taken];
+    index_.erase(Key{old.hash, old.font, old.text});
+    return taken;
+}
+
+std::uint32_t ShapedTextCache::FontIndex(const Font& font)
+{
+    for (std::size_t index = 0; index < fonts_.size(); ++index) {
+        if (fonts_[index] == font) {
+            return static_cast<std::uint32_t>(index);
+        }
+    }
+    fonts_.push_back(font);
+    return static_cast<std::uint32_t>(fonts_.size() - 1);
+}
+
+void ShapedTextCache::Clear()
+{
+    index_.clear();
+    slots_.clear();
+    fonts_.clear();
+    sweep_ = 0;
+}
+
+}  // namespace norvane::tessel
