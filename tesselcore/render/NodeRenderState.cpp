@@ -16,8 +16,9 @@ ComputedStyle& NodeRenderState::MutableStyle()
 
 const NodeRareState& NodeRenderState::Rare() const
 {
-    static const NodeRareState kNone;
-    return rare ? *rare : kNone;
+    // Never destroyed: nodes held past the end of the program still read it.
+    static const NodeRareState* const none = new NodeRareState;
+    return rare ? *rare : *none;
 }
 
 NodeRareState& NodeRenderState::MutableRare()

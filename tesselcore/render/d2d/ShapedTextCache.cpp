@@ -1,5 +1,7 @@
 #include "tesselcore/render/d2d/ShapedTextCache.h"
 
+#include <boost/container_hash/hash.hpp>
+
 #include <functional>
 
 namespace norvane::tessel {
@@ -14,7 +16,9 @@ std::shared_ptr<graphics::TextLayout> ShapedTextCache::Get(const graphics::TextF
                                                            const Font& font, std::wstring_view text)
 {
     const std::uint32_t fontIndex = FontIndex(font);
-    const Key key{std::hash<std::wstring_view>()(text) ^ (fontIndex * 0x9e3779b97f4a7c15ULL), fontIndex, text};
+    std::size_t hash = std::hash<std::wstring_view>()(text);
+    boost::hash_combine(hash, fontIndex);
+    const Key key{hash, fontIndex, text};
     if (const auto found = index_.find(key); found != index_.end()) {
         Slot& slot = slots_[found->second];
         slot.used = true;

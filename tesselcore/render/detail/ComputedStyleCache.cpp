@@ -2,6 +2,8 @@
 
 #include "tesselcore/dom/CssStyleDeclaration.h"
 
+#include <boost/container_hash/hash.hpp>
+
 namespace norvane::tessel::detail {
 
 namespace {
@@ -14,9 +16,11 @@ constexpr std::size_t kMaxEntries = 16384;
 
 std::size_t ComputedStyleCache::KeyHash::operator()(const Key& key) const
 {
-    const std::size_t declaration = std::hash<const void*>()(key.declaration);
-    const std::size_t parent = std::hash<const void*>()(key.parent);
-    return declaration ^ (parent * 0x9e3779b97f4a7c15ULL) ^ static_cast<std::size_t>(key.kind);
+    std::size_t hash = 0;
+    boost::hash_combine(hash, key.declaration);
+    boost::hash_combine(hash, key.parent);
+    boost::hash_combine(hash, static_cast<std::uint8_t>(key.kind));
+    return hash;
 }
 
 const std::shared_ptr<const dom::ComputedStyle>&
