@@ -141,10 +141,10 @@ TEST_F(CssVariablePageTest, TheCardsOfOneKindReadTheirStyleTextOnceAndKeepWhatIt
 
 TEST_F(CssVariablePageTest, ACardsStyleTextCopiesNoMoreThanThePageLeavesOfTheBound)
 {
-    // Alone, the text's references would fill the bound exactly; after what the page's sheet copied,
-    // the last of them passes it, and the text is refused with the reason.
+    // Alone, the text's references would nearly fill the bound; after what the page's sheet copied,
+    // they pass it, and the text is refused with the reason.
     constexpr int kReferences =
-        static_cast<int>(ResourceLoader::kMaxCssSubstitutedUnits / ResourceLoader::kMaxCssValueLength);
+        static_cast<int>(ResourceLoader::kMaxCssSubstitutedUnits / ResourceLoader::kMaxCssValueLength) - 1;
     factory->tags[L"x-card"].styleText = LongCardStyle(kReferences);
     LogCapture log;
     ASSERT_TRUE(LoadCards(2, "long.css"));
