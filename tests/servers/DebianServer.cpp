@@ -113,6 +113,35 @@ void DebianServer::Kill()
     }
 }
 
+std::unique_ptr<DebianServer> Nginx(const std::string& serverDirectives,
+                                    const std::function<void(const std::filesystem::path& folder)>& prepare)
+{
+    return std::make_unique<DebianServer>(
+        "nginx",
+        [](const std::filesystem::path& folder, int) {
+            return std::vector<std::string>{"/usr/sbin/nginx", "-p", folder.string(), "-c", (folder / "nginx.conf").string(),
+                                            "-e", (folder / "error.log").string()};
+        },
+        [serverDirectives, prepare](const std::filesystem::path& folder, int port) {
+            if (prepare) {
+                prepare(folder);
+            }
+            const std::string f = folder.string();
+            std::string directives = serverDirectives;
+            for (std::size_t at = directives.find("{folder}"); at != std::string::npos; at = directives.find("{folder}", at)) {
+                directives.replace(at, 8, f);
+            }
+            norvane::tessel::test::WriteFile(
+                folder / "nginx.conf",
+                "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + f + "/error.log;\npid " + f +
+                    "/nginx.pid;\nevents { worker_connections 32; }\nhttp {\n  access_log off;\n"
+                    "  client_body_temp_path " + f + "/body;\n  proxy_temp_path " + f + "/proxy;\n"
+                    "  fastcgi_temp_path " + f + "/fastcgi;\n  uwsgi_temp_path " + f + "/uwsgi;\n"
+                    "  scgi_temp_path " + f + "/scgi;\n  default_type application/json;\n"
+                    "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    " + directives + "\n  }\n}\n");
+        });
+}
+
 std::filesystem::path DebianServer::Python()
 {
     return "/usr/bin/python3";

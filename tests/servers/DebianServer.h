@@ -48,6 +48,12 @@ private:
     int port_ = 0;
 };
 
+// nginx in the foreground as one process with every file of its own in its folder, listening on its
+// port with the directives of its server block, in which "{folder}" stands for its folder; prepare
+// writes what it serves into the folder first.
+std::unique_ptr<DebianServer> Nginx(const std::string& serverDirectives,
+                                    const std::function<void(const std::filesystem::path& folder)>& prepare = {});
+
 // Whether a connection to the port of 127.0.0.1 is taken now.
 bool Accepts(int port);
 // A port of 127.0.0.1 that the system gave and that nothing listens on when this returns.

@@ -23,30 +23,15 @@ using varselex::servers::DebianServer;
 
 constexpr const char* kPath = "/new/bond/queryBondList";
 
-// nginx in the foreground as one process, all its files in its folder, serving the bond list from
-// www/ with the case's directives for the list's path.
+// nginx serving the bond list from www/ with the case's directives for the list's path.
 std::unique_ptr<DebianServer> Nginx(const std::string& body, const std::string& directives)
 {
-    return std::make_unique<DebianServer>(
-        "nginx",
-        [](const fs::path& folder, int) {
-            return std::vector<std::string>{"/usr/sbin/nginx", "-p", folder.string(), "-c", (folder / "nginx.conf").string(),
-                                            "-e", (folder / "error.log").string()};
-        },
-        [body, directives](const fs::path& folder, int port) {
-            fs::create_directories(folder / "www" / "new" / "bond");
-            WriteFile(folder / "www" / "new" / "bond" / "queryBondList", body);
-            WriteFile(folder / "www" / "bonds.json", body);
-            const std::string f = folder.string();
-            WriteFile(folder / "nginx.conf",
-                      "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + f + "/error.log;\npid " + f +
-                          "/nginx.pid;\nevents { worker_connections 32; }\nhttp {\n  access_log off;\n"
-                          "  client_body_temp_path " + f + "/body;\n  proxy_temp_path " + f + "/proxy;\n"
-                          "  fastcgi_temp_path " + f + "/fastcgi;\n  uwsgi_temp_path " + f + "/uwsgi;\n"
-                          "  scgi_temp_path " + f + "/scgi;\n  default_type application/json;\n"
-                          "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + f + "/www;\n"
-                          "    location = " + kPath + " {\n      " + directives + "\n    }\n  }\n}\n");
-        });
+    return varselex::servers::Nginx("root {folder}/www;\n    location = " + std::string(kPath) + " { " + directives + " }",
+                                    [body](const fs::path& folder) {
+                                        fs::create_directories(folder / "www" / "new" / "bond");
+                                        WriteFile(folder / "www" / "new" / "bond" / "queryBondList", body);
+                                        WriteFile(folder / "www" / "bonds.json", body);
+                                    });
 }
 
 // Python's http.server that sends the head of the whole body and then only its first half.
