@@ -1,3 +1,5 @@
+#include "PictureSamples.h"
+#include "tesselcore/testsupport/LogCapture.h"
 #include "tesselcore/testsupport/PageHarness.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,26 @@ TEST_F(BoundedPageTest, BoxesPastTheDrawingRangePaintTheWindowAndTheirChildren)
         }
         EXPECT_EQ(page.PixelAt(75, 70), "#0000FF");
     }
+}
+
+// A page's picture over the decoder's budget draws as a missing one, over the box's own colour, beside one
+// that fits.
+TEST_F(BoundedPageTest, APictureOverTheBudgetDrawsAsAMissingOne)
+{
+    LogCapture log;
+    const graphics::samples::Bytes huge = graphics::samples::BlankPng(4097, 4097);
+    const graphics::samples::Bytes small = graphics::samples::BlankPng(40, 40);
+    page.WriteResource("/huge.png", std::string(huge.begin(), huge.end()));
+    page.WriteResource("/small.png", std::string(small.begin(), small.end()));
+    page.WriteResource("/pictures.css",
+                       "body{margin:0px;flex-direction:row;background-color:#FFFFFF;}\n"
+                       "div{width:40px;height:40px;background-color:#0000FF;background-size:cover;}\n"
+                       "#huge{background-image:url(/huge.png);}\n#small{background-image:url(/small.png);}\n");
+    ASSERT_TRUE(page.LoadFragment("<div id=\"huge\"></div><div id=\"small\"></div>",
+                                  "<link rel=\"stylesheet\" href=\"pictures.css\"/>"));
+    EXPECT_EQ(page.PixelAt(20, 20), "#0000FF");
+    EXPECT_EQ(page.PixelAt(60, 20), "#000000");
+    EXPECT_EQ(log.Find("The picture '/huge.png' is not drawn: it declares 4097 x 4097 pixels").size(), 1u);
 }
 
 }  // namespace
