@@ -398,6 +398,27 @@ protected:
     // Where a hint box shows in the main window.
     static Box HintBox(const WindowPlace& main) { return {main.width - 400, main.height - 160, main.width, main.height - 28}; }
 
+    // The middle of the pixels of the colour in the box of the shot; none when it holds none.
+    static std::optional<std::pair<int, int>> CentreOf(const PngImage& shot, const Box& box, Rgb colour)
+    {
+        long long sumX = 0;
+        long long sumY = 0;
+        long long count = 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                if (Near(shot.At(x, y), colour.r, colour.g, colour.b, 4)) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                }
+            }
+        }
+        if (count == 0) {
+            return std::nullopt;
+        }
+        return std::pair<int, int>{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+    }
+
     // The pixels of the colour in the box of the shot.
     static int PixelsOf(const PngImage& shot, const Box& box, Rgb colour)
     {
@@ -849,6 +870,71 @@ TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
     }, 60s)) << "no failure dialog with its retry button and the failure hint: see update-failed";
     EXPECT_FALSE(fs::exists(folder_.Path() / "update-ran.txt"));
     EXPECT_TRUE(program_->Running());
+}
+
+// The update service stopped (SIGSTOP, its connections open) in the middle of the download of a package
+// of scripts/run's size and chunks: within the stall wait the download box gives way to the failure box
+// with the progress reached, its retry button and the failure hint; with the service going again, the
+// retry downloads the package and the ready box shows.
+TEST_F(WalkTest, AStalledUpdateDownloadShowsTheFailureAndItsRetryDownloadsThePackage)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path(),
+                {.newer = true, .md5Answer = "", .packageBytes = 1280 * 1024 + 300, .chunkBytes = 64 * 1024});
+    const std::optional<WindowPlace> main = AcceptForcedUpdate(peers, clock);
+    ASSERT_TRUE(main);
+    const Box dialog = Centred(*main, kOutcomeSize);
+    ASSERT_TRUE(ShowsWithin(*main, "stall-download", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressFill) > 0;
+    }, 30s)) << "no download box with its progress: see stall-download";
+
+    clock.Step("update service stopped");
+    peers.Pause(Peer::Update);
+    const std::unique_ptr<PngImage> failed = ShotWhere(*main, "stall-failed", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressTrack) > 2000 &&
+               PixelsOf(shot, dialog, kRetryButton) > 1000 && PixelsOf(shot, HintBox(*main), kHintFace) > 370 * 88 / 2;
+    }, 60s);
+    ASSERT_TRUE(failed) << "no failure box with its retry button and the failure hint: see stall-failed";
+    EXPECT_GT(PixelsOf(*failed, dialog, kProgressFill), 0) << "the failure box shows no progress reached";
+
+    clock.Step("retry");
+    peers.Resume(Peer::Update);
+    const std::optional<std::pair<int, int>> retry = CentreOf(*failed, dialog, kRetryButton);
+    ASSERT_TRUE(retry);
+    screen_.ClickIn(*main, retry->first, retry->second);
+    EXPECT_TRUE(ShowsWithin(*main, "stall-ready", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressFill) == 0 &&
+               PixelsOf(shot, dialog, kProgressTrack) == 0;
+    }, 60s)) << "the retry brought no ready box: see stall-ready";
+    EXPECT_EQ(ReadFile(folder_.Path() / "update" / "VarselEX-update.zip"), peers.Package());
+    EXPECT_EQ(LogLinesWith(folder_.Path(), {"Download update file fail."}), 1);
+    CloseMain(*program_, *main);
+}
+
+// The bond-list service down when the session starts: a stock's search brings its board alone, without a
+// bond's line. Once the service runs, the program fetches the list again by itself within its minute,
+// says so in its log, and the next stock's search brings its bond's board beside it.
+TEST_F(WalkTest, ABondListThatComesLateLinksTheBondBoards)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::Update, Peer::Ftp});
+    clock.Step("log in without the bond list");
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "late-bonds", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "late-bonds-main");
+    Search(*main, "600000");
+    EXPECT_TRUE(ListsCodes(*main, 1, "late-bonds-alone")) << "not the stock's board alone: see late-bonds-alone";
+
+    clock.Step("bond list service started");
+    StartPeers(peers, {Peer::BondList});
+    EXPECT_TRUE(Eventually([&] { return LogLinesWith(folder_.Path(), {"The bond list arrived: "}) == 1; }, 100s))
+        << "the bond list was not fetched again: see the program's log";
+    EXPECT_EQ(LogLinesWith(folder_.Path(), {"读取BondsInfo成功"}), 1);
+    Search(*main, "600303");
+    EXPECT_TRUE(ListsCodes(*main, 3, "late-bonds-linked")) << "no bond board beside the stock's: see late-bonds-linked";
+    CloseMain(*program, *main);
 }
 
 // The market feed down at the login: once the login server has let the user in, the login window says
