@@ -60,6 +60,25 @@ bool RunUntil(UpdateFormPage& page, const std::function<bool()>& condition)
         std::chrono::seconds(20));
 }
 
+// The configuration of version 1.0 that asks the peer for updates.
+void InstallConfigFor(UpdateFormPage& page, const UpWellPeer& peer)
+{
+    page.InstallConfig(R"({"version": [{"version-number": "1.0"}], "auto-update": [{"update_server_ip": "127.0.0.1",
+        "update_port": ")" + std::to_string(peer.port()) + R"(", "client_name": "VarselEX",
+        "update_local_dir": "/update/", "update_local_file": "VarselEX-update.zip"}]})");
+}
+
+// Stops the program's update backend and waits until its check and download threads have ended.
+void StopTheBackend()
+{
+    const std::shared_ptr<dataservice::UpdateBackend> backend =
+        dataservice::GetDataService()->GetUpdateBackend(L"backend.update.qx", L"");
+    ASSERT_NE(backend, nullptr);
+    backend->Stop();
+    EXPECT_TRUE(WaitFor([&] { return backend.use_count() <= 2; }, std::chrono::seconds(20)))
+        << "a check or download thread did not end";
+}
+
 std::vector<std::string> RequestsOf(const UpWellPeer& peer, const std::string& operation)
 {
     std::vector<std::string> found;
@@ -81,9 +100,7 @@ TEST(MainFormUpdateFlowTest, TheServicesOfferIsDownloadedInChunksAndTheUpdaterSt
     peer.setReturnText("getReleaseNote", UpWellPeer::base64("修复若干问题"));
     {
         UpdateFormPage page(false, FakeBackends::UpdateBackendKind::Program);
-        page.InstallConfig(R"({"version": [{"version-number": "1.0"}], "auto-update": [{"update_server_ip": "127.0.0.1",
-            "update_port": ")" + std::to_string(peer.port()) + R"(", "client_name": "VarselEX",
-            "update_local_dir": "/update/", "update_local_file": "VarselEX-update.zip"}]})");
+        InstallConfigFor(page, peer);
         page.InstallUpdater();
         ASSERT_TRUE(page.Load());
 
@@ -129,12 +146,7 @@ TEST(MainFormUpdateFlowTest, TheServicesOfferIsDownloadedInChunksAndTheUpdaterSt
         EXPECT_THAT(page.UpdaterRecord(), ElementsAre("arguments=0 folder=" + page.program.Path().string() + " mark=", "ended"));
         EXPECT_FALSE(page.IsOpen(ready));
 
-        const std::shared_ptr<dataservice::UpdateBackend> backend =
-            dataservice::GetDataService()->GetUpdateBackend(L"backend.update.qx", L"");
-        ASSERT_NE(backend, nullptr);
-        backend->Stop();
-        EXPECT_TRUE(WaitFor([&] { return backend.use_count() <= 2; }, std::chrono::seconds(20)))
-            << "a check or download thread did not end";
+        StopTheBackend();
     }
 }
 
@@ -152,9 +164,7 @@ TEST(MainFormUpdateFlowTest, AStalledDownloadShowsTheFailureBoxAndItsRetryDownlo
     peer.setReturnText("getAppUpdateFileInfo", "0001;2.0;-;-;" + std::to_string(kPackageSize));
     {
         UpdateFormPage page(false, FakeBackends::UpdateBackendKind::Program);
-        page.InstallConfig(R"({"version": [{"version-number": "1.0"}], "auto-update": [{"update_server_ip": "127.0.0.1",
-            "update_port": ")" + std::to_string(peer.port()) + R"(", "client_name": "VarselEX",
-            "update_local_dir": "/update/", "update_local_file": "VarselEX-update.zip"}]})");
+        InstallConfigFor(page, peer);
         ASSERT_TRUE(page.Load());
         const wchar_t* forced = L".update-version-main-dialog2";
         ASSERT_TRUE(RunUntil(page, [&] { return page.IsOpen(forced); })) << "no offer";
@@ -176,12 +186,7 @@ TEST(MainFormUpdateFlowTest, AStalledDownloadShowsTheFailureBoxAndItsRetryDownlo
         EXPECT_EQ(ReadFile(page.PackagePath()), package);
         EXPECT_THAT(RequestsOf(peer, "downLoadLargeFile"), ElementsAre("0", "10000", "0", "10000", "20000"));
 
-        const std::shared_ptr<dataservice::UpdateBackend> backend =
-            dataservice::GetDataService()->GetUpdateBackend(L"backend.update.qx", L"");
-        ASSERT_NE(backend, nullptr);
-        backend->Stop();
-        EXPECT_TRUE(WaitFor([&] { return backend.use_count() <= 2; }, std::chrono::seconds(20)))
-            << "a check or download thread did not end";
+        StopTheBackend();
     }
     Skylift::setStallWait(savedStall);
 }
