@@ -200,23 +200,31 @@ public:
 
     bool Available() const { return available_; }
 
-    // Runs the job on the GTK thread and waits for it as for a modal box: the calling thread's windows
-    // go on painting meanwhile.
-    void Run(const std::function<void()>& job)
+    // Runs the job on the GTK thread and waits for it as for a modal box (the calling thread goes on
+    // meanwhile), until the box has closed: gives the job's answer.
+    template <typename Answer>
+    Answer Run(std::function<Answer()> job)
     {
+        // Shared by both threads: the GTK thread writes the answer and lets go only once the box has
+        // closed, whatever the waiting thread went through meanwhile.
         struct Call {
-            const std::function<void()>* job;
+            std::function<Answer()> job;
             std::function<void()> finish;
+            Answer answer{};
         };
         ModalWait wait;
-        Call call{&job, wait.Finisher()};
-        g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
-            auto* running = static_cast<Call*>(data);
-            (*running->job)();
-            running->finish();
-            return G_SOURCE_REMOVE;
-        }, &call);
+        auto call = std::make_shared<Call>(Call{std::move(job), wait.Finisher(), Answer{}});
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                Call& running = **static_cast<std::shared_ptr<Call>*>(data);
+                running.answer = running.job();
+                running.finish();
+                return G_SOURCE_REMOVE;
+            },
+            new std::shared_ptr<Call>(call), [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
         wait.Run();
+        return call->answer;
     }
 
 private:
@@ -381,8 +389,8 @@ std::optional<COLORREF> GtkDialogProvider::ChooseColor(HWND owner, COLORREF init
     if (!gtk.Available()) {
         return std::nullopt;
     }
-    std::optional<COLORREF> chosen;
-    gtk.Run([&] {
+    return gtk.Run<std::optional<COLORREF>>([owner, initial] {
+        std::optional<COLORREF> chosen;
         GtkWidget* dialog = gtk_color_chooser_dialog_new("VarselEX", nullptr);
         gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
         g_object_set(dialog, "show-editor", TRUE, nullptr);
@@ -395,8 +403,8 @@ std::optional<COLORREF> GtkDialogProvider::ChooseColor(HWND owner, COLORREF init
             chosen = RGB(channel(colour.red), channel(colour.green), channel(colour.blue));
         }
         gtk_widget_destroy(dialog);
+        return chosen;
     });
-    return chosen;
 }
 
 std::optional<std::wstring> GtkDialogProvider::PickFolder(HWND owner, const std::wstring& start)
@@ -405,13 +413,11 @@ std::optional<std::wstring> GtkDialogProvider::PickFolder(HWND owner, const std:
     if (!gtk.Available()) {
         return std::nullopt;
     }
-    std::optional<std::wstring> chosen;
-    gtk.Run([&] {
+    return gtk.Run<std::optional<std::wstring>>([owner, start] {
         GtkWidget* dialog = FileChooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
         StartIn(dialog, start);
-        chosen = ChosenFile(dialog, owner);
+        return ChosenFile(dialog, owner);
     });
-    return chosen;
 }
 
 std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND owner, const FileDialogRequest& request)
@@ -420,8 +426,7 @@ std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND owner, const File
     if (!gtk.Available()) {
         return std::nullopt;
     }
-    std::optional<std::wstring> chosen;
-    gtk.Run([&] {
+    const std::optional<std::wstring> chosen = gtk.Run<std::optional<std::wstring>>([owner, request] {
         GtkWidget* dialog = request.save ? FileChooser(GTK_FILE_CHOOSER_ACTION_SAVE, "_Save")
                                          : FileChooser(GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -436,7 +441,7 @@ std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND owner, const File
             gtk_file_filter_add_pattern(filter, WideToUtf8(entry.pattern).c_str());
             gtk_file_chooser_add_filter(chooser, filter);
         }
-        chosen = ChosenFile(dialog, owner);
+        return ChosenFile(dialog, owner);
     });
     return chosen ? std::optional(WithDefaultExtension(*chosen, request.defaultExtension)) : std::nullopt;
 }
@@ -450,8 +455,7 @@ int GtkDialogProvider::MessageBox(HWND owner, const std::wstring& text, UINT typ
     }
     const UINT buttons = type & 0xF;
     const UINT icon = type & 0xF0;
-    int answer = buttons == MB_YESNO ? IDNO : IDCANCEL;
-    gtk.Run([&] {
+    return gtk.Run<int>([owner, text, buttons, icon] {
         const GtkMessageType kind = icon == MB_ICONERROR     ? GTK_MESSAGE_ERROR
                                     : icon == MB_ICONWARNING ? GTK_MESSAGE_WARNING
                                     : buttons == MB_YESNO    ? GTK_MESSAGE_QUESTION
@@ -464,15 +468,14 @@ int GtkDialogProvider::MessageBox(HWND owner, const std::wstring& text, UINT typ
         const gint response = RunOver(dialog, owner);
         gtk_widget_destroy(dialog);
         if (response == GTK_RESPONSE_OK) {
-            answer = IDOK;
-        } else if (response == GTK_RESPONSE_YES) {
-            answer = IDYES;
-        } else if (buttons == MB_OK) {
-            // A box with one button answers it however it is closed.
-            answer = IDOK;
+            return IDOK;
         }
+        if (response == GTK_RESPONSE_YES) {
+            return IDYES;
+        }
+        // A box with one button answers it however it is closed.
+        return buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
     });
-    return answer;
 }
 
 }  // namespace mfc
