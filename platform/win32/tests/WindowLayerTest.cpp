@@ -426,6 +426,13 @@ TEST_F(LayerTest, KeysBecomeKeyMessagesOfVirtualKeysWithTheKeyStateKeptAndTextAs
     EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xff0d, L"\r")), ElementsAre("WM_KEYDOWN 13 1 28", "WM_CHAR 13 1 28"));
     EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 'q', L"行情")),
                 ElementsAre("WM_KEYDOWN 81 1 16", "WM_CHAR 34892 1 16", "WM_CHAR 24773 1 16"));
+    // A character that no virtual key stands for, on a key of its own as a layout puts it there.
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0x1005F20, L"张")), ElementsAre("WM_KEYDOWN 231 1 0", "WM_CHAR 24352 1 0"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyUp, 0x1005F20)), ElementsAre("WM_KEYUP 231 1 -16384"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xe9, L"é")), ElementsAre("WM_KEYDOWN 231 1 0", "WM_CHAR 233 1 0"));
+    Inject(child, InputEvent::Key(T::KeyUp, 0xe9));
+    // A key of neither, such as a dead key, makes no message.
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xfe51)), ElementsAre());
 
     EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xffe3)), ElementsAre("WM_KEYDOWN 17 1 29"));
     EXPECT_NE(GetAsyncKeyState(VK_LCONTROL) & 0x8000, 0);
