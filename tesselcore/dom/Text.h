@@ -10,7 +10,9 @@
 namespace norvane::tessel::dom {
 
 // The node that carries a run of text: breaks it into lines for a font and a width, character by
-// character through the rendering context's measurements, caches the result and draws the lines.
+// character through the rendering context's measurements, caches the result and draws the lines that
+// show. A long text is measured from the widths of its characters, each measured once, and its lines are
+// kept and drawn in pieces, so that what it costs grows with its length, not with a shaping of all of it.
 class Text : public CharacterData {
 public:
     Text();
@@ -34,12 +36,17 @@ public:
     tessel::Size Layout(ObjectLocalPtr<RenderingContext>& context, const std::wstring& family, float size,
                         float maxWidth, bool singleLine, bool& ellipsis);
 
-    // One line of the last layout, its box relative to the node's content origin.
+    // One line of the last layout, or a piece of one, its box relative to the node's content origin: the
+    // characters from start, followed by "..." where the text was cut.
     struct Line {
         Rect box;
-        std::wstring text;
+        std::size_t start = 0;
+        std::size_t length = 0;
+        bool ellipsis = false;
     };
+    // In order from the top, the pieces of a line from the left.
     const std::vector<Line>& GetLines() const;
+    std::wstring GetLineText(const Line& line) const;
     tessel::Size GetSize() const;
 
 private:
@@ -47,6 +54,8 @@ private:
     // whole text keeps no line until one is asked for: most texts of a long page are never drawn.
     struct Fields {
         std::wstring data;
+        // The text the lines were laid out from, while a changed one waits for its layout.
+        std::wstring laidOut;
         bool changed = false;
         // An entry of the process's table of families, which stays; null stands for the empty family.
         const std::wstring* family = nullptr;
@@ -62,6 +71,7 @@ private:
 
     // Makes the line of a whole-text layout that has none yet.
     void MakePendingLine() const;
+    const std::wstring& LaidOutText() const { return fields_.changed ? fields_.laidOut : fields_.data; }
 
     mutable Fields fields_;
 };
