@@ -124,6 +124,11 @@ constexpr int kSubscriptionTab[] = {70, 129};
 constexpr int kTenthGear[] = {334, 72};
 constexpr Rgb kTickedBox{0x1F, 0x63, 0xD0};
 constexpr int kSaveButton[] = {502, 544};
+// The display tab, which the box opens on: the swatch of the rising colour, and its colour; the box's
+// cancel button.
+constexpr int kRisingSwatch[] = {300, 214};
+constexpr Rgb kRising{0xFF, 0x5C, 0x5C};
+constexpr int kCancelButton[] = {686, 544};
 constexpr int kConfirmSize[] = {360, 142};
 constexpr int kConfirmButton[] = {132, 120};
 
@@ -1171,6 +1176,55 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
     EXPECT_THAT(BoardsStandApart(*restarted, 5, EndScroll(*restarted, 5), "six-restart-end"), IsEmpty())
         << "see six-restart-end";
     CloseMain(*program, *restarted);
+}
+
+// A colour swatch on the settings' display tab opens GTK's colour dialog over the main window: while
+// it is open the board goes on moving, and a click on the settings box under it does nothing, then or
+// later; Escape closes it, and the page takes input again.
+TEST_F(WalkTest, TheBoardMovesWhileTheColourDialogIsOpenAndThePageUnderItTakesNoInput)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    clock.Step("log in");
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "colour", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "colour-main");
+    Search(*main, "600000");
+    ASSERT_TRUE(ShowsWithin(*main, "colour-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s))
+        << "no board for 600000: see colour-board";
+
+    clock.Step("colour dialog");
+    screen_.ClickIn(*main, main->width - kSettingsFromRight, kTitleRowMiddle);
+    const Box settingsBox = Centred(*main, kSettingsSize);
+    const auto settingsOpen = [&](const PngImage& shot) {
+        return PixelsOf(shot, settingsBox, kSettingsFace) > kSettingsSize[0] * kSettingsSize[1] / 3;
+    };
+    ASSERT_TRUE(ShowsWithin(*main, "colour-settings", settingsOpen, 10s)) << "no settings: see colour-settings";
+    ClickInCentred(*main, kSettingsSize, kRisingSwatch);
+    const std::optional<WindowPlace> dialog = screen_.WaitForWindow(kMessageBoxTitle, 20s);
+    ASSERT_TRUE(dialog) << "no colour dialog";
+    screen_.Shot(*dialog, "colour-dialog");
+    EXPECT_TRUE(BookMoves(*main, 0, "colour-live")) << "the book stands still under the dialog: see colour-live-a, colour-live-b";
+    ClickInCentred(*main, kSettingsSize, kCancelButton);
+
+    clock.Step("escape");
+    screen_.Input().Key("Escape");
+    EXPECT_TRUE(Eventually([&] { return !screen_.Shows(kMessageBoxTitle); }, 10s)) << "Escape leaves the colour dialog open";
+    // The subscription tab takes the click, in place of the display tab and its swatches; the cancel
+    // clicked under the dialog never closed the box.
+    ClickInCentred(*main, kSettingsSize, kSubscriptionTab);
+    const Box swatch{settingsBox.left + kRisingSwatch[0] - 4, settingsBox.top + kRisingSwatch[1] - 4,
+                     settingsBox.left + kRisingSwatch[0] + 4, settingsBox.top + kRisingSwatch[1] + 4};
+    const std::unique_ptr<PngImage> subscription = ShotWhere(*main, "colour-subscription-tab", [&](const PngImage& shot) {
+        return PixelsOf(shot, swatch, kRising) == 0;
+    }, 10s);
+    ASSERT_TRUE(subscription) << "the display tab stays: see colour-subscription-tab";
+    EXPECT_TRUE(settingsOpen(*subscription)) << "the click under the dialog closed the settings: see colour-subscription-tab";
+    EXPECT_TRUE(BookMoves(*main, 0, "colour-after")) << "see colour-after-a, colour-after-b";
+    ClickInCentred(*main, kSettingsSize, kCancelButton);
+    CloseMain(*program, *main);
 }
 
 }  // namespace
