@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace norvane::tessel::dom {
 
@@ -99,17 +98,18 @@ struct LineFit {
     }
 };
 
-// Keeps each font family a text was laid out in once for the life of the process, so that a text
-// holds a pointer to the name instead of a copy; pages use few families.
-const std::wstring* KeepFamily(const std::wstring& family)
+// The font family names of every window's texts, each once with the number of texts holding it, so that
+// a text holds a pointer to the name instead of a copy: pages use few families. Never destroyed, since
+// texts may outlive the program's static objects.
+struct Families {
+    std::mutex lock;
+    std::unordered_map<std::wstring, std::size_t> names;
+};
+
+Families& SharedFamilies()
 {
-    struct Families {
-        std::mutex lock;
-        std::unordered_set<std::wstring> names;
-    };
     static Families* const families = new Families;
-    const std::lock_guard<std::mutex> held(families->lock);
-    return &*families->names.insert(family).first;
+    return *families;
 }
 
 // The sizes of a long text's characters, each measured once: in a table for the basic plane, where a
@@ -207,7 +207,7 @@ tessel::Size LongTextLines(RenderingContext& context, const std::wstring& data, 
         }
         tessel::Size line = sizes.AppendLine(data, 0, end, 0, lines);
         if (lines.empty()) {
-            lines.push_back(Text::Line{Rect(0, 0, 0, line.height), 0, 0});
+            lines.push_back(Text::Line{Rect(0, 0, 0, dots.height), 0, 0});
         }
         lines.back().ellipsis = true;
         lines.back().box.right += dots.width;
@@ -354,7 +354,7 @@ tessel::Size Text::Layout(ObjectLocalPtr<RenderingContext>& context, const std::
                           float maxWidth, bool singleLine, bool& ellipsis)
 {
     Fields& text = fields_;
-    const bool sameFamily = text.family != nullptr ? *text.family == family : family.empty();
+    const bool sameFamily = text.family.Is(family);
     if (!text.changed && size == text.size && sameFamily && maxWidth == text.maxWidth &&
         singleLine == text.singleLine && ellipsis == text.ellipsisRequested) {
         ellipsis = text.truncated;
@@ -363,7 +363,7 @@ tessel::Size Text::Layout(ObjectLocalPtr<RenderingContext>& context, const std::
     text.changed = false;
     std::wstring().swap(text.laidOut);
     if (!sameFamily) {
-        text.family = KeepFamily(family);
+        text.family.Set(family);
     }
     text.size = size;
     text.maxWidth = maxWidth;
@@ -410,6 +410,57 @@ const std::vector<Text::Line>& Text::GetLines() const
 {
     MakePendingLine();
     return fields_.lines;
+}
+
+std::size_t Text::GetSharedFamilyCount()
+{
+    Families& families = SharedFamilies();
+    const std::lock_guard<std::mutex> held(families.lock);
+    return families.names.size();
+}
+
+Text::SharedFamily::SharedFamily(const SharedFamily& other) : entry_(other.entry_)
+{
+    if (entry_ != nullptr) {
+        const std::lock_guard<std::mutex> held(SharedFamilies().lock);
+        ++entry_->second;
+    }
+}
+
+Text::SharedFamily& Text::SharedFamily::operator=(const SharedFamily& other)
+{
+    SharedFamily copy(other);
+    std::swap(entry_, copy.entry_);
+    return *this;
+}
+
+Text::SharedFamily::~SharedFamily()
+{
+    if (entry_ == nullptr) {
+        return;
+    }
+    Families& families = SharedFamilies();
+    const std::lock_guard<std::mutex> held(families.lock);
+    if (--entry_->second == 0) {
+        families.names.erase(families.names.find(entry_->first));
+    }
+}
+
+bool Text::SharedFamily::Is(const std::wstring& family) const
+{
+    return entry_ != nullptr ? entry_->first == family : family.empty();
+}
+
+void Text::SharedFamily::Set(const std::wstring& family)
+{
+    SharedFamily named;
+    if (!family.empty()) {
+        Families& families = SharedFamilies();
+        const std::lock_guard<std::mutex> held(families.lock);
+        named.entry_ = &*families.names.try_emplace(family, 0).first;
+        ++named.entry_->second;
+    }
+    std::swap(entry_, named.entry_);
 }
 
 std::wstring Text::GetLineText(const Line& line) const

@@ -4,7 +4,9 @@
 #include "tesselcore/runtime/Rect.h"
 #include "tesselcore/runtime/Size.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvane::tessel::dom {
@@ -49,7 +51,27 @@ public:
     std::wstring GetLineText(const Line& line) const;
     tessel::Size GetSize() const;
 
+    // The font family names the process's texts share now: each that some text was last laid out in.
+    static std::size_t GetSharedFamilyCount();
+
 private:
+    // A font family name shared by the texts that name it: an entry of a process-wide table, which keeps
+    // a name while some text holds it. None stands for the empty family.
+    class SharedFamily {
+    public:
+        SharedFamily() = default;
+        SharedFamily(const SharedFamily& other);
+        SharedFamily& operator=(const SharedFamily& other);
+        ~SharedFamily();
+
+        bool Is(const std::wstring& family) const;
+        void Set(const std::wstring& family);
+
+    private:
+        // The name and the number of texts holding it.
+        std::pair<const std::wstring, std::size_t>* entry_ = nullptr;
+    };
+
     // The text, and the last layout with the arguments it was made for. A layout into one line of the
     // whole text keeps no line until one is asked for: most texts of a long page are never drawn.
     struct Fields {
@@ -57,8 +79,7 @@ private:
         // The text the lines were laid out from, while a changed one waits for its layout.
         std::wstring laidOut;
         bool changed = false;
-        // An entry of the process's table of families, which stays; null stands for the empty family.
-        const std::wstring* family = nullptr;
+        SharedFamily family;
         float size = 0;
         float maxWidth = 0;
         bool singleLine = false;

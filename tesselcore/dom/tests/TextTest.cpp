@@ -236,6 +236,28 @@ TEST_F(TextLayoutTest, TheLineOfAWholeTextLayoutOutlivesANewText)
     }
 }
 
+// A family name stays in the process's table while some text holds it, and leaves with the last one.
+TEST_F(TextLayoutTest, AFamilyNameIsSharedOnlyWhileATextNamesIt)
+{
+    const std::size_t before = Text::GetSharedFamilyCount();
+    const auto layOut = [this](Text& text, const std::wstring& family) {
+        bool ellipsis = false;
+        text.Layout(context, family, 10, 0, true, ellipsis);
+    };
+    std::vector<ObjectLocalPtr<Text>> texts;
+    for (int index = 0; index < 2000; ++index) {
+        texts.push_back(Make<Text>(L"a"));
+        layOut(*texts.back(), L"Shared family " + std::to_wstring(index % 1000));
+    }
+    EXPECT_EQ(Text::GetSharedFamilyCount(), before + 1000);
+    const ObjectLocalPtr<Text> copy = texts[0]->CloneNode(false, false, false).Cast<Text>();
+    texts.clear();
+    EXPECT_EQ(Text::GetSharedFamilyCount(), before + 1);
+    layOut(*copy, L"Shared family 1");
+    layOut(*copy, L"");
+    EXPECT_EQ(Text::GetSharedFamilyCount(), before);
+}
+
 // A text of a million characters is measured character by character, each once, kept in pieces of at
 // most 256 characters that give the text back in order, and drawn only where the surface shows it.
 TEST_F(TextLayoutTest, ALongTextIsMeasuredByItsCharactersAndOnlyItsShownPiecesAreDrawn)
