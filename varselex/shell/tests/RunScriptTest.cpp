@@ -183,9 +183,10 @@ TEST(RunScript, ADemoLoginThatDoesNotGoThroughSaysWhy)
                     {}, false);
     const std::string output = run.Output();
     EXPECT_EQ(run.Wait(), 1) << output;
-    EXPECT_THAT(run.Errors(), HasSubstr("scripts/run: --demo-login did not log in: no main window within 30 s of Enter, "
-                                        "the login window still showing: the login server refused the login or did "
-                                        "not answer"));
+    // The run gives up in the first second-long look at the screen that ends 30 s or more after Enter.
+    EXPECT_THAT(run.Errors(), ::testing::ContainsRegex("scripts/run: --demo-login did not log in: no main window within "
+                                                       "3[0-9] s of Enter, the login window still showing: the login "
+                                                       "server refused the login or did not answer"));
 }
 
 }  // namespace
