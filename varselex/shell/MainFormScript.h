@@ -15,9 +15,10 @@
 namespace norvane::tessel::test {
 
 // The main form's page script ("client/main-form"): it caches the page's templates and dialogs,
-// restores the user's quote boards at load and saves them at unload, reacts to the backends' level,
-// trade-date and remote-login events, adds, focuses, switches, scrolls and closes boards, and runs the
-// window's title bar. Window thread only; backend handlers reach it through WindowThreadContext.
+// restores the user's quote boards after the page's first frame and saves their list whenever a board
+// comes, goes or changes its code, and at unload, so that no end of the program loses it; it reacts to
+// the backends' level, trade-date and remote-login events, adds, focuses, switches, scrolls and closes
+// boards, and runs the window's title bar. Window thread only; backend handlers reach it through WindowThreadContext.
 class MainFormScript : public Script {
 public:
     using EventHandle = ObjectLocalPtr<dom::Event>;
