@@ -88,6 +88,8 @@ private:
     // The settings dialogs and the quote-site selector (MainFormSettings.cpp).
     void WireSettingsDialogs();
     void OpenGeneralSettings();
+    // Escape: closes the server settings' confirmation, else the server settings, else the settings.
+    void CloseTopmostSettingsDialog();
     void OnServerSettingButton(const EventHandle& event);
     void SaveServerSettings();
     void OnServerDialogMouseDown(const EventHandle& event);
