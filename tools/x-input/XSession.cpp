@@ -286,6 +286,22 @@ bool XSession::Key(const std::string& name) const
     return true;
 }
 
+bool XSession::KeyWith(const std::string& modifier, const std::string& name) const
+{
+    const KeySym held = XStringToKeysym(modifier.c_str());
+    const KeyCode heldCode = held == NoSymbol ? 0 : XKeysymToKeycode(display_, held);
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    const auto key = keysym == NoSymbol ? std::nullopt : KeyFor(keysym);
+    if (heldCode == 0 || !key) {
+        return false;
+    }
+    XTestFakeKeyEvent(display_, heldCode, True, CurrentTime);
+    Press(key->first, key->second);
+    XTestFakeKeyEvent(display_, heldCode, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
 bool XSession::Type(const std::string& text) const
 {
     std::vector<std::pair<unsigned char, bool>> keys;

@@ -61,6 +61,8 @@ public:
     // Presses and releases the key of the X key name (such as "Return" or "BackSpace"); false for a name
     // that no key of the keyboard carries.
     bool Key(const std::string& name) const;
+    // The same while the modifier key of that name (such as "Control_L") is held down.
+    bool KeyWith(const std::string& modifier, const std::string& name) const;
     // Types the text, printable ASCII, with the shift key where a character needs it; false, typing
     // nothing, when a character is on no key.
     bool Type(const std::string& text) const;

@@ -111,6 +111,15 @@ public:
                        L"\",\"is-show-converted\":\"false\",\"isclearboard\":\"true\"}");
     }
 
+    // The code typed into the head menu's search and entered, as a user does, and the frame after it.
+    void HeadSearch(const std::wstring& code)
+    {
+        ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
+        page.harness.Type(code);
+        page.harness.KeyDown(L"13");
+        page.harness.harness().DrawFrame();
+    }
+
     MainFormPage page;
 };
 
@@ -549,10 +558,7 @@ TEST(MainFormBoards, RealBoardsScrollTheListToTheNewBoardAndByTheWheel)
     MainForm form(L"SH600001,SH600002,SH600003,SH600004,SH600005,", false, true);
     MainFormPage& page = form.page;
     ASSERT_EQ(page.BoardCount(), 5);
-    ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
-    page.harness.Type(L"600006");
-    page.harness.KeyDown(L"13");
-    page.harness.harness().DrawFrame();
+    form.HeadSearch(L"600006");
     ASSERT_EQ(page.BoardCount(), 6);
     const Rect list = page.harness.BoxOf(L".quotation-list").value_or(Rect());
     std::vector<Rect> boards;
@@ -584,10 +590,7 @@ TEST(MainFormBoards, AStockAndItsBondAddedLastScrollTheListToTheEnd)
     MainForm form(L"SH600001,SH600002,SH600003,SH600004,", false, true);
     MainFormPage& page = form.page;
     ASSERT_EQ(page.BoardCount(), 4);
-    ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
-    page.harness.Type(L"600000");
-    page.harness.KeyDown(L"13");
-    page.harness.harness().DrawFrame();
+    form.HeadSearch(L"600000");
     ASSERT_EQ(page.BoardCount(), 6);
     EXPECT_THAT(Utf8(page.Attrs(L"param-key")), Contains("110059SH"));
     const Rect list = page.harness.BoxOf(L".quotation-list").value_or(Rect());
