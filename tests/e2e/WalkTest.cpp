@@ -83,8 +83,10 @@ constexpr Box kGearTitle{298, 40, 334, 66};
 constexpr Box kWindowIcon{10, 6, 32, 28};
 constexpr int kBoardWidth = 480;
 constexpr Box kBook{4, 142, 270, 612};
-// The head search's drop-down, which opens below the box: its first row.
+// The head search's drop-down, which opens below the box: its first row, and the face of a row found
+// and selected.
 constexpr Box kFirstDropDownRow{14, 72, 240, 90};
+constexpr Rgb kFoundRow{0x3A, 0x6E, 0xA5};
 // The page beside the boards, where nothing is drawn.
 constexpr Box kBesideBoards{1000, 200, 1270, 600};
 
@@ -644,8 +646,13 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     screen_.ClickIn(*main, kSearchField[0], kSearchField[1]);
     const std::unique_ptr<PngImage> history = ChangeIn(*main, unopened, kFirstDropDownRow, "3-history");
     ASSERT_TRUE(history) << "no history under the search box: see 3-history";
-    ASSERT_TRUE(screen_.Input().KeyWith("Control_L", "v"));
-    EXPECT_TRUE(ChangeIn(*main, *history, kFirstDropDownRow, "3-pasted")) << "the history stays after the paste: see 3-pasted";
+    // Control stays down until the paste shows, as a user's hand holds it.
+    ASSERT_TRUE(screen_.Input().Hold("Control_L", true));
+    ASSERT_TRUE(screen_.Input().Key("v"));
+    EXPECT_TRUE(ShowsWithin(*main, "3-pasted", [&](const PngImage& shot) {
+        return ChangedIn(*history, shot, kFirstDropDownRow) > 20 && PixelsOf(shot, kFirstDropDownRow, kFoundRow) > 200;
+    }, 10s)) << "the history stays after the paste: see 3-pasted";
+    ASSERT_TRUE(screen_.Input().Hold("Control_L", false));
     ASSERT_TRUE(screen_.Input().Key("Escape"));
     EXPECT_TRUE(ShowsWithin(*main, "3-escaped", [&](const PngImage& shot) {
         return ChangedIn(unopened, shot, kFirstDropDownRow) == 0;

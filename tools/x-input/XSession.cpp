@@ -286,18 +286,14 @@ bool XSession::Key(const std::string& name) const
     return true;
 }
 
-bool XSession::KeyWith(const std::string& modifier, const std::string& name) const
+bool XSession::Hold(const std::string& name, bool down) const
 {
-    const KeySym held = XStringToKeysym(modifier.c_str());
-    const KeyCode heldCode = held == NoSymbol ? 0 : XKeysymToKeycode(display_, held);
     const KeySym keysym = XStringToKeysym(name.c_str());
-    const auto key = keysym == NoSymbol ? std::nullopt : KeyFor(keysym);
-    if (heldCode == 0 || !key) {
+    const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_, keysym);
+    if (code == 0) {
         return false;
     }
-    XTestFakeKeyEvent(display_, heldCode, True, CurrentTime);
-    Press(key->first, key->second);
-    XTestFakeKeyEvent(display_, heldCode, False, CurrentTime);
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
     XSync(display_, False);
     return true;
 }

@@ -61,8 +61,9 @@ public:
     // Presses and releases the key of the X key name (such as "Return" or "BackSpace"); false for a name
     // that no key of the keyboard carries.
     bool Key(const std::string& name) const;
-    // The same while the modifier key of that name (such as "Control_L") is held down.
-    bool KeyWith(const std::string& modifier, const std::string& name) const;
+    // Presses the key of the X key name (such as "Control_L") and leaves it down, or releases it, as a
+    // user holds a modifier while pressing other keys; false for a name that no key carries.
+    bool Hold(const std::string& name, bool down) const;
     // Types the text, printable ASCII, with the shift key where a character needs it; false, typing
     // nothing, when a character is on no key.
     bool Type(const std::string& text) const;
