@@ -97,6 +97,8 @@ public:
     void StrokeEllipse(float cx, float cy, float rx, float ry) override;
     void DrawShadow(float x, float y, float width, float height, float blur, const Color& color) override;
     ObjectLocalPtr<Image> LoadImage(std::wstring path) override;
+    // Empty without a target.
+    tessel::Rect GetVisibleBounds() override;
 
     // Registers the font file at the resource path under the family; the first registration of a family
     // wins. The file is copied to "/cache/font-" and the MD5 of family, path and size, once across runs.
