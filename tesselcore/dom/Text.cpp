@@ -207,7 +207,7 @@ tessel::Size LongTextLines(RenderingContext& context, const std::wstring& data, 
         }
         tessel::Size line = sizes.AppendLine(data, 0, end, 0, lines);
         if (lines.empty()) {
-            lines.push_back(Text::Line{Rect(0, 0, 0, line.height), 0, 0});
+            lines.push_back(Text::Line{Rect(0, 0, 0, dots.height), 0, 0});
         }
         lines.back().ellipsis = true;
         lines.back().box.right += dots.width;

@@ -126,7 +126,8 @@ struct RenderTarget::Impl {
     cut.figures.clear();
     if (part.x0 > part.x1 || part.y0 > part.y1) return cut;
     const float x0 = float(part.x0), y0 = float(part.y0), x1 = float(part.x1), y1 = float(part.y1);
-    cut.figures.push_back({{x0, y0}, {{false, {}, {}, {x1, y0}}, {false, {}, {}, {x1, y1}}, {false, {}, {}, {x0, y1}}}, true});
+    cut.figures.push_back(
+        {{x0, y0}, {{false, {}, {}, {x1, y0}}, {false, {}, {}, {x1, y1}}, {false, {}, {}, {x0, y1}}}, true});
     return cut;
   }
   Box ClipBounds() const { return clips.empty() ? Bounds() : clips.back().bounds; }

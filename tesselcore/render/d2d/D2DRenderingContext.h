@@ -21,9 +21,9 @@ namespace norvane::tessel {
 
 // The drawing interface of one window on the drawing device: a state stack over the window's render
 // target, with paths, brushes, stroke styles, clips, transforms and shadows, single lines of text, the
-// fonts that style sheets declare and a cache of decoded pictures, bounded by their bytes. Its D2DRenderer hands it each new
-// target and resets it after every frame; it is used only on the window's thread. Text is measured
-// with the text factory and works before the first target.
+// fonts that style sheets declare and a cache of decoded pictures bounded by their bytes. Its D2DRenderer
+// hands it each new target and resets it after every frame; it is used only on the window's thread. Text
+// is measured with the text factory and works before the first target.
 class D2DRenderingContext : public RenderingContextImpl {
 public:
     // Either may be null; the context keeps its own references.

@@ -263,7 +263,8 @@ TEST_F(ContextTextTest, AFullShapedTextCacheKeepsTheLayoutsInUse)
 TEST_F(ContextTextTest, TheShapedTextCacheKeepsOnlyTheFontsOfItsLayoutsAndNoLongText)
 {
     ShapedTextCache cache(8);
-    const auto format = textFactory->CreateTextFormat(L"DejaVu Sans", nullptr, 400, graphics::FontStyle::normal, 12, "");
+    const auto format =
+        textFactory->CreateTextFormat(L"DejaVu Sans", nullptr, 400, graphics::FontStyle::normal, 12, "");
     ShapedTextCache::Font font{L"DejaVu Sans", 12};
     const auto kept = cache.Get(*textFactory, format, font, L"kept");
     for (int step = 0; step < 1000; ++step) {
