@@ -1,7 +1,8 @@
 // page-bench [--rows=N,...] [--once] [Google Benchmark flags]: the framework's pipeline on the generated
 // quote list of 1,000, 10,000 and 100,000 rows: the parse, the first frame without painting (style,
 // measure, layout), the first frame painted into a 1280 x 720 surface in memory, one cell's text changed
-// followed by one painted frame and a full repaint of the window. First the cold figures: the parse and
+// followed by one painted frame, a class toggled on one row and on the list followed by one painted
+// frame, and a full repaint of the window. First the cold figures: the parse and
 // the first frame without painting as the one job of a fresh process, with that process's peak
 // resident memory, beside litehtml's taken the same way. --once runs each benchmark one iteration and
 // each cold run once.
@@ -9,6 +10,7 @@
 #include "QuoteEngines.h"
 
 #include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/Element.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
@@ -16,7 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +101,42 @@ void CellChanged(benchmark::State& state)
     }
 }
 
+// A class toggled on one element, followed by one painted frame; reports the nodes each frame restyled.
+void ToggleClass(benchmark::State& state, const std::function<ObjectLocalPtr<tessel::dom::Element>(
+                                              const tessel::dom::HtmlDocument&, int rows)>& element,
+                 const wchar_t* name)
+{
+    const int rows = static_cast<int>(state.range(0));
+    PaintedPage page(rows);
+    page.renderer->Draw(false);
+    const ObjectLocalPtr<tessel::dom::Element> toggled = element(*page.document, rows);
+    const std::int64_t styledBefore = page.renderer->GetStyledNodeCount();
+    for (auto _ : state) {
+        toggled->HasClass(name) ? toggled->RemoveClass(name) : toggled->AddClass(name);
+        page.renderer->Draw(false);
+    }
+    state.counters["restyled"] = benchmark::Counter(
+        static_cast<double>(page.renderer->GetStyledNodeCount() - styledBefore), benchmark::Counter::kAvgIterations);
+}
+
+// A row picked and unpicked, as a moving selection does: its background and text colour change.
+void RowClassChanged(benchmark::State& state)
+{
+    ToggleClass(
+        state, [](const tessel::dom::HtmlDocument& document, int rows) {
+            return tessel::bench::QuoteRow(document, std::min(10, rows - 1));
+        },
+        L"picked");
+}
+
+// The list focused and unfocused: its background changes, nothing its rows inherit.
+void ListClassChanged(benchmark::State& state)
+{
+    ToggleClass(
+        state, [](const tessel::dom::HtmlDocument& document, int) { return tessel::bench::QuoteList(document); },
+        L"focused");
+}
+
 void FullRepaint(benchmark::State& state)
 {
     PaintedPage page(static_cast<int>(state.range(0)));
@@ -156,6 +196,8 @@ int main(int argc, char** argv)
         {"FirstFrameSilent", FirstFrameSilent},
         {"FirstFramePainted", FirstFramePainted},
         {"CellChanged", CellChanged},
+        {"RowClassChanged", RowClassChanged},
+        {"ListClassChanged", ListClassChanged},
         {"FullRepaint", FullRepaint},
     };
     for (const auto& [name, function] : benchmarks) {

@@ -69,6 +69,7 @@ public:
     void RemoveData(const std::wstring& name);
     std::vector<std::wstring> GetDataNames() const;
 
+    // A changed id restyles the element.
     void SetId(const std::wstring& id);
     std::wstring GetId() const;
     // Each class change restyles the element; both forms of SetClass do so even for the same set.

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 
 namespace norvane::tessel::detail {
 
@@ -58,6 +59,12 @@ std::wstring Arguments(const std::wstring& value, const std::wstring& prefix)
         text.pop_back();
     }
     return text;
+}
+
+// The text fields an element inherits from its parent and a text node copies from it.
+auto InheritedTextFields(const dom::ComputedStyle& s)
+{
+    return std::tie(s.textColor, s.fontFamily, s.fontSize, s.lineHeight, s.fontStyle, s.fontWeight, s.textAlign);
 }
 
 void AddCandidates(const dom::NodeStyleContext& scope, const std::wstring& selector, std::int64_t priority,
@@ -110,8 +117,9 @@ void StyleComputer::ComputeElement(dom::Element& element)
     element.SetComputedStyle(entry.declaration);
     entry.usesHover ? state_->Set(NodeState::StyleUsesHover) : state_->Clear(NodeState::StyleUsesHover);
     entry.usesActive ? state_->Set(NodeState::StyleUsesActive) : state_->Clear(NodeState::StyleUsesActive);
+    const std::shared_ptr<const dom::ComputedStyle> before = state_->style;
     if (element.HasInlineStyle()) {
-        state_->style = std::make_shared<dom::ComputedStyle>(ConvertValues(element));
+        state_->style = renderer_.GetComputedStyleCache().Intern(ConvertValues(element));
     } else {
         const bool input = element.GetNodeName() == L"input";
         state_->style = renderer_.GetComputedStyleCache().Share(
@@ -122,6 +130,27 @@ void StyleComputer::ComputeElement(dom::Element& element)
                                        : state_->Clear(NodeState::HasBackground);
     ComputeBackgroundImage(element);
     ComputeBoxShadow(element);
+    // After new sheets every node is restyled anyway.
+    if (!pass_.sheetsChanged && before != state_->style) {
+        MarkChildren(element, *before);
+    }
+}
+
+void StyleComputer::MarkChildren(dom::Element& element, const dom::ComputedStyle& before)
+{
+    const dom::ComputedStyle& after = state_->Style();
+    const bool inherited = InheritedTextFields(before) != InheritedTextFields(after);
+    const bool elements = inherited || before.cursor != after.cursor;
+    const bool texts = inherited || before.whiteSpace != after.whiteSpace || before.textOverflow != after.textOverflow;
+    if (!elements && !texts) {
+        return;
+    }
+    for (const ObjectLocalPtr<dom::Node>* child = &element.FirstChild(); *child; child = &(*child)->NextSibling()) {
+        if ((*child)->GetNodeType() == dom::NodeType::Text ? texts : elements) {
+            (*child)->GetRenderState().Set(NodeState::StyleDirty);
+            state_->Set(NodeState::ChildStyleDirty);
+        }
+    }
 }
 
 void StyleComputer::ComputeText()

@@ -19,7 +19,9 @@ namespace norvane::tessel::detail {
 // The style pass of one node: matches an element against the scope its parent hands on (one merged
 // declaration per element signature, cached in the scope), opens the own scope of a closed shadow
 // host, and converts what the element then sees into the typed fields of its render state; a text
-// node takes the text style of its parent.
+// node takes the text style of its parent. A restyle that changes what the children take from the
+// element marks those children for restyling, and no others: the pass reaches below a restyled
+// element only where its values reach.
 class StyleComputer {
 public:
     StyleComputer(Renderer& renderer, const ObjectLocalPtr<RenderingContext>& context,
@@ -30,6 +32,8 @@ public:
 private:
     void ComputeElement(dom::Element& element);
     void ComputeText();
+    // Marks the children whose inherited or copied values differ between before and the new style.
+    void MarkChildren(dom::Element& element, const dom::ComputedStyle& before);
     // A scope of the element's own, filled from its style text, unless it has one of this generation.
     void UpdateShadowScope(dom::Element& element);
     // The merged declaration of the element's signature in the received scope.
