@@ -3,6 +3,7 @@
 #include "loginbridge/backend/Utf8ToAnsi.h"
 #include "loginbridge/detail/PasswordCopy.h"
 #include "loginbridge/manager/DornLoginManager.h"
+#include "tesselcore/runtime/LogRecord.h"
 
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -167,9 +167,7 @@ int DORNLoginBackend::RegisterChangePwdMsgCallback()
 int DORNLoginBackend::GetL2ExpireDate(char* out)
 {
     const std::string text = ::getL2ExpireDate();
-    std::printf("%s\n", text.c_str());
-    std::printf("sdk charExpireDate:%s\n", text.c_str());
-    std::fflush(stdout);
+    TESSEL_LOG(Info) << L"sdk charExpireDate:" << Utility::ConvertString(text);
     if (out) {
         const std::size_t length = std::min(std::strlen(text.c_str()), kL2ExpireDateSize - 1);
         std::memcpy(out, text.data(), length);

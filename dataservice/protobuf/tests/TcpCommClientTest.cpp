@@ -231,7 +231,7 @@ TEST_F(TcpCommClientTest, CloseDuringTheAccessExchangeDoesNotWaitForItsTimeOut)
 
     const Clock::time_point start = Clock::now();
     client.Close();
-    EXPECT_LT(Clock::now() - start, 5s) << "Close waited for the access exchange to time out";
+    EXPECT_LT(Clock::now() - start, 1s) << "Close waited for the access exchange to time out";
     EXPECT_TRUE(heard_.Reports().empty());
 }
 

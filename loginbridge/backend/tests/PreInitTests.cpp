@@ -32,7 +32,7 @@ TEST_F(BeforeInitTest, TheExpiryDateIsTheEmptyText)
     std::memset(buffer, 'x', sizeof buffer);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(backend_->GetL2ExpireDate(buffer), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nsdk charExpireDate:\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(buffer[0], '\0');
     EXPECT_EQ(std::string(buffer + 1, sizeof buffer - 1), std::string(sizeof buffer - 1, 'x')) << "a single zero byte";
 }

@@ -190,9 +190,11 @@ TEST_F(SdkRoadTest, TheExpiryDateIsCutToTheCallersBuffer)
     LoginOk();
     char buffer[dataservice::LoginBackend::kL2ExpireDateSize];
     std::memset(buffer, 'x', sizeof buffer);
+    const test::LogCapture log;
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(backend_->GetL2ExpireDate(buffer), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), kLongExpiry + "\nsdk charExpireDate:" + kLongExpiry + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "diagnostics go to the log, not the terminal";
+    EXPECT_EQ(log.Find("sdk charExpireDate:" + kLongExpiry).size(), 1u);
     EXPECT_EQ(std::string(buffer, 63), kLongExpiry.substr(0, 63));
     EXPECT_EQ(buffer[63], '\0');
 }

@@ -140,4 +140,16 @@ TEST_F(DornSimCommand, BadArgumentsStopItWithAMessage) {
     }
 }
 
+TEST_F(DornSimCommand, SignaturesRequiredWithoutAKeyStopItSayingWhy) {
+    // A server that starts anyway would run until it is stopped.
+    const std::string users = m_folder.write("signed.ini", "[users]\n[server]\nrequire_signature = 1\n");
+    const std::string errors = (m_folder.path() / "errors.txt").string();
+    const int status =
+        std::system(("timeout 30 " + dornsimServerProgram() + " --listen 127.0.0.1:0 --users " + users + " >/dev/null 2>" + errors).c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = TempFolder::read(errors);
+    EXPECT_NE(said.find("require_signature = 1 needs a public key"), std::string::npos) << said;
+}
+
 }  // namespace

@@ -156,6 +156,15 @@ TEST_F(DornSim, SignaturesAreVerifiedWithThePublicKey) {
     EXPECT_EQ(login(signedLogin)["result"].Int(), 0);
 }
 
+TEST_F(DornSim, SignaturesCannotBeRequiredWithoutAKeyToVerifyThem) {
+    start();
+    EXPECT_THROW(m_server->setRequireSignature(true), std::logic_error);
+    LoginFields anySignature = loginOf("alice", "secret");
+    anySignature.privateKeyPem = makeRsaKeyPair().privatePem;
+    EXPECT_EQ(login(anySignature)["result"].Int(), 0) << "signatures stay unchecked and not required";
+    EXPECT_EQ(login(loginOf("alice", "secret"))["result"].Int(), 0);
+}
+
 TEST_F(DornSim, SideRequestsOfTheProxyService) {
     start();
     EXPECT_EQ(proxy("loginoffline", BSON("user" << "alice" << "pass" << "x" << "cmd" << 3))["result"].Int(), 0);
@@ -312,6 +321,8 @@ TEST_F(DornSim, OptionsItCannotUseAreRefused) {
     cases.push_back({"a public key that is no key", {}});
     cases.back().options.usersFile = users;
     cases.back().options.publicKeyFile = m_folder.write("bad.pem", "not a key");
+    cases.push_back({"signatures required without a key to verify them", {}});
+    cases.back().options.usersFile = m_folder.write("signed.ini", "[users]\n[server]\nrequire_signature = 1\n");
     for (const char* listen : {"0.0.0.0:0", "192.0.2.1:0", "127.0.0.1"}) {
         cases.push_back({listen, {}});
         cases.back().options.usersFile = users;

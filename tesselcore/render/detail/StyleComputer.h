@@ -34,7 +34,7 @@ private:
     void ComputeText();
     // Marks the children whose inherited or copied values differ between before and the new style.
     void MarkChildren(dom::Element& element, const dom::ComputedStyle& before);
-    // A scope of the element's own, filled from its style text, unless it has one of this generation.
+    // The scope of the element's style text, unless it has one of this generation.
     void UpdateShadowScope(dom::Element& element);
     // The merged declaration of the element's signature in the received scope.
     dom::NodeStyleContext::MatchEntry Match(const dom::Element& element) const;

@@ -64,6 +64,9 @@ void appendOverride(bson::BSONObjBuilder& builder, const std::string& key, const
     }
 }
 
+// Signatures that are required but cannot be verified would let any signature through.
+constexpr const char* noKeyToVerify = "require_signature = 1 needs a public key to verify the signatures with (--public-key)";
+
 }  // namespace
 
 DornUsers DornUsers::load(const std::string& path) {
@@ -118,6 +121,9 @@ DornService::DornService(DornServiceSettings settings)
         if (!m_publicKey->key) {
             throw std::runtime_error("the public key is no PEM public key");
         }
+    }
+    if (m_users.requireSignature && !m_publicKey) {
+        throw std::runtime_error(noKeyToVerify);
     }
     rqservice::regist_Structs();
     rqservice::regist_ClientTraderCommon();
@@ -387,6 +393,9 @@ std::optional<std::string> DornService::passwordHash(const std::string& user) co
 }
 
 void DornService::setRequireSignature(bool require) {
+    if (require && !m_publicKey) {
+        throw std::logic_error(noKeyToVerify);
+    }
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_users.requireSignature = require;
 }

@@ -43,7 +43,8 @@ struct DornServiceSettings {
     DornUsers users;
     // Replaces the file's pin_code.
     std::optional<std::string> pinCode;
-    // The PEM public key that verifies "cryptSign"; without one signatures are not checked.
+    // The PEM public key that verifies "cryptSign"; without one signatures are not checked, and
+    // they cannot be required.
     std::string publicKeyPem;
 };
 
@@ -70,8 +71,8 @@ public:
     // The request log keeps the latest requests only, so that a long run stays small.
     static constexpr std::size_t maxLoggedRequests = 10000;
 
-    // Throws std::runtime_error for a public key that cannot be read or a pin code that is not
-    // four digits.
+    // Throws std::runtime_error for a public key that cannot be read, a pin code that is not four
+    // digits, or signatures required without a public key to verify them.
     explicit DornService(DornServiceSettings settings);
     ~DornService();
     DornService(const DornService&) = delete;
@@ -86,6 +87,7 @@ public:
     // The code of the last picture, or the fixed code; "" before the first picture without one.
     std::string currentPinCode() const;
     std::optional<std::string> passwordHash(const std::string& user) const;
+    // Throws std::logic_error when signatures are required of a service without a public key.
     void setRequireSignature(bool require);
 
 private:
