@@ -327,6 +327,12 @@ bool Element::HasInlineStyle() const
     return inlineStyle && !inlineStyle->GetProperties().empty();
 }
 
+std::vector<cssom::CssPropertyName> Element::TakeInlineStyleChanges()
+{
+    const ObjectLocalPtr<cssom::CssStyleDeclaration>& inlineStyle = RareOrNone().inlineStyle;
+    return inlineStyle ? inlineStyle->TakeChanges() : std::vector<cssom::CssPropertyName>();
+}
+
 void Element::SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style)
 {
     computedStyle_ = std::move(style);

@@ -100,6 +100,8 @@ public:
     Variant GetStyle(cssom::CssPropertyName name) const;
     // The inline declaration holds a property.
     bool HasInlineStyle() const;
+    // What the inline declaration's changes since the last call touched; nothing without one.
+    std::vector<cssom::CssPropertyName> TakeInlineStyleChanges();
     // The declaration the style pass computed for the element.
     void SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style);
     ObjectLocalPtr<cssom::CssStyleDeclaration> GetComputedStyle() const;

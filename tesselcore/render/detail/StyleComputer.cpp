@@ -11,9 +11,11 @@
 #include "tesselcore/render/detail/ShadowScope.h"
 #include "tesselcore/runtime/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace norvane::tessel::detail {
 
@@ -65,6 +67,90 @@ auto InheritedTextFields(const dom::ComputedStyle& s)
     return std::tie(s.textColor, s.fontFamily, s.fontSize, s.lineHeight, s.fontStyle, s.fontWeight, s.textAlign);
 }
 
+// The properties that only colour what is there, hide it or choose the cursor: a change of them
+// repaints the element where it is. Any other may move boxes.
+bool OnlyPaints(CssPropertyName name)
+{
+    switch (name) {
+    case CssPropertyName::Visibility:
+    case CssPropertyName::BorderTopStyle:
+    case CssPropertyName::BorderRightStyle:
+    case CssPropertyName::BorderBottomStyle:
+    case CssPropertyName::BorderLeftStyle:
+    case CssPropertyName::BorderTopColor:
+    case CssPropertyName::BorderRightColor:
+    case CssPropertyName::BorderBottomColor:
+    case CssPropertyName::BorderLeftColor:
+    case CssPropertyName::BackgroundColor:
+    case CssPropertyName::BackgroundPositionX:
+    case CssPropertyName::BackgroundPositionY:
+    case CssPropertyName::BackgroundOffsetX:
+    case CssPropertyName::BackgroundOffsetY:
+    case CssPropertyName::BackgroundSize:
+    case CssPropertyName::BackgroundWidth:
+    case CssPropertyName::BackgroundHeight:
+    case CssPropertyName::BackgroundRepeat:
+    case CssPropertyName::BackgroundAttachment:
+    case CssPropertyName::BackgroundImage:
+    case CssPropertyName::Color:
+    case CssPropertyName::Cursor:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every property whose value differs between the two declarations only paints.
+bool OnlyPaintingPropertiesDiffer(const cssom::CssStyleDeclaration* before, const cssom::CssStyleDeclaration* after)
+{
+    if (before == after) {
+        return true;
+    }
+    static const std::map<CssPropertyName, Variant> kNone;
+    const std::map<CssPropertyName, Variant>& one = before != nullptr ? before->GetProperties() : kNone;
+    const std::map<CssPropertyName, Variant>& other = after != nullptr ? after->GetProperties() : kNone;
+    auto i = one.begin();
+    auto j = other.begin();
+    while (i != one.end() || j != other.end()) {
+        if (j == other.end() || (i != one.end() && i->first < j->first)) {
+            if (!OnlyPaints((i++)->first)) {
+                return false;
+            }
+        } else if (i == one.end() || j->first < i->first) {
+            if (!OnlyPaints((j++)->first)) {
+                return false;
+            }
+        } else {
+            if (!(i->second == j->second) && !OnlyPaints(i->first)) {
+                return false;
+            }
+            ++i;
+            ++j;
+        }
+    }
+    return true;
+}
+
+// The two records differ in the fields of painting properties alone.
+bool OnlyPaintingFieldsDiffer(const dom::ComputedStyle& before, const dom::ComputedStyle& after)
+{
+    dom::ComputedStyle probe = after;
+    probe.visibility = before.visibility;
+    probe.borderTopStyle = before.borderTopStyle;
+    probe.borderRightStyle = before.borderRightStyle;
+    probe.borderBottomStyle = before.borderBottomStyle;
+    probe.borderLeftStyle = before.borderLeftStyle;
+    probe.borderTopColor = before.borderTopColor;
+    probe.borderRightColor = before.borderRightColor;
+    probe.borderBottomColor = before.borderBottomColor;
+    probe.borderLeftColor = before.borderLeftColor;
+    probe.backgroundColor = before.backgroundColor;
+    probe.hasBackgroundColor = before.hasBackgroundColor;
+    probe.textColor = before.textColor;
+    probe.cursor = before.cursor;
+    return probe == before;
+}
+
 void AddCandidates(const dom::NodeStyleContext& scope, const std::wstring& selector, std::int64_t priority,
                    std::map<std::int64_t, ObjectLocalPtr<cssom::CssStyleRule>>& candidates)
 {
@@ -111,11 +197,16 @@ void StyleComputer::ComputeElement(dom::Element& element)
     if (element.GetShadowRootMode() == dom::Element::ClosedShadowRoot) {
         UpdateShadowScope(element);
     }
+    // What the element showed, to tell what the restyle changes.
+    const std::shared_ptr<const dom::ComputedStyle> before = state_->style;
+    const ObjectLocalPtr<cssom::CssStyleDeclaration> matchedBefore = element.GetComputedStyle();
+    const std::vector<CssPropertyName> inlineChanges = element.TakeInlineStyleChanges();
+    const bool shadowBefore = state_->Has(NodeState::HasBoxShadow);
+
     const dom::NodeStyleContext::MatchEntry entry = Match(element);
     element.SetComputedStyle(entry.declaration);
     entry.usesHover ? state_->Set(NodeState::StyleUsesHover) : state_->Clear(NodeState::StyleUsesHover);
     entry.usesActive ? state_->Set(NodeState::StyleUsesActive) : state_->Clear(NodeState::StyleUsesActive);
-    const std::shared_ptr<const dom::ComputedStyle> before = state_->style;
     if (element.HasInlineStyle()) {
         state_->style = renderer_.GetComputedStyleCache().Intern(ConvertValues(element));
     } else {
@@ -128,9 +219,29 @@ void StyleComputer::ComputeElement(dom::Element& element)
                                        : state_->Clear(NodeState::HasBackground);
     ComputeBackgroundImage(element);
     ComputeBoxShadow(element);
-    // After new sheets every node is restyled anyway.
-    if (!pass_.sheetsChanged && before != state_->style) {
+    // After new sheets every node is restyled and laid out anyway.
+    if (pass_.sheetsChanged) {
+        return;
+    }
+    if (before != state_->style) {
         MarkChildren(element, *before);
+    }
+    // A restyle that changes nothing keeps its marks: the measure pass may restyle an element twice in
+    // a frame, and the second time must not take back what the first asked of the layout pass. The
+    // layout pass places a box shadow anew.
+    const bool changed = before != state_->style || matchedBefore != entry.declaration || !inlineChanges.empty();
+    const bool repaintOnly =
+        changed && before != dom::ComputedStyle::Initial() && !shadowBefore &&
+        !state_->Has(NodeState::HasBoxShadow) && std::all_of(inlineChanges.begin(), inlineChanges.end(), OnlyPaints) &&
+        OnlyPaintingPropertiesDiffer(matchedBefore.Get(), entry.declaration.Get()) &&
+        OnlyPaintingFieldsDiffer(*before, state_->Style());
+    if (repaintOnly) {
+        // Nothing that sizes or places a box changed: the element is repainted where it is, and neither
+        // it nor what lies below is measured or laid out again for it.
+        state_->Clear(NodeState::StyleDirty);
+        Rect shown = state_->paintedRect;
+        shown.Intersect(Rect(0, 0, pass_.viewportWidth, pass_.viewportHeight));
+        element.InvalidateRect(shown);
     }
 }
 

@@ -1,10 +1,14 @@
+#include "RendererTestSupport.h"
+
 #include "tesselcore/dom/CssPropertyEnum.h"
+#include "tesselcore/dom/CssStyleDeclaration.h"
 #include "tesselcore/dom/Node.h"
+#include "tesselcore/dom/Text.h"
 #include "tesselcore/render/Renderer.h"
 #include "tesselcore/testsupport/PageHarness.h"
 #include "tesselcore/testsupport/PngImage.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -179,6 +183,85 @@ TEST_P(RestyleScopeTest, AChangeRestylesWhatItReachesAndDrawsWhatAFullRestyleDra
 
 INSTANTIATE_TEST_SUITE_P(Changes, RestyleScopeTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// A list of 100 rows of 30 pixels, five times as tall as the 800 by 600 viewport, each row with one
+// text: the frames' repaint regions show what a change repaints.
+class RepaintScopeTest : public RendererTest {
+protected:
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        std::string rows;
+        for (int row = 0; row < 100; ++row) {
+            rows += "<div class=\"row\">" + std::to_string(row) + "</div>";
+        }
+        StyleWith("body { flex-direction: column; } .list { flex-direction: column; flex-shrink: 0; }"
+                  " .row { height: 30px; } .picked { background-color: #3050A0; } .wide { padding-left: 4px; }",
+                  "<div class=\"list\">" + rows + "</div>");
+        renderer.Draw(false);
+        list = document->GetBody()->GetFirstChild().Cast<dom::Element>();
+    }
+
+    // The repaint region of the next frame.
+    std::vector<std::string> Repainted()
+    {
+        renderer.calls.clear();
+        renderer.Draw(false);
+        return renderer.CallsStarting("BeginDraw");
+    }
+
+    dom::Element& Row(int row) const
+    {
+        ObjectLocalPtr<dom::Node> node = list->GetFirstChild();
+        for (int skipped = 0; skipped < row; ++skipped) {
+            node = node->GetNextSibling();
+        }
+        return static_cast<dom::Element&>(*node);
+    }
+
+    ObjectLocalPtr<dom::Element> list;
+};
+
+TEST_F(RepaintScopeTest, AChangeOfColoursRepaintsWhatTheWindowShowsOfTheElement)
+{
+    using testing::ElementsAre;
+    Row(2).AddClass(L"picked");
+    EXPECT_THAT(Repainted(), ElementsAre("BeginDraw 0,60,800,90"));
+    Row(3).GetStyle()->SetProperty(cssom::CssPropertyName::Color, Variant(Color(0xC02020, 1.0f)));
+    EXPECT_THAT(Repainted(), ElementsAre("BeginDraw 0,90,800,120"));
+    list->AddClass(L"picked");
+    EXPECT_THAT(Repainted(), ElementsAre("BeginDraw 0,0,800,600"));
+    // A row below the window repaints nothing.
+    Row(50).AddClass(L"picked");
+    EXPECT_THAT(Repainted(), testing::IsEmpty());
+
+    // A padding moves the row's text: what the layout moved is repainted, the row's box.
+    Row(4).AddClass(L"wide");
+    EXPECT_THAT(Repainted(), ElementsAre("BeginDraw 0,120,800,150"));
+}
+
+using RestyleTwiceTest = RendererTest;
+
+// The measure pass measures a box again when one of its children changed size, and restyles the
+// marked elements below it a second time: the second restyle, which changes nothing, keeps the layout
+// the first one asked for.
+TEST_F(RestyleTwiceTest, APlacedBoxMovesInAFrameThatMeasuresItsAncestorTwice)
+{
+    renderer.context->SetDefaultCharacterWidth(7);
+    StyleWith(".g { flex-direction: column; width: 200px; } .e { height: 20px; }"
+              " .c { position: absolute; left: 0px; top: 0px; width: 10px; height: 10px; }",
+              "<div class=\"g\"><div class=\"e\"><div id=\"c\" class=\"c\"></div></div>"
+              "<div id=\"t\">ab</div></div>");
+    renderer.Draw(false);
+    ASSERT_EQ(Box(L"c").absoluteX, 0);
+
+    const cssom::Length left(40, cssom::Unit::Pixels);
+    ById(L"c")->GetStyle()->SetProperty(cssom::CssPropertyName::Left, Variant(left));
+    ById(L"t")->GetFirstChild().Cast<dom::Text>()->SetData(L"abcdefgh");
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"c").absoluteX, 40);
+    EXPECT_EQ(Box(L"t").measuredWidth, 56);
+}
 
 }  // namespace
 }  // namespace norvane::tessel::test
