@@ -192,17 +192,43 @@ void StyleComputer::Compute(const ObjectLocalPtr<dom::Node>& node)
     }
 }
 
+// What an element showed before its restyle, to tell what the restyle changed.
+struct StyleComputer::Shown {
+    std::shared_ptr<const dom::ComputedStyle> style;
+    ObjectLocalPtr<cssom::CssStyleDeclaration> matched;
+    std::vector<CssPropertyName> inlineChanges;
+    bool boxShadow;
+};
+
 void StyleComputer::ComputeElement(dom::Element& element)
 {
     if (element.GetShadowRootMode() == dom::Element::ClosedShadowRoot) {
         UpdateShadowScope(element);
     }
-    // What the element showed, to tell what the restyle changes.
-    const std::shared_ptr<const dom::ComputedStyle> before = state_->style;
-    const ObjectLocalPtr<cssom::CssStyleDeclaration> matchedBefore = element.GetComputedStyle();
-    const std::vector<CssPropertyName> inlineChanges = element.TakeInlineStyleChanges();
-    const bool shadowBefore = state_->Has(NodeState::HasBoxShadow);
+    // After new sheets every node is restyled and laid out anyway.
+    if (pass_.sheetsChanged) {
+        element.TakeInlineStyleChanges();
+        ConvertElement(element);
+        return;
+    }
+    const Shown before{state_->style, element.GetComputedStyle(), element.TakeInlineStyleChanges(),
+                       state_->Has(NodeState::HasBoxShadow)};
+    ConvertElement(element);
+    if (before.style != state_->style) {
+        MarkChildren(element, *before.style);
+    }
+    if (OnlyRepaints(element, before)) {
+        // Nothing that sizes or places a box changed: the element is repainted where it is, and neither
+        // it nor what lies below is measured or laid out again for it.
+        state_->Clear(NodeState::StyleDirty);
+        Rect shown = state_->paintedRect;
+        shown.Intersect(Rect(0, 0, pass_.viewportWidth, pass_.viewportHeight));
+        element.InvalidateRect(shown);
+    }
+}
 
+void StyleComputer::ConvertElement(dom::Element& element)
+{
     const dom::NodeStyleContext::MatchEntry entry = Match(element);
     element.SetComputedStyle(entry.declaration);
     entry.usesHover ? state_->Set(NodeState::StyleUsesHover) : state_->Clear(NodeState::StyleUsesHover);
@@ -219,30 +245,22 @@ void StyleComputer::ComputeElement(dom::Element& element)
                                        : state_->Clear(NodeState::HasBackground);
     ComputeBackgroundImage(element);
     ComputeBoxShadow(element);
-    // After new sheets every node is restyled and laid out anyway.
-    if (pass_.sheetsChanged) {
-        return;
-    }
-    if (before != state_->style) {
-        MarkChildren(element, *before);
-    }
+}
+
+bool StyleComputer::OnlyRepaints(const dom::Element& element, const Shown& before) const
+{
     // A restyle that changes nothing keeps its marks: the measure pass may restyle an element twice in
-    // a frame, and the second time must not take back what the first asked of the layout pass. The
-    // layout pass places a box shadow anew.
-    const bool changed = before != state_->style || matchedBefore != entry.declaration || !inlineChanges.empty();
-    const bool repaintOnly =
-        changed && before != dom::ComputedStyle::Initial() && !shadowBefore &&
-        !state_->Has(NodeState::HasBoxShadow) && std::all_of(inlineChanges.begin(), inlineChanges.end(), OnlyPaints) &&
-        OnlyPaintingPropertiesDiffer(matchedBefore.Get(), entry.declaration.Get()) &&
-        OnlyPaintingFieldsDiffer(*before, state_->Style());
-    if (repaintOnly) {
-        // Nothing that sizes or places a box changed: the element is repainted where it is, and neither
-        // it nor what lies below is measured or laid out again for it.
-        state_->Clear(NodeState::StyleDirty);
-        Rect shown = state_->paintedRect;
-        shown.Intersect(Rect(0, 0, pass_.viewportWidth, pass_.viewportHeight));
-        element.InvalidateRect(shown);
+    // a frame, and the second time must not take back what the first asked of the layout pass.
+    const ObjectLocalPtr<cssom::CssStyleDeclaration> matched = element.GetComputedStyle();
+    if (before.style == state_->style && before.matched == matched && before.inlineChanges.empty()) {
+        return false;
     }
+    // The layout pass places a box shadow anew; a first style is laid out anyway.
+    return before.style != dom::ComputedStyle::Initial() && !before.boxShadow &&
+           !state_->Has(NodeState::HasBoxShadow) &&
+           std::all_of(before.inlineChanges.begin(), before.inlineChanges.end(), OnlyPaints) &&
+           OnlyPaintingPropertiesDiffer(before.matched.Get(), matched.Get()) &&
+           OnlyPaintingFieldsDiffer(*before.style, state_->Style());
 }
 
 void StyleComputer::MarkChildren(dom::Element& element, const dom::ComputedStyle& before)
