@@ -275,6 +275,7 @@ void StyleComputer::MarkChildren(dom::Element& element, const dom::ComputedStyle
     for (const ObjectLocalPtr<dom::Node>* child = &element.FirstChild(); *child; child = &(*child)->NextSibling()) {
         if ((*child)->GetNodeType() == dom::NodeType::Text ? texts : elements) {
             (*child)->GetRenderState().Set(NodeState::StyleDirty);
+            state_->ListMarkedChild(**child);
             state_->Set(NodeState::ChildStyleDirty);
         }
     }
