@@ -3,9 +3,10 @@
 // measure, layout) and painted into a 1280 x 720 surface in memory, then the frames of a live list in a
 // body that scrolls it: one cell's text changed, one row appended at the end, one row removed from the
 // end, a scroll by one row, a class toggled on one row and on the list, each followed by one painted
-// frame, and a full repaint of the window. The frames' Time is the thread CPU time of the frame alone
-// (its set-up, such as putting a removed row back, is left out, and counted in the CPU column); a table
-// after them gives each frame's cost at the largest size over its cost at the smallest. First the cold figures: the parse and the first frame
+// frame, and a full repaint of the window. The
+// frames' Time is the thread CPU time of the frame alone (its set-up, such as putting a removed row back,
+// is left out, and counted in the CPU column); a table after them gives each frame's cost at the
+// largest size over its cost at the smallest. First the cold figures: the parse and the first frame
 // without painting as the one job of a fresh process, with that process's peak resident memory, beside
 // litehtml's taken the same way. --once runs each benchmark one iteration and each cold run once.
 
