@@ -143,7 +143,7 @@ protected:
         tolm::registerQuoteLevelChangeCallback(nullptr);
         tolm::registerTradeDateChangeFunc(nullptr);
         tolm::sim::clearOverrides();
-        tolm::sim::setPingInterval(10s);
+        tolm::sim::setSilenceLimit(10s);
         for (const auto& server : m_servers) {
             server->stop();
         }
