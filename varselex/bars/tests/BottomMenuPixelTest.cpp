@@ -134,6 +134,27 @@ TEST_F(BottomMenuPixelTest, TheIndicatorTurnsToTheDisconnectedColourAndBack)
     }
 }
 
+TEST_F(BottomMenuPixelTest, TheQuoteIndicatorBesideTheAuthenticationOneTurnsRedWhileASiteIsLost)
+{
+    struct Step {
+        int status;
+        const char* name;
+        Rgb colour;
+    } const steps[] = {{2, "quote-connected", kConnected}, {3, "quote-lost", kDisconnected}, {4, "quote-back", kConnected}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        page.QuoteEvent(step.status, "行情站点SH_L2");
+        const std::unique_ptr<PngImage> image = Frame(step.name);
+        const Area authentication = Box(L".bottom-net-status");
+        const Area quote = Box(L".bottom-quote-status");
+        EXPECT_GE(quote.left, authentication.right) << "beside it, not over it";
+        const Rgb corner = image->At(quote.left + 3, quote.top + 3);
+        EXPECT_TRUE(Near(corner, step.colour.r, step.colour.g, step.colour.b, 4)) << corner.r << "," << corner.g << "," << corner.b;
+        EXPECT_TRUE(Near(image->At(authentication.left + 3, authentication.top + 3), kConnected.r, kConnected.g, kConnected.b, 4));
+        EXPECT_GT(Differing(*image, Box(L".bottom-quote-status-data"), step.colour), 15) << "its text is drawn";
+    }
+}
+
 TEST_F(BottomMenuPixelTest, TheNoticeStripAndItsDialogShowTheNotice)
 {
     page.PushNotice("SH", "Exchange notice", "Exchange notice: trading hours change from Monday, see the full text.");
