@@ -26,6 +26,7 @@ constexpr int watchSeconds = 5;
 
 void CProxyClient::logout(bool relogin) {
     static constexpr char function[] = "Dorn_SDK::CProxyClient::logout";
+    m_loginWanted = m_loginWanted && relogin;
     const int status = m_status;
     if (status == PROXY_DISCONNECTED || status == PROXY_CONNECTING) {
         report(function, PROXY_DISCONNECTED, msg::disconnected);
