@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <filesystem>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,10 @@ constexpr const char* verbs[] = {"USER ", "PASS ", "QUIT ", "PWD ",  "TYPE ", "P
 constexpr std::size_t replyPieceBytes = 260;
 constexpr std::size_t dataBlockBytes = 4096;
 constexpr int sizeReply = 213;
+constexpr int typeSet = 200;
+constexpr int partialNameAttempts = 8;
+
+using Clock = std::chrono::steady_clock;
 
 std::mutex waitsMutex;
 CFTPManager::Waits currentWaits;
@@ -42,6 +47,69 @@ bool waitFor(int socket, short events, std::chrono::milliseconds wait) {
 int decimal(const std::string& text) {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
+}
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The end of the line that starts at start, past its line feed; npos while it has none.
+std::size_t lineEnd(const std::string& text, std::size_t start) {
+    const std::size_t feed = text.find('\n', start);
+    return feed == std::string::npos ? feed : feed + 1;
+}
+
+// The new file of a transfer, in the destination's folder under a name of its own: it takes the
+// destination's name on commit and is removed on every other way out.
+class PartialFile {
+public:
+    explicit PartialFile(std::filesystem::path destination) : destination_(std::move(destination)) {
+        std::random_device seed;
+        for (int attempt = 0; attempt < partialNameAttempts && descriptor_ < 0; ++attempt) {
+            path_ = destination_;
+            path_.replace_filename("." + destination_.filename().string() + "." + std::to_string(seed()) + ".part");
+            descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    ~PartialFile() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            ::unlink(path_.c_str());
+        }
+    }
+
+    int descriptor() const { return descriptor_; }
+
+    // Closes the file and gives it the destination's name: false, the file removed, when either failed.
+    bool commit() {
+        const bool closed = ::close(descriptor_) == 0;
+        descriptor_ = -1;
+        if (closed && ::rename(path_.c_str(), destination_.c_str()) == 0) {
+            return true;
+        }
+        ::unlink(path_.c_str());
+        return false;
+    }
+
+private:
+    std::filesystem::path destination_;
+    std::filesystem::path path_;
+    int descriptor_ = -1;
+};
+
+bool writeAll(int file, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(file, bytes, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 void closeSocket(int& socket) {
@@ -119,15 +187,32 @@ std::string CFTPManager::readReply(int socket) {
     if (socket == -1) {
         return {};
     }
-    lastReply.clear();
-    while (waitFor(socket, POLLIN, waits().reply)) {
-        char piece[replyPieceBytes] = {};
-        const ssize_t received = ::recv(socket, piece, sizeof piece - 1, 0);
+    if (socket != pendingSocket) {
+        pendingReplies.clear();
+        pendingSocket = socket;
+    }
+    const Clock::time_point deadline = Clock::now() + waits().reply;
+    std::size_t length = replyLength(pendingReplies);
+    while (length == 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !waitFor(socket, POLLIN, left)) {
+            break;
+        }
+        char piece[replyPieceBytes];
+        const ssize_t received = ::recv(socket, piece, sizeof piece, 0);
+        if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
         if (received <= 0) {
             break;
         }
-        lastReply.append(piece, ::strnlen(piece, static_cast<std::size_t>(received)));
+        pendingReplies.append(piece, static_cast<std::size_t>(received));
+        length = replyLength(pendingReplies);
     }
+    // A reply cut by the wait or by the server's close is all there is to read.
+    const std::size_t taken = length == 0 ? pendingReplies.size() : length;
+    lastReply = pendingReplies.substr(0, taken);
+    pendingReplies.erase(0, taken);
     return lastReply;
 }
 
@@ -189,7 +274,7 @@ int CFTPManager::sendPassword(const std::string& pass) {
     return loginStep(Pass, pass);
 }
 
-int CFTPManager::fileSize(const std::string& remotePath) {
+std::int64_t CFTPManager::fileSize(const std::string& remotePath) {
     announcedSize.reset();
     if (command(Size, remotePath) != 0) {
         return -1;
@@ -200,11 +285,20 @@ int CFTPManager::fileSize(const std::string& remotePath) {
         return -1;
     }
     std::printf("strData: %s\n", reply.size() > 4 ? reply.c_str() + 4 : "");
-    const int size = sizeFromReply(reply);
+    const std::int64_t size = sizeFromReply(reply);
     if (size >= 0) {
         announcedSize = size;
     }
     return size;
+}
+
+int CFTPManager::binaryType() {
+    if (command(Type, "I") != 0) {
+        return -1;
+    }
+    const std::string reply = readReply(controlSocket);
+    std::printf("@@@@Response: %s\n", reply.c_str());
+    return replyCode(reply);
 }
 
 std::string CFTPManager::passiveMode() {
@@ -252,7 +346,7 @@ int CFTPManager::parsePassiveAddress(const std::vector<std::string>& fields, int
 
 int CFTPManager::readData(int socket, char* buffer, std::size_t length) {
     long received = 0;
-    switch (receiveData(socket, buffer, length, received)) {
+    switch (receiveData(socket, buffer, length, waits().data, received)) {
     case DataRead::Received: return static_cast<int>(received);
     case DataRead::Quiet: return 0;
     case DataRead::Closed:
@@ -264,7 +358,6 @@ int CFTPManager::readData(int socket, char* buffer, std::size_t length) {
 int CFTPManager::downloadFile(const std::string& remotePath, const std::string& localPath) {
     int dataSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const SocketGuard dataGuard{dataSocket};
-    std::vector<char> buffer(dataBlockBytes);
     if (openDataLink(dataSocket) != 0) {
         std::printf("@@@@ Create Data Link error!!!\n");
         return -1;
@@ -278,44 +371,65 @@ int CFTPManager::downloadFile(const std::string& remotePath, const std::string& 
     }
     const std::string reply = readReply(controlSocket);
     std::printf("@@@@Response: %s\n", reply.c_str());
-    // Only a transfer the server starts creates the file.
+    // Only a transfer the server starts creates a file.
     if (const int code = replyCode(reply); code != 125 && code != 150) {
         return -1;
     }
-    std::ofstream file("./" + localPath, std::ios::binary | std::ios::trunc);
-    if (!file) {
+    PartialFile file("./" + localPath);
+    std::int64_t total = 0;
+    if (file.descriptor() < 0 || !receiveFile(dataSocket, file.descriptor(), total)) {
         return -1;
     }
-    long long total = 0;
-    long received = 0;
-    DataRead read = DataRead::Failed;
-    while ((read = receiveData(dataSocket, buffer.data(), buffer.size(), received)) == DataRead::Received) {
-        if (!file.write(buffer.data(), received)) {
-            return -1;
-        }
-        std::printf("Num:%ld\n", received);
-        total += received;
+    closeSocket(dataSocket);
+    // The end of the data link says nothing of the transfer: the server's final reply does.
+    const std::string last = readReply(controlSocket);
+    std::printf("@@@@Response: %s\n", last.c_str());
+    if (const int code = replyCode(last); code != 226 && code != 250) {
+        return -1;
     }
-    if (announcedSize) {
-        return total == *announcedSize ? 0 : -1;
+    if (announcedSize && total != *announcedSize) {
+        return -1;
     }
-    return read == DataRead::Closed ? 0 : -1;
+    return file.commit() ? 0 : -1;
 }
 
 int CFTPManager::replyCode(const std::string& reply) {
-    if (reply.size() < 3 || !std::isdigit(static_cast<unsigned char>(reply[0])) ||
-        !std::isdigit(static_cast<unsigned char>(reply[1])) || !std::isdigit(static_cast<unsigned char>(reply[2]))) {
+    if (reply.size() < 3 || !isDigit(reply[0]) || !isDigit(reply[1]) || !isDigit(reply[2])) {
         return 0;
     }
     return (reply[0] - '0') * 100 + (reply[1] - '0') * 10 + (reply[2] - '0');
 }
 
-int CFTPManager::sizeFromReply(const std::string& reply) {
+std::size_t CFTPManager::replyLength(const std::string& text) {
+    const std::size_t first = lineEnd(text, 0);
+    if (first == std::string::npos) {
+        return 0;
+    }
+    if (text.size() < 4 || replyCode(text) == 0 || text[3] != '-') {
+        return first;
+    }
+    // A multi-line reply ends with the line that starts with its code and a space.
+    for (std::size_t start = first; start < text.size();) {
+        const std::size_t end = lineEnd(text, start);
+        if (end == std::string::npos) {
+            return 0;
+        }
+        if (text.compare(start, 3, text, 0, 3) == 0 && end - start > 3 && text[start + 3] == ' ') {
+            return end;
+        }
+        start = end;
+    }
+    return 0;
+}
+
+std::int64_t CFTPManager::sizeFromReply(const std::string& reply) {
     if (replyCode(reply) != sizeReply) {
         return -1;
     }
-    const int size = decimal(reply.size() > 4 ? reply.substr(4) : std::string());
-    return size >= 0 ? size : -1;
+    const std::string digits = reply.size() > 4 ? reply.substr(4) : std::string();
+    errno = 0;
+    const long long size = std::strtoll(digits.c_str(), nullptr, 10);
+    return size >= 0 && errno != ERANGE ? size : -1;
 }
 
 std::string CFTPManager::passiveFields(const std::string& reply) {
@@ -344,9 +458,29 @@ int CFTPManager::command(int kind, const std::string& argument) {
     return sendCommand(controlSocket, lastCommand.data(), lastCommand.size());
 }
 
-CFTPManager::DataRead CFTPManager::receiveData(int socket, char* buffer, std::size_t length, long& received) {
+bool CFTPManager::receiveFile(int dataSocket, int file, std::int64_t& total) {
+    std::vector<char> buffer(dataBlockBytes);
+    long received = 0;
     for (;;) {
-        if (!waitFor(socket, POLLIN, waits().data)) {
+        switch (receiveData(dataSocket, buffer.data(), buffer.size(), waits().transfer, received)) {
+        case DataRead::Received:
+            if (!writeAll(file, buffer.data(), static_cast<std::size_t>(received))) {
+                return false;
+            }
+            std::printf("Num:%ld\n", received);
+            total += received;
+            break;
+        case DataRead::Closed: return true;
+        case DataRead::Quiet:
+        case DataRead::Failed: return false;
+        }
+    }
+}
+
+CFTPManager::DataRead CFTPManager::receiveData(int socket, char* buffer, std::size_t length,
+                                               std::chrono::milliseconds wait, long& received) {
+    for (;;) {
+        if (!waitFor(socket, POLLIN, wait)) {
             return DataRead::Quiet;
         }
         const ssize_t count = ::recv(socket, buffer, length, 0);

@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-// A minimal FTP client over POSIX sockets (IPv4, passive mode) that fetches one file into a local
-// file, tracing every step on standard output. The password never reaches the trace.
+// A minimal FTP client over POSIX sockets (IPv4, passive mode, binary type) that fetches one file into
+// a local file, tracing every step on standard output. The password never reaches the trace.
 class CFTPManager {
 public:
     // The command kinds of buildCommand, named after their verbs; 1000 and the kinds up to 1030
@@ -35,11 +36,13 @@ public:
         Last = 1030,
     };
 
-    // How long the client waits: for a reply to go quiet, for data, for a connect and for a socket
-    // to take a send. The program keeps 1 s, 1 s, 20 s and 1 s; tests shorten them.
+    // How long the client waits: for one whole reply, for data in readData, for data in a transfer
+    // before it counts as stalled, for a connect and for a socket to take a send. The program keeps
+    // 10 s, 1 s, 30 s, 20 s and 1 s; tests shorten them.
     struct Waits {
-        std::chrono::milliseconds reply{1000};
+        std::chrono::milliseconds reply{10000};
         std::chrono::milliseconds data{1000};
+        std::chrono::milliseconds transfer{30000};
         std::chrono::milliseconds connect{20000};
         std::chrono::milliseconds send{1000};
     };
@@ -55,7 +58,9 @@ public:
     std::string buildCommand(int kind, const std::string& argument);
     // 0 when all bytes were sent; -1 when not allowed yet or not writable in time; -2 on an error.
     int sendCommand(int socket, const char* text, std::size_t length);
-    // Everything that arrives until the server goes quiet for the reply wait; empty for socket -1.
+    // The next whole reply on the socket, framed as RFC 959 (4.2) frames it: one line "NNN text", or
+    // the lines from "NNN-" to the one that starts "NNN ". Bytes after it wait for the next call. What
+    // arrived when the reply wait ran out or the server closed; empty for socket -1.
     std::string readReply(int socket);
     // Connects the socket to the dotted IPv4 host; 0 when connected. On a failure the socket is
     // closed and set to -1.
@@ -65,7 +70,9 @@ public:
     int sendUser(const std::string& user);
     int sendPassword(const std::string& password);
     // The size a 213 reply to SIZE gives, or -1.
-    int fileSize(const std::string& remotePath);
+    std::int64_t fileSize(const std::string& remotePath);
+    // Sends "TYPE I": the reply code, or -1 when it could not be sent.
+    int binaryType();
     // The PASV reply, or an empty text when PASV could not be sent.
     std::string passiveMode();
     // Opens the data socket to the control connection's host at the port of the PASV reply.
@@ -76,14 +83,19 @@ public:
     static int parsePassiveAddress(const std::vector<std::string>& fields, int& port, std::string& host);
     // Bytes received; 0 when nothing arrived within the data wait; -2 when the peer closed or on an error.
     int readData(int socket, char* buffer, std::size_t length);
-    // Fetches remotePath into "./" + localPath: 0 when every byte the SIZE reply announced arrived
-    // (without one, when the server closed the data link), else -1.
+    // Fetches remotePath into "./" + localPath: 0 when the server closed the data link, then said 226
+    // or 250, and every byte the SIZE reply announced arrived, else -1. The bytes go to a new file in
+    // the destination's folder that takes the destination's name only then; a failure removes it and
+    // leaves a file already there as it was.
     int downloadFile(const std::string& remotePath, const std::string& localPath);
 
     // The number its first three characters make, 0 when they are no digits.
     static int replyCode(const std::string& reply);
+    // The length of the whole reply at the start of the text, line ends included; 0 while it is not
+    // complete.
+    static std::size_t replyLength(const std::string& text);
     // The size of a 213 reply, read from its fifth character on; -1 for another reply.
-    static int sizeFromReply(const std::string& reply);
+    static std::int64_t sizeFromReply(const std::string& reply);
     // The text between the reply's first "(" and first ")".
     static std::string passiveFields(const std::string& reply);
 
@@ -100,7 +112,10 @@ private:
     int command(int kind, const std::string& argument);
     // Sends USER or PASS and reads its reply: the reply code, or -1 when it could not be sent.
     int loginStep(int kind, const std::string& argument);
-    DataRead receiveData(int socket, char* buffer, std::size_t length, long& received);
+    DataRead receiveData(int socket, char* buffer, std::size_t length, std::chrono::milliseconds wait, long& received);
+    // Receives the data link's bytes into the file until the server closes it: false on a stall, an
+    // error or a file that takes no more.
+    bool receiveFile(int dataSocket, int file, std::int64_t& total);
 
     int controlSocket = -1;
     std::string userName;
@@ -108,9 +123,12 @@ private:
     std::string serverHost;
     int serverPort = 0;
     std::string lastReply;
+    // What arrived on the socket after the last whole reply.
+    std::string pendingReplies;
+    int pendingSocket = -1;
     std::string lastCommand;
     int lastCommandKind = 0;
     bool loggedIn = false;
     // The size the last 213 reply announced.
-    std::optional<long long> announcedSize;
+    std::optional<std::int64_t> announcedSize;
 };

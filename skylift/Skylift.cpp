@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -29,6 +30,10 @@ std::atomic<std::int32_t> convertedBondSize{0};
 std::optional<Skylift> globalClient;
 
 void printException(const std::exception& error) { std::cout << error.what() << std::endl; }
+
+// An FTP reply that completed its command; a refusal (4xx, 5xx), no answer or an unknown one did not.
+bool completed(int code) { return code >= 200 && code < 300; }
+bool intermediate(int code) { return code >= 300 && code < 400; }
 
 // Puts the text into out, into the string it holds or as a new one; true when it made a new one.
 bool answerInto(std::shared_ptr<std::string>& out, std::string text) {
@@ -173,9 +178,19 @@ int Skylift::getInstallFile(const std::string& versionNo, const std::string& loc
 int Skylift::getInstallFile(const std::string& host, const std::string& port, const std::string& remotePath,
                             const std::string& localPath, const std::string& user, const std::string& password) {
     CFTPManager ftp;
-    ftp.connectTo(host + ":" + port);
-    ftp.sendUser(user);
-    ftp.sendPassword(password);
+    if (!completed(ftp.connectTo(host + ":" + port))) {
+        return -1;
+    }
+    // A server that takes the user without a password answers USER with 230.
+    const int userReply = ftp.sendUser(user);
+    if (!completed(userReply) && !(intermediate(userReply) && completed(ftp.sendPassword(password)))) {
+        return -1;
+    }
+    // A server starts in ASCII type, which would change the package's line ends.
+    if (ftp.binaryType() != 200) {
+        std::printf("@@@@ Set Binary Type error!!!\n");
+        return -1;
+    }
     ftp.fileSize(remotePath);
     return ftp.downloadFile(remotePath, localPath);
 }

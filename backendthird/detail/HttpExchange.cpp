@@ -70,10 +70,9 @@ HttpExchange::HttpExchange(const ProbeOptions& options)
     page_ = "http://" + authority + path;
     const bool proxy = !options.proxyServer.empty();
     const int method = options.httpMethod >= 0 && options.httpMethod <= 2 ? options.httpMethod : 0;
-    request_ = std::string(kMethods[method]) + " " + (proxy ? page_ : path) + " HTTP/1.1\r\n";
-    if (!proxy) {
-        request_ += "Host: " + authority + "\r\n";
-    } else if (options.proxyCredentials) {
+    // HTTP/1.1 wants Host in every request, through a proxy too, which would refuse one without it.
+    request_ = std::string(kMethods[method]) + " " + (proxy ? page_ : path) + " HTTP/1.1\r\nHost: " + authority + "\r\n";
+    if (proxy && options.proxyCredentials) {
         request_ += "Proxy-Authorization: Basic " + Base64(options.credentials) + "\r\n";
     }
     if (method == 2) {

@@ -604,14 +604,17 @@ TEST_F(WorkerTest, TheHttpModeAsksForThePageAndReadsTheStatus)
              a.http = 0;
              a.path = "x";
          },
-         noContent, "GET http://quote.example/x HTTP/1.1\r\n" + tail, "http://quote.example/x", "status=204,"},
+         noContent, "GET http://quote.example/x HTTP/1.1\r\nHost: quote.example\r\n" + tail, "http://quote.example/x",
+         "status=204,"},
         {"through a proxy with credentials", [](Arguments& a) {
              a.proxy = "proxy.example";
              a.proxyPort = a.port;
              a.proxyCredentials = 1;
              a.credentials = "user:pass";
          },
-         noContent, "GET http://quote.example:{port}/ HTTP/1.1\r\nProxy-Authorization: Basic dXNlcjpwYXNz\r\n" + tail,
+         noContent,
+         "GET http://quote.example:{port}/ HTTP/1.1\r\nHost: quote.example:{port}\r\n"
+         "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n" + tail,
          "http://quote.example:{port}/", "status=204,"},
     };
     const auto withPort = [](std::string text, int port) {

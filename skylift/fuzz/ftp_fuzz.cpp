@@ -1,5 +1,6 @@
-// Fuzz target of the FTP client's reply readers: the bytes as one control reply, through its reply
-// code, its SIZE answer, and the PASV cut between the parentheses, split and read as an address.
+// Fuzz target of the FTP client's reply readers: the bytes as control replies, framed one by one, and
+// as one reply through its code, its SIZE answer, and the PASV cut between the parentheses, split and
+// read as an address.
 
 #include "skylift/CFTPManager.h"
 
@@ -9,6 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string reply(reinterpret_cast<const char*>(data), size);
+    for (std::size_t start = 0, length = 0; (length = CFTPManager::replyLength(reply.substr(start))) != 0;) {
+        start += length;
+    }
     CFTPManager::replyCode(reply);
     CFTPManager::sizeFromReply(reply);
     std::vector<std::string> fields;

@@ -20,6 +20,19 @@ std::string upper(std::string text) {
     return text;
 }
 
+// The bytes as an ASCII-type transfer sends them: every line feed as CR LF.
+std::string asciiType(std::string_view bytes) {
+    std::string sent;
+    sent.reserve(bytes.size() + bytes.size() / 64);
+    for (const char byte : bytes) {
+        if (byte == '\n') {
+            sent += '\r';
+        }
+        sent += byte;
+    }
+    return sent;
+}
+
 // "h1,h2,h3,h4,p1,p2" of a PASV reply.
 std::string passiveAddress(std::string dottedHost, std::uint16_t port) {
     std::replace(dottedHost.begin(), dottedHost.end(), '.', ',');
@@ -32,6 +45,7 @@ std::string passiveAddress(std::string dottedHost, std::uint16_t port) {
 struct FtpPeer::Session {
     std::string user;
     bool loggedIn = false;
+    bool binary = false;
     std::optional<LoopbackListener> passive;
     std::optional<Descriptor> dataLink;
     std::size_t restart = 0;
@@ -61,6 +75,11 @@ void FtpPeer::setVariation(Variation variation, std::chrono::milliseconds pause)
 void FtpPeer::setSizeAnswered(bool answered) {
     const std::lock_guard lock(mutex_);
     sizeAnswered_ = answered;
+}
+
+void FtpPeer::setRefusalDelay(std::chrono::milliseconds delay) {
+    const std::lock_guard lock(mutex_);
+    refusalDelay_ = delay;
 }
 
 void FtpPeer::setLog(std::function<void(const std::string&)> log) {
@@ -140,11 +159,11 @@ std::string FtpPeer::answer(Session& session, const PeerConnection& control, con
     if (verb == "USER") {
         session.user = argument;
         session.loggedIn = false;
+        session.binary = false;
         return "331 password please\r\n";
     }
     if (verb == "PASS") {
-        session.loggedIn = session.user == user_ && argument == password_;
-        return session.loggedIn ? "230 logged in\r\n" : "530 login incorrect\r\n";
+        return login(session, control, argument);
     }
     if (verb == "QUIT") {
         return "221 bye\r\n";
@@ -158,6 +177,9 @@ std::string FtpPeer::answer(Session& session, const PeerConnection& control, con
             const std::lock_guard lock(mutex_);
             return sizeAnswered_;
         }();
+        if (!session.binary) {
+            return "550 SIZE not allowed in ASCII mode\r\n";
+        }
         return file && answered ? "213 " + std::to_string(std::filesystem::file_size(*file)) + "\r\n" : "550 no such file\r\n";
     }
     if (verb == "PASV") {
@@ -174,9 +196,33 @@ std::string FtpPeer::answer(Session& session, const PeerConnection& control, con
         return retrieve(session, control, argument);
     }
     if (verb == "TYPE") {
-        return "200 type set\r\n";
+        return type(session, upper(argument));
     }
     return "502 not implemented\r\n";
+}
+
+std::string FtpPeer::login(Session& session, const PeerConnection& control, const std::string& password) {
+    session.loggedIn = session.user == user_ && password == password_;
+    if (session.loggedIn) {
+        return "230 logged in\r\n";
+    }
+    const std::chrono::milliseconds delay = [&] {
+        const std::lock_guard lock(mutex_);
+        return refusalDelay_;
+    }();
+    return control.pause(delay) ? "530 login incorrect\r\n" : std::string();
+}
+
+std::string FtpPeer::type(Session& session, const std::string& argument) {
+    const bool refused = [&] {
+        const std::lock_guard lock(mutex_);
+        return variation_ == Variation::RefuseType;
+    }();
+    if (refused || (argument != "I" && argument != "A")) {
+        return "504 type not supported\r\n";
+    }
+    session.binary = argument == "I";
+    return session.binary ? "200 type set to binary\r\n" : "200 type set to ASCII\r\n";
 }
 
 std::string FtpPeer::retrieve(Session& session, const PeerConnection& control, const std::string& path) {
@@ -207,13 +253,15 @@ std::string FtpPeer::retrieve(Session& session, const PeerConnection& control, c
     }
     const PeerConnection data(std::move(*session.dataLink), control.stopSignal());
     session.dataLink.reset();
-    const std::string_view bytes = std::string_view(content).substr(std::min(session.restart, content.size()));
+    const std::string_view rest = std::string_view(content).substr(std::min(session.restart, content.size()));
+    const std::string sent = session.binary ? std::string(rest) : asciiType(rest);
+    const std::string_view bytes = sent;
     const std::size_t half = bytes.size() / 2;
     if (!data.sendAll(bytes.substr(0, half)) || variation == Variation::ShortData ||
         (variation == Variation::PauseData && !data.pause(pause)) || !data.sendAll(bytes.substr(half))) {
         return "426 transfer cut\r\n";
     }
-    return "226 transfer complete\r\n";
+    return variation == Variation::FailAfterData ? "451 local error in processing\r\n" : "226 transfer complete\r\n";
 }
 
 std::optional<std::string> FtpPeer::resolve(const std::string& path) const {

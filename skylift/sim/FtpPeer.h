@@ -15,7 +15,10 @@ namespace skylift::sim {
 
 // A simulated FTP server on 127.0.0.1 for tests and for a developer's download: one account,
 // passive mode only, files served from a root folder, every control line recorded. It never prints
-// or logs the argument of PASS. A few scripted variations fail a transfer the ways a server can.
+// or logs the argument of PASS. As real servers do, a session starts in ASCII type (SIZE refused,
+// line feeds sent as CR LF until "TYPE I"), a transfer ends with its final reply after the data link
+// closes, and a wrong password is answered only after the refusal delay. A few scripted variations
+// fail a transfer the ways a server can.
 class FtpPeer {
 public:
     enum class Variation {
@@ -26,7 +29,15 @@ public:
         ShortData,
         // The data link pauses halfway for the variation's pause.
         PauseData,
+        // Every byte is sent, but the final reply says the transfer failed.
+        FailAfterData,
+        // TYPE is refused.
+        RefuseType,
     };
+
+    // How long a wrong password waits for its refusal unless a test says otherwise, as long as
+    // the servers that slow down password guessing wait.
+    static constexpr std::chrono::milliseconds defaultRefusalDelay{3000};
 
     static constexpr std::size_t maxLineBytes = 512;
 
@@ -42,6 +53,7 @@ public:
     void setVariation(Variation variation, std::chrono::milliseconds pause = {});
     // SIZE is answered 550 while false, as by a server that does not tell sizes.
     void setSizeAnswered(bool answered);
+    void setRefusalDelay(std::chrono::milliseconds delay);
     // Called on the peer's thread with each control line, the argument of PASS hidden.
     void setLog(std::function<void(const std::string&)> log);
 
@@ -56,6 +68,8 @@ private:
     void serve(PeerConnection& connection);
     // The reply to one control line, after any transfer it starts; empty to close the connection.
     std::string answer(Session& session, const PeerConnection& control, const std::string& line);
+    std::string login(Session& session, const PeerConnection& control, const std::string& password);
+    std::string type(Session& session, const std::string& argument);
     // Sends the file on the data link between a 150 and the reply it answers.
     std::string retrieve(Session& session, const PeerConnection& control, const std::string& path);
     // The regular file the path names under the root, or nothing when it names none or leaves the root.
@@ -70,6 +84,7 @@ private:
     Variation variation_ = Variation::None;
     std::chrono::milliseconds pause_{0};
     bool sizeAnswered_ = true;
+    std::chrono::milliseconds refusalDelay_ = defaultRefusalDelay;
     std::function<void(const std::string&)> log_;
     std::vector<std::string> lines_;
     std::optional<std::size_t> dataLinkOpenAtLine_;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -123,22 +124,46 @@ TEST(FtpClient, ReadsReplyCodesAndSizes) {
     EXPECT_EQ(CFTPManager::sizeFromReply("550 No such file"), -1);
     EXPECT_EQ(CFTPManager::sizeFromReply("213"), 0);
     EXPECT_EQ(CFTPManager::sizeFromReply("213 -4"), -1);
+    EXPECT_EQ(CFTPManager::sizeFromReply("213 3011774000\r\n"), 3011774000LL);
 }
 
-TEST(FtpClient, AsksTheServerForAFileSize) {
+TEST(FtpClient, FindsTheEndOfAWholeReply) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"220 ready\r\n", 11},
+        {"220 ready", 0},
+        {"220 ready\r\n331 next\r\n", 11},
+        {"230-Welcome\r\n230-second\r\n230 done\r\n331 next\r\n", 35},
+        {"230-Welcome\r\n 230 inside\r\n231 other\r\n230 done\r\n", 47},
+        {"230-Welcome\r\n230-second\r\n", 0},
+        {"230-Welcome\n230 done\n", 21},
+        {"no code\r\n", 9},
+        {"", 0},
+    };
+    for (const auto& [text, length] : cases) {
+        EXPECT_EQ(CFTPManager::replyLength(text), length) << text;
+    }
+}
+
+// Sizes past 2 GiB too: the file is sparse, so that it takes no room.
+TEST(FtpClient, AsksTheServerForAFileSizeInBinaryType) {
     const ShortFtpWaits waits;
     const TempFolder root;
     root.write("f", std::string(512, 'x'));
+    std::filesystem::resize_file(root.write("large", ""), 3011774000ULL);
     FtpPeer peer(root.path(), "u", "p");
     CFTPManager ftp;
     const Console console = captureConsole([&] {
         ftp.connectTo("127.0.0.1:" + std::to_string(peer.port()));
         ftp.sendUser("u");
         EXPECT_EQ(ftp.sendPassword("p"), 230);
+        EXPECT_EQ(ftp.fileSize("/f"), -1) << "a server in ASCII type refuses SIZE";
+        EXPECT_EQ(ftp.binaryType(), 200);
         EXPECT_EQ(ftp.fileSize("/f"), 512);
+        EXPECT_EQ(ftp.fileSize("/large"), 3011774000LL);
         EXPECT_EQ(ftp.fileSize("/none"), -1);
     });
     EXPECT_NE(console.out.find("strData: 512"), std::string::npos) << console.out;
+    EXPECT_NE(console.out.find("parseCommand: TYPE I\r\n"), std::string::npos) << console.out;
 }
 
 TEST(FtpClient, ConnectsToDottedLoopbackAddressesOnly) {
@@ -207,7 +232,10 @@ TEST(FtpClient, ReadsDataUntilTheServerGoesQuietOrCloses) {
     EXPECT_EQ(ftp.readData(client.get(), buffer, sizeof buffer), -2);
 }
 
-TEST(FtpClient, AReplyEndsWhenTheServerGoesQuietForASecond) {
+// A reply ends where its lines say, not where the server pauses: a pause inside a reply, or a reply
+// late by more than the client once waited for silence, stays with its command.
+TEST(FtpClient, ReadsOneWholeReplyAtATimeWhateverThePauses) {
+    const ShortFtpWaits waits;
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     const sim::Descriptor server(pair[0]);
@@ -217,20 +245,35 @@ TEST(FtpClient, AReplyEndsWhenTheServerGoesQuietForASecond) {
 
     std::thread writer([&] {
         send("220 first ");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         send("part\r\n");
     });
     EXPECT_EQ(ftp.readReply(client.get()), "220 first part\r\n");
     writer.join();
 
-    send("331 cut ");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ftp.readReply(client.get()), "331 cut ");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(950));
-    send("here\r\n");
-    const ShortFtpWaits waits;
-    EXPECT_EQ(ftp.readReply(client.get()), "here\r\n");
+    send("230-Welcome\r\n230-second\r\n230 done\r\n331 next\r\n350 ");
+    EXPECT_EQ(ftp.readReply(client.get()), "230-Welcome\r\n230-second\r\n230 done\r\n");
+    EXPECT_EQ(ftp.readReply(client.get()), "331 next\r\n");
+    send("restart\r\n");
+    EXPECT_EQ(ftp.readReply(client.get()), "350 restart\r\n");
     EXPECT_EQ(ftp.readReply(-1), "");
+}
+
+TEST(FtpClient, AReplyThatDoesNotComeEndsWithTheReplyWait) {
+    CFTPManager::Waits waits = CFTPManager::waits();
+    const CFTPManager::Waits saved = waits;
+    waits.reply = std::chrono::milliseconds(300);
+    CFTPManager::setWaits(waits);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const sim::Descriptor server(pair[0]);
+    const sim::Descriptor client(pair[1]);
+    ::send(server.get(), "421 cut", 7, MSG_NOSIGNAL);
+    CFTPManager ftp;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ftp.readReply(client.get()), "421 cut");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    CFTPManager::setWaits(saved);
 }
 
 }  // namespace

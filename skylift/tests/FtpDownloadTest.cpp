@@ -58,12 +58,15 @@ TEST_F(FtpDownloadTest, FetchesTheFileOverTheControlConnectionsHost) {
     peer.setPassiveHost("127.0.0.2");
 
     EXPECT_EQ(download(peer.port()), 0) << console.out;
+    // Byte for byte although the package holds line feeds, which an ASCII-type transfer would change.
+    ASSERT_NE(bytes.find('\n'), std::string::npos);
     EXPECT_EQ(sim::PeerProgram::readFile(work.path() + "/out.bin"), bytes);
-    const std::vector<std::string> expected = {"USER u", "PASS p", "SIZE /f", "PASV ", "REST 0", "RETR /f", "QUIT "};
+    const std::vector<std::string> expected = {"USER u",  "PASS p", "TYPE I",  "SIZE /f",
+                                               "PASV ",   "REST 0", "RETR /f", "QUIT "};
     EXPECT_TRUE(eventually([&] { return peer.controlLines().size() == expected.size(); }));
     EXPECT_EQ(peer.controlLines(), expected);
     ASSERT_TRUE(peer.dataLinkOpenAtLine());
-    EXPECT_LE(*peer.dataLinkOpenAtLine(), 4u);
+    EXPECT_LE(*peer.dataLinkOpenAtLine(), 5u);
 
     long traced = 0;
     const std::regex block("Num:(\\d+)\n");
@@ -74,24 +77,39 @@ TEST_F(FtpDownloadTest, FetchesTheFileOverTheControlConnectionsHost) {
     EXPECT_EQ(traced, 10000);
 }
 
-TEST_F(FtpDownloadTest, FailedTransfersAnswerMinusOne) {
+// A failed transfer leaves no file of its own, and a file already at the destination as it was.
+TEST_F(FtpDownloadTest, FailedTransfersAnswerMinusOneAndKeepTheFileThere) {
     root.write("f", package(10000));
     const struct {
         const char* name;
         FtpPeer::Variation variation;
-        bool fileCreated;
+        const char* printed;
     } cases[] = {
-        {"RETR refused", FtpPeer::Variation::RefuseRetr, false},
-        {"fewer bytes than SIZE said", FtpPeer::Variation::ShortData, true},
-        {"a pause longer than the data wait", FtpPeer::Variation::PauseData, true},
+        {"RETR refused", FtpPeer::Variation::RefuseRetr, "@@@@Response: 550 cannot send /f"},
+        {"fewer bytes than SIZE said", FtpPeer::Variation::ShortData, "@@@@Response: 426 transfer cut"},
+        {"a pause longer than the transfer wait", FtpPeer::Variation::PauseData, "Num:"},
+        {"every byte, then a failed final reply", FtpPeer::Variation::FailAfterData,
+         "@@@@Response: 451 local error in processing"},
+        {"TYPE I refused", FtpPeer::Variation::RefuseType, "@@@@ Set Binary Type error!!!"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(work.path() + "/out.bin");
-        FtpPeer peer(root.path(), "u", "p");
-        peer.setVariation(c.variation, std::chrono::milliseconds(1000));
-        EXPECT_EQ(download(peer.port()), -1) << console.out;
-        EXPECT_EQ(std::filesystem::exists(work.path() + "/out.bin"), c.fileCreated);
+    for (const bool fileThere : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fileThere ? ", a file at the destination" : ""));
+            std::filesystem::remove(work.path() + "/out.bin");
+            if (fileThere) {
+                work.write("out.bin", "the good package");
+            }
+            FtpPeer peer(root.path(), "u", "p");
+            peer.setVariation(c.variation, std::chrono::milliseconds(1000));
+            EXPECT_EQ(download(peer.port()), -1) << console.out;
+            EXPECT_NE(console.out.find(c.printed), std::string::npos) << console.out;
+            if (fileThere) {
+                EXPECT_EQ(sim::PeerProgram::readFile(work.path() + "/out.bin"), "the good package");
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(work.path() + "/out.bin"));
+            }
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()), {}), fileThere ? 1 : 0);
+        }
     }
 }
 
@@ -105,7 +123,8 @@ TEST_F(FtpDownloadTest, WithoutASizeAnswerOnlyAClosedDataLinkEndsTheTransferWell
         int result;
     } cases[] = {
         {"the server closes the link", FtpPeer::Variation::None, 0},
-        {"a pause longer than the data wait", FtpPeer::Variation::PauseData, -1},
+        {"a pause longer than the transfer wait", FtpPeer::Variation::PauseData, -1},
+        {"the server closes the link, then says the transfer failed", FtpPeer::Variation::FailAfterData, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,11 +138,17 @@ TEST_F(FtpDownloadTest, WithoutASizeAnswerOnlyAClosedDataLinkEndsTheTransferWell
     }
 }
 
-TEST_F(FtpDownloadTest, AWrongPasswordGetsNoFile) {
+// A refusal that comes late is still the answer to PASS, and it ends the download there.
+TEST_F(FtpDownloadTest, AWrongPasswordAnsweredLateEndsTheDownloadWithTheServersText) {
     root.write("f", package(10));
     FtpPeer peer(root.path(), "u", "p");
+    peer.setRefusalDelay(std::chrono::milliseconds(1000));
     EXPECT_EQ(download(peer.port(), "wrong"), -1);
+    EXPECT_NE(console.out.find("Response: 530 login incorrect\r\n"), std::string::npos) << console.out;
+    EXPECT_EQ(console.out.find("@@@@ Create Data Link error!!!"), std::string::npos) << console.out;
     EXPECT_FALSE(std::filesystem::exists(work.path() + "/out.bin"));
+    EXPECT_TRUE(eventually([&] { return peer.controlLines().size() == 3; }));
+    EXPECT_EQ(peer.controlLines(), (std::vector<std::string>{"USER u", "PASS wrong", "QUIT "}));
 }
 
 TEST_F(FtpDownloadTest, PathsOutsideTheRootAreNotServed) {

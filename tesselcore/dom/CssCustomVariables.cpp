@@ -4,12 +4,13 @@
 
 namespace norvane::tessel::cssom {
 
-CssCustomVariables::CssCustomVariables(Declared declared, std::shared_ptr<const CssCustomVariables> outer)
-    : declared_(std::move(declared)), outer_(std::move(outer))
+CssCustomVariables::CssCustomVariables(Declared declared, std::shared_ptr<const CssCustomVariables> outer,
+                                       std::size_t substitutedUnits)
+    : declared_(std::move(declared)), outer_(std::move(outer)), substitutedUnits_(substitutedUnits)
 {
 }
 
-const std::wstring* CssCustomVariables::Find(const std::wstring& name) const
+const CssCustomVariables::Value* CssCustomVariables::Find(const std::wstring& name) const
 {
     for (const CssCustomVariables* scope = this; scope != nullptr; scope = scope->outer_.get()) {
         if (const auto found = scope->declared_.find(name); found != scope->declared_.end()) {

@@ -6,11 +6,15 @@
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace norvane::tessel {
 
 namespace {
 
+using cssom::CssCustomVariables;
 using cssom::CssStyleDeclaration;
 using cssom::CssStyleRule;
 using cssom::CssStyleSheet;
@@ -44,12 +48,14 @@ bool StartsReference(const std::wstring& text, std::size_t keywordStart)
 // Reads one style sheet text, one character at a time, into a sheet of style rules; the first fault
 // ends the parse with a ParseError. Selectors lose their blanks, names and values keep single ones,
 // comments count only where they begin a selector, a name or a value, and var() references are
-// replaced by the context's custom properties as the value is read.
+// replaced by the custom properties as the value is read. What the text declares reaches the caller's
+// context only once the whole text has parsed.
 class CssParser {
 public:
     CssParser(const ResourceLoader& loader, cssom::CssParseContext& context, const std::wstring& source)
         : loader_(loader), context_(context), source_(source)
     {
+        staged_.substitutedUnits = context.substitutedUnits;
     }
 
     ObjectLocalPtr<CssStyleSheet> Parse(const std::wstring& text)
@@ -59,6 +65,10 @@ public:
             Read(character);
             position_.Advance(character);
         }
+        for (auto& [name, value] : staged_.customVariables) {
+            context_.customVariables.insert_or_assign(name, std::move(value));
+        }
+        context_.substitutedUnits = staged_.substitutedUnits;
         return sheet_;
     }
 
@@ -182,6 +192,7 @@ private:
             value_.clear();
             varName_.clear();
             lookBack_.clear();
+            whole_.reset();
             state_ = State::InPropertyValue;
             break;
         default:
@@ -198,7 +209,7 @@ private:
             Fail(character, L"empty property value");
         }
         RemoveTrailingSpace(value_);
-        loader_.SetCssDeclaration(declaration_, name_, value_, source_, context_);
+        loader_.SetCssDeclaration(declaration_, name_, TakeValue(), source_, staged_);
         name_.clear();
         state_ = State::InPropertyName;
     }
@@ -223,14 +234,42 @@ private:
         lookBack_.push_back(character);
         if (!varName_.empty()) {
             RemoveTrailingSpace(varName_);
-            if (const std::wstring* variable = context_.FindCustomVariable(varName_)) {
-                if (value_.size() + variable->size() > ResourceLoader::kMaxCssValueLength) {
-                    Fail(character, L"property value too long");
-                }
-                value_ += *variable;
+            if (const CssCustomVariables::Value* variable = FindVariable(varName_)) {
+                Substitute(*variable, character);
             }
         }
         state_ = State::InPropertyValue;
+    }
+
+    // This text's own declarations hide those of the context.
+    const CssCustomVariables::Value* FindVariable(const std::wstring& name) const
+    {
+        const CssCustomVariables::Value* own = staged_.FindCustomVariable(name);
+        return own != nullptr ? own : context_.FindCustomVariable(name);
+    }
+
+    void Substitute(const CssCustomVariables::Value& variable, wchar_t character)
+    {
+        if (value_.size() + variable->size() > ResourceLoader::kMaxCssValueLength ||
+            staged_.substitutedUnits + variable->size() > ResourceLoader::kMaxCssSubstitutedUnits) {
+            Fail(character, L"property value too long");
+        }
+        if (value_.empty()) {
+            whole_ = variable;
+        }
+        value_ += *variable;
+        staged_.substitutedUnits += variable->size();
+    }
+
+    // The ended value as a text of its own; or, for a custom property whose value is one whole
+    // reference, the text it names, which then is shared and counts as copied no more.
+    CssCustomVariables::Value TakeValue()
+    {
+        if (whole_ && CssCustomVariables::IsCustomName(name_) && value_ == *whole_) {
+            staged_.substitutedUnits -= whole_->size();
+            return std::move(whole_);
+        }
+        return std::make_shared<const std::wstring>(std::move(value_));
     }
 
     // After "(" in a value: "var(" or "var (" as written, standing at the start or after a blank, a
@@ -302,6 +341,8 @@ private:
 
     const ResourceLoader& loader_;
     cssom::CssParseContext& context_;
+    // What the text declares and what its references copied, beside the caller's context.
+    cssom::CssParseContext staged_;
     const std::wstring& source_;
     ObjectLocalPtr<CssStyleSheet> sheet_{new CssStyleSheet};
     ObjectLocalPtr<CssStyleDeclaration> declaration_;
@@ -315,6 +356,8 @@ private:
     std::wstring comment_;
     // The value as written, references not yet replaced; it only serves to recognise "var(".
     std::wstring lookBack_;
+    // The variable whose text was put into an empty value last.
+    CssCustomVariables::Value whole_;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Seeds of tessel-css: the product's style sheets, and the forms a sheet's reader meets at its edges,
-// among them custom properties that double at each step.
+// among them custom properties that double at each step, a long one used by ten thousand rules, and a
+// large sheet of properties and rules as a program writes it.
 
 #include "SourceFiles.h"
-#include "tesselcore/testsupport/DoublingVariables.h"
+#include "tesselcore/testsupport/CustomPropertySheets.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
         {"comment.css", "/* open comment\n.e { width: 10%; height: calc(1px); }"},
         {"unclosed.css", ".f { width: 1px; "},
         {"doubling-variables.css", norvane::tessel::test::DoublingVariablesSheet(25)},
+        {"repeated-reference.css", norvane::tessel::test::RepeatedReferenceSheet(10000)},
+        {"many-custom-properties.css", norvane::tessel::test::ManyCustomPropertiesSheet(5000)},
     });
     return kestu::fuzz::writeSeeds(argc, argv, seeds);
 }

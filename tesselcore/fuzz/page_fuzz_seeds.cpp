@@ -1,9 +1,11 @@
 // Seeds of tessel-page: each of the product's pages whose sheet has its name, linked as "page.css",
-// with that sheet after a zero byte; and small pages of the layouts the framework draws, and one whose
-// sheet doubles its custom properties at each step.
+// with that sheet after a zero byte; small pages of the layouts the framework draws; and pages whose
+// sheets build long custom properties and use them many times over: by doubling at each step, by
+// one rule after another, and in a large sheet of properties as a program writes it. The regression
+// seeds add pages of many custom elements whose style text uses such a property.
 
 #include "SourceFiles.h"
-#include "tesselcore/testsupport/DoublingVariables.h"
+#include "tesselcore/testsupport/CustomPropertySheets.h"
 
 #include <regex>
 
@@ -35,6 +37,11 @@ int main(int argc, char** argv)
                               "line-height:1.5;text-align:right;text-overflow:ellipsis}"},
         {"doubling-variables", head + "<div class=\"doubled\">x</div></body></html>" + '\0' +
                                    norvane::tessel::test::DoublingVariablesSheet(25)},
+        {"repeated-reference", head + "<div class=\"doubled\">x</div><i>y</i><i>z</i></body></html>" + '\0' +
+                                   norvane::tessel::test::RepeatedReferenceSheet(2000)},
+        {"many-custom-properties", head + "<div class=\"c0\"></div><div class=\"c300\"></div><div class=\"c599\">"
+                                          "</div></body></html>" + '\0' +
+                                       norvane::tessel::test::ManyCustomPropertiesSheet(600)},
         {"no-sheet", "<html><body><div style=\"display:flex;width:0;height:0\"><div style=\"flex:1\">x</div>"
                      "</div></body></html>"},
     });

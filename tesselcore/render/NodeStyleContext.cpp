@@ -4,8 +4,8 @@ namespace norvane::tessel::dom {
 
 std::wstring NodeStyleContext::GetCssCustomVariable(const std::wstring& name) const
 {
-    const std::wstring* value = customProperties ? customProperties->Find(name) : nullptr;
-    return value != nullptr ? *value : std::wstring();
+    const cssom::CssCustomVariables::Value* value = customProperties ? customProperties->Find(name) : nullptr;
+    return value != nullptr ? **value : std::wstring();
 }
 
 }  // namespace norvane::tessel::dom

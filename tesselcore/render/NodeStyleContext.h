@@ -17,7 +17,8 @@ class CssStyleRule;
 namespace norvane::tessel::dom {
 
 // A style scope: the rules of a document or of a closed shadow host by selector, their custom
-// properties, and the merged declarations of the element signatures already matched.
+// properties, the merged declarations of the element signatures already matched, and the scopes of
+// the shadow hosts inside it.
 class NodeStyleContext : public Object {
 public:
     // The merged declaration of one element signature and whether any candidate rule used a pseudo-class.
@@ -35,6 +36,8 @@ public:
     // Selector text without pseudo parts to its rules, in rule order.
     std::map<std::wstring, std::vector<ObjectLocalPtr<cssom::CssStyleRule>>> selectorMap;
     std::map<std::wstring, MatchEntry> matchCache;
+    // The scopes of the closed shadow hosts inside this scope, by their style text, while a host uses them.
+    std::map<std::wstring, ObjectLocalWeakPtr<NodeStyleContext>> shadowScopes;
     // The renderer's style generation the scope was built for.
     int generation = 0;
 };

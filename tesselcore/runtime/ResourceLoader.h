@@ -106,9 +106,14 @@ public:
     // use the one before more than once grow as a power of their number, so a reference that would
     // make its value longer is a fault of the sheet.
     static constexpr std::size_t kMaxCssValueLength = 65536;
+    // The most code units that var() references may copy into the values of one parse context, those
+    // of the scope it inherits included: values each below the bound above can still repeat one long
+    // property without end.
+    static constexpr std::size_t kMaxCssSubstitutedUnits = 4 * 1024 * 1024;
     // Parses a style sheet text into a sheet of style rules in text order. source names the text in
     // errors, becomes the sheet's href and is the base of its relative urls; custom properties are
-    // read from and written to the context. Throws the ParseError of the first fault.
+    // read from the context, and written to it once the whole text has parsed, so that a refused sheet
+    // adds nothing to it. Throws the ParseError of the first fault.
     ObjectLocalPtr<cssom::CssStyleSheet> ParseCss(const std::wstring& text, cssom::CssParseContext& context,
                                                   const std::wstring& source) const;
     // Throws "ParseError: Unexpected '<character>' in <source> on line L column C[, detail]."; detail
@@ -117,9 +122,10 @@ public:
                                              std::int32_t column, const wchar_t* detail);
 
     // Stores one declaration under the property numbers its name sets, or a custom property ("--name")
-    // in the context only; an unknown name stores nothing. Relative urls resolve against source.
+    // in the context only, which keeps the value text itself rather than a copy; an unknown name stores
+    // nothing. Relative urls resolve against source.
     void SetCssDeclaration(const ObjectLocalPtr<cssom::CssStyleDeclaration>& declaration, const std::wstring& name,
-                           const std::wstring& value, const std::wstring& source,
+                           const std::shared_ptr<const std::wstring>& value, const std::wstring& source,
                            cssom::CssParseContext& context) const;
     // The value readers of declarations: "auto" and "inherit" give those values when allowed and null
     // otherwise; other texts give a keyword of the property (or null), a float, a Length or a Color.

@@ -322,14 +322,14 @@ void ResourceLoader::RegisterObjectFactory(std::shared_ptr<ObjectFactory> factor
 }
 
 void ResourceLoader::SetCssDeclaration(const ObjectLocalPtr<CssStyleDeclaration>& declaration,
-                                       const std::wstring& name, const std::wstring& value,
+                                       const std::wstring& name, const std::shared_ptr<const std::wstring>& value,
                                        const std::wstring& source, cssom::CssParseContext& context) const
 {
-    if (name.size() > 2 && name.starts_with(L"--")) {
+    if (cssom::CssCustomVariables::IsCustomName(name)) {
         context.customVariables[name] = value;
         return;
     }
-    DeclarationWriter(*this, declaration, source).Write(name, value);
+    DeclarationWriter(*this, declaration, source).Write(name, *value);
 }
 
 Variant ResourceLoader::ParseKeywordValue(CssPropertyName property, const std::wstring& text, bool inheritAllowed,

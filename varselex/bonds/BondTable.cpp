@@ -1,6 +1,7 @@
 #include "varselex/bonds/BondTable.h"
 
 #include "tesselcore/runtime/Json.h"
+#include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
 
 #include <curl/curl.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 
 namespace norvane::tessel::test {
 
@@ -19,8 +22,11 @@ constexpr const char* kPath = "/new/bond/queryBondList";
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0.0.0 Safari/537.36";
 constexpr const char* kBondFile = "./Resources/config/BondsInfo";
+constexpr long kStatusOk = 200;
 
 std::mutex g_mutex;
+// One download at a time: the file and its temporary name are the same for every download.
+std::mutex g_downloadMutex;
 std::map<std::string, BondRelation> g_table;
 std::string g_host = VARSELEX_BOND_LIST_HOST;
 std::chrono::milliseconds g_timeout{5000};
@@ -52,27 +58,53 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* body)
     }
 }
 
-// The body of a transfer that completed; nothing when it failed, even part way.
-std::string Fetch(const std::string& host, std::chrono::milliseconds timeout)
+// Why a download gave no list, on standard error and in the program's log, so that no failure reads
+// as an empty list.
+void Report(const std::string& text)
 {
-    std::string body;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    TESSEL_LOG(Error) << text;
+}
+
+// The body of a transfer that completed with status 200; nothing, reported, when it failed, even part
+// way, or the service answered anything else.
+std::optional<std::string> Fetch(const std::string& host, std::chrono::milliseconds timeout)
+{
+    std::optional<std::string> body;
     curl_global_init(CURL_GLOBAL_ALL);
     if (CURL* handle = curl_easy_init()) {
+        std::string received;
         const std::string url = "http://" + host + kPath;
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
         const CURLcode result = curl_easy_perform(handle);
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         if (result != CURLE_OK) {
-            std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
-            body.clear();
+            Report(std::string("curl_easy_perform() failed: ") + curl_easy_strerror(result));
+        } else if (status != kStatusOk) {
+            Report("The bond list service answered HTTP status " + std::to_string(status) + " (" +
+                   std::to_string(received.size()) + " bytes): the bond list stays as it was.");
+        } else {
+            body = std::move(received);
         }
         curl_easy_cleanup(handle);
     }
     curl_global_cleanup();
     return body;
+}
+
+// The bonds of a table: each has an entry of kind "STOCK".
+std::size_t BondCount(const std::map<std::string, BondRelation>& table)
+{
+    std::size_t bonds = 0;
+    for (const auto& [code, relation] : table) {
+        bonds += std::string_view(relation.kind) == "STOCK" ? 1 : 0;
+    }
+    return bonds;
 }
 
 // The body goes to a new file first, which then takes the old one's place whole.
@@ -121,6 +153,7 @@ std::map<std::string, BondRelation> BondTable::Read(const std::string& body)
 
 void BondTable::Download()
 {
+    const std::lock_guard download(g_downloadMutex);
     std::string host;
     std::chrono::milliseconds timeout{};
     {
@@ -129,19 +162,24 @@ void BondTable::Download()
         host = g_host;
         timeout = g_timeout;
     }
-    const std::string body = Fetch(host, timeout);
-    if (body.empty()) {
+    const std::optional<std::string> body = Fetch(host, timeout);
+    if (!body) {
         return;
     }
-    const std::map<std::string, BondRelation> table = Read(body);
+    const std::map<std::string, BondRelation> table = Read(*body);
     if (table.empty()) {
+        const bool list = Json::ParseWithEncoding(*body, L"")->IsArray(L"");
+        Report(list ? std::string("The bond list service answered an empty bond list: the bond list stays as it was.")
+                    : "The bond list answer of " + std::to_string(body->size()) +
+                          " bytes is no bond list: the bond list stays as it was.");
         return;
     }
     {
         const std::lock_guard lock(g_mutex);
         g_table = table;
     }
-    ReplaceBondFile(body);
+    ReplaceBondFile(*body);
+    TESSEL_LOG(Info) << "The bond list arrived: " << BondCount(table) << " bonds.";
 }
 
 void BondTable::Clear()

@@ -62,7 +62,8 @@ private:
     // The verification picture.
     void RequestPinPicture();
     void OnPinData(const char* data, int length);
-    void ShowPinPicture();
+    // Shows the picture of the resource path in the picture's field.
+    void ShowPinPicture(const std::wstring& path);
     // Removes the picture file of a number; false when it cannot, or when there is no file to remove.
     static bool DeletePinFile(std::int32_t number);
 

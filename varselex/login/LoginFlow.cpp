@@ -3,6 +3,7 @@
 #include "backendthird/FileEncrypter.h"
 #include "dataservice/service/Config.h"
 #include "dataservice/service/DataService.h"
+#include "norvane/graphics/Bitmap.h"
 #include "platform/win32/Internet.h"
 #include "tesselcore/dom/CssPropertyName.h"
 #include "tesselcore/runtime/LogRecord.h"
@@ -13,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <system_error>
 
 namespace norvane::tessel::test {
@@ -34,6 +36,11 @@ constexpr int kLoginFailed = 15;
 constexpr int kAuthRefused = 16;
 constexpr int kReloginRequired = 17;
 
+// The verification picture's box is 90 x 32: a picture of more pixels is refused from its header, before
+// any pixel is decoded, so that a login server cannot freeze the window with a huge one.
+constexpr std::uint64_t kPinPixelBudget = 256 * 128;
+constexpr wchar_t kEmptyPinPicture[] = L"/client/img/login-empty.png";
+
 // Compared on the undecoded bytes.
 constexpr char kPinFetchFailed[] = "Get PinImage fail";
 constexpr wchar_t kNoPinRight[] = L"客户端没有验证码授权";
@@ -41,6 +48,19 @@ constexpr wchar_t kNoPinRight[] = L"客户端没有验证码授权";
 std::filesystem::path PinFile(std::int32_t number)
 {
     return std::filesystem::path("./Resources/cache") / ("pin" + std::to_string(number));
+}
+
+// False, saying why in the log, for a picture that declares more pixels than the budget.
+bool PinPictureFits(const std::string& bytes)
+{
+    const graphics::Bitmap::Decoding decoding = graphics::Bitmap::Decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kPinPixelBudget);
+    if (decoding.overBudget) {
+        TESSEL_LOG(Error) << L"The verification picture is not shown: it declares " << decoding.declared.width
+                          << L" x " << decoding.declared.height << L" pixels, more than the " << kPinPixelBudget
+                          << L" it may have";
+    }
+    return !decoding.overBudget;
 }
 
 std::wstring Gbk(const std::string& bytes)
@@ -242,9 +262,7 @@ void LoginElement::RequestPinPicture()
         return;
     }
     pinRequestPending_ = true;
-    GetShadowRoot()
-        .Find(L".login-captcha-frame-right-picture-resources")
-        .Css(cssom::CssPropertyName::BackgroundImage, Variant(L"url(/client/img/login-empty.png)"));
+    ShowPinPicture(kEmptyPinPicture);
     if (const std::shared_ptr<dataservice::LoginBackend> login = GetLoginBackend()) {
         login->RefreshPin();
     }
@@ -257,6 +275,10 @@ void LoginElement::OnPinData(const char* data, int length)
         return;
     }
     const std::string bytes(data, std::min(static_cast<std::size_t>(length), kPinBufferSize));
+    if (!PinPictureFits(bytes)) {
+        ShowPinPicture(kEmptyPinPicture);
+        return;
+    }
     if (pinCounter_ != 0 && !DeletePinFile(pinCounter_)) {
         TESSEL_LOG(Debug) << L"删除验证码配置文件失败！";
         ShowTip(L"删除验证码配置文件失败！");
@@ -270,16 +292,16 @@ void LoginElement::OnPinData(const char* data, int length)
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.put('\0');
         file.close();
-        ShowPinPicture();
+        ShowPinPicture(L"/cache/pin" + std::to_wstring(pinCounter_));
     }
     pinRetriesLeft_ = kPinRetries;
 }
 
-void LoginElement::ShowPinPicture()
+void LoginElement::ShowPinPicture(const std::wstring& path)
 {
     GetShadowRoot()
         .Find(L".login-captcha-frame-right-picture-resources")
-        .Css(cssom::CssPropertyName::BackgroundImage, Variant(L"url(/cache/pin" + std::to_wstring(pinCounter_) + L")"));
+        .Css(cssom::CssPropertyName::BackgroundImage, Variant(L"url(" + path + L")"));
 }
 
 bool LoginElement::DeletePinFile(std::int32_t number)

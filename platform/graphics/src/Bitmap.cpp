@@ -1,6 +1,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <vector>
 
@@ -12,14 +14,53 @@ namespace {
 // The largest side a cairo image can have.
 constexpr int kLargestSide = 32767;
 
-GdkPixbuf* DecodePixbuf(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// What the loader's size-prepared signal saw.
+struct SizeCheck {
+  std::uint64_t budget = 0;
+  PixelSize declared;
+  bool known = false;
+  bool refused = false;
+};
+
+// The bytes handed to the loader at a time until the header has been read.
+constexpr std::size_t kProbePiece = 1024;
+
+void CheckSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto& check = *static_cast<SizeCheck*>(data);
+  check.declared = {width, height};
+  check.known = true;
+  if (width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide &&
+      std::uint64_t(width) * std::uint64_t(height) <= check.budget) {
+    return;
+  }
+  check.refused = true;
+  // A size of 0 makes the loader stop before it makes the pixel buffer.
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// The PNG loader alone ever sees the bytes, so that no other format's loader can be reached; the size
+// is checked as soon as the header is read, before any pixel is.
+GdkPixbuf* DecodePixbuf(std::span<const std::uint8_t> bytes, SizeCheck& check) {
+  if (bytes.size() < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+    return nullptr;
+  }
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return nullptr;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(CheckSize), &check);
   GError* error = nullptr;
-  bool decoded = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
+  // Small pieces until the size is known: a loader given the rest at once would inflate all of it, even
+  // after the refusal, which stops only its decoding.
+  bool decoded = true;
+  for (std::size_t offset = 0; decoded && offset < bytes.size();) {
+    const std::size_t piece = check.known ? bytes.size() - offset : std::min(kProbePiece, bytes.size() - offset);
+    decoded = gdk_pixbuf_loader_write(loader, bytes.data() + offset, piece, &error) && !check.refused;
+    offset += piece;
+  }
   if (error != nullptr) g_clear_error(&error);
   // A loader must be closed even after a failed write.
-  decoded = gdk_pixbuf_loader_close(loader, decoded ? &error : nullptr) && decoded;
+  decoded = gdk_pixbuf_loader_close(loader, decoded ? &error : nullptr) && decoded && !check.refused;
   if (error != nullptr) g_clear_error(&error);
   GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (pixbuf != nullptr) g_object_ref(pixbuf);
@@ -71,15 +112,19 @@ Bitmap::Bitmap(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Bitmap::~Bitmap() = default;
 
-std::shared_ptr<const Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
-  GdkPixbuf* pixbuf = DecodePixbuf(bytes);
-  if (pixbuf == nullptr) return nullptr;
+Bitmap::Decoding Bitmap::Decode(std::span<const std::uint8_t> bytes, std::uint64_t pixelBudget) {
+  SizeCheck check;
+  check.budget = pixelBudget;
+  GdkPixbuf* pixbuf = DecodePixbuf(bytes, check);
+  Decoding decoding{nullptr, check.declared, check.refused};
+  if (pixbuf == nullptr) return decoding;
   cairo_surface_t* surface = ToSurface(pixbuf);
   g_object_unref(pixbuf);
-  if (surface == nullptr) return nullptr;
+  if (surface == nullptr) return decoding;
   auto impl = std::make_unique<Impl>();
   impl->surface = surface;
-  return Access::Make<Bitmap>(std::move(impl));
+  decoding.bitmap = Access::Make<Bitmap>(std::move(impl));
+  return decoding;
 }
 
 std::shared_ptr<const Bitmap> Bitmap::Load(const std::string& path) {
@@ -92,7 +137,7 @@ std::shared_ptr<const Bitmap> Bitmap::Load(const std::string& path) {
   file.seekg(0);
   // Stream reads turn read errors into a failed state rather than an exception.
   if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
-  return Decode(bytes);
+  return Decode(bytes).bitmap;
 }
 
 int Bitmap::Width() const { return cairo_image_surface_get_width(impl_->surface); }

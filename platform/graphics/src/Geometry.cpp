@@ -100,7 +100,9 @@ std::shared_ptr<const Geometry> Geometry::Rectangle(const Rect& rect) {
                  {false, {}, {}, {rect.right, rect.bottom}},
                  {false, {}, {}, {rect.left, rect.bottom}}}};
   auto impl = Closed(std::move(figure));
-  impl->failed = !IsFinite(rect);
+  impl->rectangle = Box{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                        std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+  impl->failed = HasNaN(rect);
   return Access::Make<Geometry>(std::move(impl));
 }
 
@@ -111,8 +113,9 @@ std::shared_ptr<const Geometry> Geometry::RoundedRectangle(const Rect& rect, flo
   const float b = std::max(rect.top, rect.bottom);
   const float rx = std::min(std::fabs(radiusX), (r - l) / 2);
   const float ry = std::min(std::fabs(radiusY), (b - t) / 2);
-  const bool finite = IsFinite(rect) && std::isfinite(radiusX) && std::isfinite(radiusY);
-  if (!(rx > 0 && ry > 0) && finite) return Rectangle({l, t, r, b});
+  const bool finiteRadii = std::isfinite(radiusX) && std::isfinite(radiusY);
+  const bool finite = IsFinite(rect) && finiteRadii;
+  if (!(rx > 0 && ry > 0) && finiteRadii && !HasNaN(rect)) return Rectangle({l, t, r, b});
   Figure figure{{l + rx, t}, {}};
   auto& s = figure.segments;
   s.push_back({false, {}, {}, {r - rx, t}});

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct Brush::Impl {
 
 struct Geometry::Impl {
   std::vector<Figure> figures;
+  // Set for a rectangle, whose sides may lie infinitely far: drawing cuts it to what the target can show.
+  std::optional<Box> rectangle;
   bool building = false;
   bool figureOpen = false;
   bool failed = false;

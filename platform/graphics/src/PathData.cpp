@@ -21,6 +21,10 @@ bool IsFinite(const Rect& rect) {
   return std::isfinite(rect.left) && std::isfinite(rect.top) && std::isfinite(rect.right) && std::isfinite(rect.bottom);
 }
 
+bool HasNaN(const Rect& rect) {
+  return std::isnan(rect.left) || std::isnan(rect.top) || std::isnan(rect.right) || std::isnan(rect.bottom);
+}
+
 double ColorChannel(float value) { return std::isfinite(value) ? std::clamp(double(value), 0.0, 1.0) : 0.0; }
 
 }  // namespace norvane::graphics

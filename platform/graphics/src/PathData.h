@@ -34,6 +34,7 @@ struct Box {
 
 bool IsFinite(Point point);
 bool IsFinite(const Rect& rect);
+bool HasNaN(const Rect& rect);
 
 // A colour channel for cairo: clamped to 0..1, and 0 when it is not finite.
 double ColorChannel(float value);

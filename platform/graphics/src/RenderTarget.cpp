@@ -89,6 +89,41 @@ struct RenderTarget::Impl {
 
   bool CanDraw() const { return drawing && transform.IsInvertible(); }
   Box Bounds() const { return {0, 0, double(size.width), double(size.height)}; }
+  // The target grown by a pixel, which antialiasing at its edges may touch.
+  Box DeviceReach() const { return {-1, -1, double(size.width) + 1, double(size.height) + 1}; }
+
+  // The box in user space around everything that can show on the target, grown by reach user units. Cairo
+  // holds device coordinates in 24.8 fixed point, which wraps past 2^23 pixels, so shapes are cut to it
+  // before cairo sees them.
+  Box UserReach(double reach) const {
+    const double determinant = double(transform.m11) * transform.m22 - double(transform.m12) * transform.m21;
+    const Box device = DeviceReach();
+    Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (auto [x, y] : std::array<std::array<double, 2>, 4>{
+             {{device.x0, device.y0}, {device.x1, device.y0}, {device.x0, device.y1}, {device.x1, device.y1}}}) {
+      const double ux = (transform.m22 * (x - transform.dx) - transform.m21 * (y - transform.dy)) / determinant;
+      const double uy = (transform.m11 * (y - transform.dy) - transform.m12 * (x - transform.dx)) / determinant;
+      box = {std::min(box.x0, ux), std::min(box.y0, uy), std::max(box.x1, ux), std::max(box.y1, uy)};
+    }
+    return {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+  }
+
+  // A rectangle geometry reaching past UserReach(reach) as its part inside, whose new sides lie where
+  // nothing drawn along them shows; no figure when no part is left. Any other geometry as it is.
+  const Geometry::Impl& Reachable(const Geometry::Impl& geometry, double reach, Geometry::Impl& cut) const {
+    if (!geometry.rectangle) return geometry;
+    const Box& whole = *geometry.rectangle;
+    const Box limit = UserReach(reach);
+    if (whole.x0 >= limit.x0 && whole.y0 >= limit.y0 && whole.x1 <= limit.x1 && whole.y1 <= limit.y1) {
+      return geometry;
+    }
+    const Box part = whole.Intersect(limit);
+    cut.figures.clear();
+    if (part.x0 > part.x1 || part.y0 > part.y1) return cut;
+    const float x0 = float(part.x0), y0 = float(part.y0), x1 = float(part.x1), y1 = float(part.y1);
+    cut.figures.push_back({{x0, y0}, {{false, {}, {}, {x1, y0}}, {false, {}, {}, {x1, y1}}, {false, {}, {}, {x0, y1}}}, true});
+    return cut;
+  }
   Box ClipBounds() const { return clips.empty() ? Bounds() : clips.back().bounds; }
 
   void ApplyTransform() {
@@ -287,8 +322,9 @@ void RenderTarget::FillGeometry(const Geometry& geometry, const Brush& brush) {
   Impl& state = *impl_;
   if (!state.CanDraw() || !geometry.IsUsable()) return;
   cairo_t* cr = state.cr;
+  Geometry::Impl cut;
   state.ApplyTransform();
-  state.AppendPath(Access::Of(geometry));
+  state.AppendPath(state.Reachable(Access::Of(geometry), 0, cut));
   state.MarkDirty(state.ToDevice(state.PathBounds()));
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -312,21 +348,23 @@ void RenderTarget::DrawGeometry(const Geometry& geometry, const Brush& brush, fl
   cairo_set_line_join(cr, CairoJoin(style.join));
   cairo_set_miter_limit(cr, limit);
   cairo_set_dash(cr, dashes.empty() ? nullptr : dashes.data(), int(dashes.size()), dashes.empty() ? 0 : offset);
-  state.AppendPath(Access::Of(geometry));
-  Box bounds = state.PathBounds();
   const double reach = width / 2 * std::max(style.join == LineJoin::miter ? limit : 1.0, std::sqrt(2.0));
+  Geometry::Impl cut;
+  const Geometry::Impl& shape = state.Reachable(Access::Of(geometry), reach, cut);
+  state.AppendPath(shape);
+  Box bounds = state.PathBounds();
   bounds = {bounds.x0 - reach, bounds.y0 - reach, bounds.x1 + reach, bounds.y1 + reach};
   const Box device = state.ToDevice(bounds).Intersect(state.ClipBounds()).Intersect(state.Bounds());
   state.MarkDirty(device);
   cairo_pattern_t* paint = Access::Of(brush).pattern;
   const auto pieces = style.join == LineJoin::miter
-                          ? CutMiterPieces(Access::Of(geometry).figures, width, limit, dashes, offset)
+                          ? CutMiterPieces(shape.figures, width, limit, dashes, offset)
                           : std::vector<MiterPiece>{};
   if (pieces.empty()) {
     cairo_set_source(cr, paint);
     cairo_stroke(cr);
   } else if (!device.IsEmpty()) {
-    state.StrokeWithCutMiters(Access::Of(geometry), pieces, paint, device);
+    state.StrokeWithCutMiters(shape, pieces, paint, device);
   }
   cairo_new_path(cr);
 }
@@ -337,9 +375,12 @@ void RenderTarget::PushAxisAlignedClip(const Rect& rect) {
   cairo_t* cr = state.cr;
   cairo_save(cr);
   Box box;
-  if (state.transform.IsInvertible() && IsFinite(rect)) {
-    box = state.ToDevice({std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
-                          std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)});
+  if (state.transform.IsInvertible() && !HasNaN(rect)) {
+    Box user{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+             std::max(rect.top, rect.bottom)};
+    // An infinite side has no image on the target; the part that can show has.
+    if (!IsFinite(rect)) user = user.Intersect(state.UserReach(0));
+    if (!user.IsEmpty()) box = state.ToDevice(user).Intersect(state.DeviceReach());
   }
   if (box.IsEmpty()) {
     ClipEverything(cr);
@@ -361,8 +402,9 @@ void RenderTarget::PushLayer(const Geometry& mask) {
   cairo_save(cr);
   Box box;
   if (state.transform.IsInvertible() && mask.IsUsable()) {
+    Geometry::Impl cut;
     state.ApplyTransform();
-    state.AppendPath(Access::Of(mask));
+    state.AppendPath(state.Reachable(Access::Of(mask), 0, cut));
     box = state.ToDevice(state.PathBounds());
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr);
@@ -374,14 +416,19 @@ void RenderTarget::PushLayer(const Geometry& mask) {
 
 void RenderTarget::PopLayer() { impl_->PopClip(true); }
 
-void RenderTarget::DrawShadow(const Rect& rect, float blurStandardDeviation, const Color& color) {
+void RenderTarget::DrawShadow(const Rect& whole, float blurStandardDeviation, const Color& color) {
   Impl& state = *impl_;
-  if (!state.CanDraw() || !IsFinite(rect) || !std::isfinite(blurStandardDeviation)) return;
+  if (!state.CanDraw() || HasNaN(whole) || !std::isfinite(blurStandardDeviation)) return;
+  if (!(whole.Width() > 0 && whole.Height() > 0)) return;
+  const double sigma = std::max(0.0f, blurStandardDeviation);
+  // The blur reaches three deviations: past them the rectangle's part leaves no trace on the target.
+  const Box part = Box{whole.left, whole.top, whole.right, whole.bottom}.Intersect(state.UserReach(3 * sigma));
+  if (part.IsEmpty()) return;
+  const Rect rect{float(part.x0), float(part.y0), float(part.x1), float(part.y1)};
   const double width = rect.Width();
   const double height = rect.Height();
   if (!(width > 0 && height > 0)) return;
   cairo_t* cr = state.cr;
-  const double sigma = std::max(0.0f, blurStandardDeviation);
   const Matrix& m = state.transform;
   const double scale = std::sqrt(std::fabs(double(m.m11) * m.m22 - double(m.m12) * m.m21));
   state.ApplyTransform();
@@ -472,9 +519,10 @@ void RenderTarget::DrawBitmap(const Bitmap& bitmap, const Rect& destination, flo
   cairo_pattern_set_matrix(pattern, &toBitmap);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  const Box shown = Box{dx0, dy0, dx1, dy1}.Intersect(state.UserReach(0));
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_rectangle(cr, dx0, dy0, dx1 - dx0, dy1 - dy0);
+  cairo_rectangle(cr, shown.x0, shown.y0, std::max(0.0, shown.x1 - shown.x0), std::max(0.0, shown.y1 - shown.y0));
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_source(cr, pattern);

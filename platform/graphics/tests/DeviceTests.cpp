@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                             t.DrawShadow({0, 0, kNaN, 10}, 2, {0, 0, 0, 1});
                             t.DrawShadow(Box20(), kNaN, {0, 0, 0, 1});
                             const std::uint8_t noPicture[] = {1, 2, 3};
-                            EXPECT_EQ(Bitmap::Decode(noPicture), nullptr);
+                            EXPECT_EQ(Bitmap::Decode(noPicture).bitmap, nullptr);
                           }},
                       PoisonCase{"non-finite colours",
                                  [](RenderTarget& t, const Brush&) {

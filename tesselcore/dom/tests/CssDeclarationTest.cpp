@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/CssParseContext.h"
 #include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/testsupport/CssVariableTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ protected:
     Stored Declare(const std::wstring& name, const std::wstring& value)
     {
         const ObjectLocalPtr<CssStyleDeclaration> declaration(new CssStyleDeclaration);
-        loader_.SetCssDeclaration(declaration, name, value, L"/client/css/main.css", context_);
+        loader_.SetCssDeclaration(declaration, name, std::make_shared<const std::wstring>(value), L"/client/css/main.css",
+                                  context_);
         return declaration->GetProperties();
     }
 
@@ -181,8 +183,9 @@ TEST_F(CssDeclarationTest, AShorthandLeavesTheNumbersItDoesNotMentionAlone)
     const ObjectLocalPtr<CssStyleDeclaration> declaration(new CssStyleDeclaration);
     declaration->SetProperty(N::FlexShrink, Variant(0.0f));
     declaration->SetProperty(N::BackgroundOffsetX, Px(7));
-    loader_.SetCssDeclaration(declaration, L"flex", L"1", L"/a.css", context_);
-    loader_.SetCssDeclaration(declaration, L"background-position", L"center 10px", L"/a.css", context_);
+    for (const auto& [name, value] : {std::pair{L"flex", L"1"}, std::pair{L"background-position", L"center 10px"}}) {
+        loader_.SetCssDeclaration(declaration, name, std::make_shared<const std::wstring>(value), L"/a.css", context_);
+    }
     EXPECT_EQ(declaration->GetPropertyValue(N::FlexGrow), Variant(1.0f));
     EXPECT_EQ(declaration->GetPropertyValue(N::FlexShrink), Variant(0.0f));
     EXPECT_EQ(declaration->GetPropertyValue(N::FlexBasis), Variant());
@@ -192,10 +195,10 @@ TEST_F(CssDeclarationTest, AShorthandLeavesTheNumbersItDoesNotMentionAlone)
 TEST_F(CssDeclarationTest, ACustomPropertyGoesIntoTheContextOnly)
 {
     EXPECT_TRUE(Declare(L"--gap", L"8px").empty());
-    EXPECT_EQ(context_.customVariables, (std::map<std::wstring, std::wstring>{{L"--gap", L"8px"}}));
+    EXPECT_EQ(VariableTexts(context_.customVariables), (std::map<std::wstring, std::wstring>{{L"--gap", L"8px"}}));
     Declare(L"--gap", L"4px 2px");
     Declare(L"--main-color", L"#FF0000");
-    EXPECT_EQ(context_.customVariables,
+    EXPECT_EQ(VariableTexts(context_.customVariables),
               (std::map<std::wstring, std::wstring>{{L"--gap", L"4px 2px"}, {L"--main-color", L"#FF0000"}}));
 }
 

@@ -6,7 +6,8 @@
 #include "tesselcore/dom/CssStyleSheet.h"
 #include "tesselcore/runtime/Exception.h"
 #include "tesselcore/runtime/ResourceLoader.h"
-#include "tesselcore/testsupport/DoublingVariables.h"
+#include "tesselcore/testsupport/CssVariableTexts.h"
+#include "tesselcore/testsupport/CustomPropertySheets.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST_F(CssParserTest, FaultsReportTheCharacterItsPlaceAndWhatIsWrong)
 TEST_F(CssParserTest, VarReferencesAreReplacedByTheContextsCustomProperties)
 {
     Parse(L":root{--main:#FF0000;--font:Arial;--wide:1px  solid;}");
-    EXPECT_EQ(context_.customVariables.at(L"--wide"), L"1px solid");
+    EXPECT_EQ(*context_.customVariables.at(L"--wide"), L"1px solid");
     struct Case {
         const wchar_t* text;
         Stored expected;
@@ -210,7 +211,7 @@ TEST_F(CssParserTest, VarReferencesBuildValuesUpToTheBoundAndAReferenceBeyondItI
     constexpr std::size_t kBound = ResourceLoader::kMaxCssValueLength;
     // Eight characters doubled 13 times reach the bound exactly in --n.
     Parse(Utility::ConvertString(DoublingVariablesSheet(13)));
-    ASSERT_EQ(context_.customVariables.at(L"--n").size(), kBound);
+    ASSERT_EQ(context_.customVariables.at(L"--n")->size(), kBound);
     EXPECT_EQ(Declarations(L".a{font-family:var(--n);}").at(N::FontFamily).GetString().size(), kBound);
 
     struct Case {
@@ -233,16 +234,85 @@ TEST_F(CssParserTest, VarReferencesBuildValuesUpToTheBoundAndAReferenceBeyondItI
     }
 }
 
-TEST_F(CssParserTest, ASheetDoublingItsCustomPropertiesAtEachStepIsRefusedAndStoresNothingBeyondTheBound)
+TEST_F(CssParserTest, WhatReferencesCopyIsBoundedForTheWholeContextAtTheReferenceThatPassesTheBound)
 {
-    const std::string sheet = DoublingVariablesSheet(25);
-    const std::optional<std::wstring> failure = Failure(Utility::ConvertString(sheet));
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(failure->ends_with(L", property value too long.")) << Utility::ConvertString(*failure);
-    EXPECT_EQ(context_.customVariables.size(), 14U);
-    for (const auto& [name, value] : context_.customVariables) {
-        EXPECT_LE(value.size(), ResourceLoader::kMaxCssValueLength) << Utility::ConvertString(name);
+    constexpr std::size_t kLong = ResourceLoader::kMaxCssValueLength;
+    Parse(Utility::ConvertString(DoublingVariablesSheet(13)), L"/client/long.css");
+    const std::size_t spent = context_.substitutedUnits;
+    ASSERT_GT(spent, kLong);
+    // Each line of the next sheet copies --n once more; the line that would pass the bound is refused.
+    const std::size_t lines = (ResourceLoader::kMaxCssSubstitutedUnits - spent) / kLong + 1;
+    std::wstring sheet;
+    for (std::size_t line = 0; line < 10000; ++line) {
+        sheet += L"i{font-family:var(--n);}\n";
     }
+    EXPECT_EQ(Failure(sheet), std::optional<std::wstring>(L"ParseError: Unexpected ')' in /client/t.css on line " +
+                                                         std::to_wstring(lines) +
+                                                         L" column 22, property value too long."));
+    EXPECT_EQ(context_.substitutedUnits, spent);
+    // One line less parses, and the context then holds all it may.
+    sheet.resize((lines - 1) * std::wstring(L"i{font-family:var(--n);}\n").size());
+    EXPECT_EQ(Parse(sheet)->GetCssRules()->GetLength(), static_cast<int>(lines - 1));
+    EXPECT_LE(context_.substitutedUnits, ResourceLoader::kMaxCssSubstitutedUnits);
+    EXPECT_GT(context_.substitutedUnits, ResourceLoader::kMaxCssSubstitutedUnits - kLong);
+}
+
+TEST_F(CssParserTest, ACustomPropertyThatIsOneWholeReferenceSharesTheTextItNames)
+{
+    Parse(Utility::ConvertString(DoublingVariablesSheet(13)));
+    const std::size_t spent = context_.substitutedUnits;
+    std::wstring aliases = L"x{";
+    for (int alias = 0; alias < 60; ++alias) {
+        aliases += L"--n" + std::to_wstring(alias) + L":var(--n);";
+    }
+    Parse(aliases + L"--spaced: var( --n ) ;}");
+    const cssom::CssCustomVariables::Value& text = context_.customVariables.at(L"--n");
+    for (int alias = 0; alias < 60; ++alias) {
+        EXPECT_EQ(context_.customVariables.at(L"--n" + std::to_wstring(alias)), text) << alias;
+    }
+    EXPECT_EQ(context_.customVariables.at(L"--spaced"), text);
+    // Aliases of an alias share the same text; they copied nothing.
+    Parse(L"y{--again:var(--n7);}");
+    EXPECT_EQ(context_.customVariables.at(L"--again"), text);
+    EXPECT_EQ(context_.substitutedUnits, spent);
+
+    // Anything more, or a property that is not custom, is a copy of its own and counts.
+    Parse(L"z{--more:var(--n) x;--twice:var(--m)var(--m);font-family:var(--n);}");
+    EXPECT_EQ(*context_.customVariables.at(L"--more"), *text + L" x");
+    EXPECT_EQ(*context_.customVariables.at(L"--twice"), *text);
+    EXPECT_NE(context_.customVariables.at(L"--twice"), text);
+    EXPECT_EQ(context_.substitutedUnits, spent + 3 * text->size());
+}
+
+TEST_F(CssParserTest, ALargeSheetOfCustomPropertiesAndRulesUsingThemParses)
+{
+    constexpr int kCount = 5000;
+    const ObjectLocalPtr<CssStyleSheet> sheet = Parse(Utility::ConvertString(ManyCustomPropertiesSheet(kCount)));
+    ASSERT_EQ(sheet->GetCssRules()->GetLength(), kCount + 1);
+    EXPECT_EQ(context_.customVariables.size(), static_cast<std::size_t>(kCount + 1));
+    for (const int index : {0, 1, 2500, kCount - 1}) {
+        const Stored stored = Rule(sheet, index + 1)->GetStyle()->GetProperties();
+        EXPECT_EQ(stored.at(N::BackgroundColor), Variant(Color(Utility::ConvertString(ManyPropertiesColour(index)))))
+            << index;
+        EXPECT_EQ(stored.at(N::Width), Px(10)) << index;
+    }
+}
+
+TEST_F(CssParserTest, ARefusedSheetAddsNothingToTheContext)
+{
+    Parse(L":root{--a:kept;--fill:#FF8000;}");
+    const std::size_t substituted = context_.substitutedUnits;
+    // The doubling sheet redeclares --a before it fails; a sheet that fails at its end, after a
+    // declaration of its own, is refused as well.
+    for (const std::wstring& text : {Utility::ConvertString(DoublingVariablesSheet(25)),
+                                     std::wstring(L".b{--late:var(--fill);--a:x;}}")}) {
+        const std::optional<std::wstring> failure = Failure(text);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(VariableTexts(context_.customVariables),
+                  (std::map<std::wstring, std::wstring>{{L"--a", L"kept"}, {L"--fill", L"#FF8000"}}));
+        EXPECT_EQ(context_.substitutedUnits, substituted);
+    }
+    EXPECT_EQ(Declarations(L".a{font-family:var(--a) var(--late);}").at(N::FontFamily), Variant(L"kept"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tesselcore/dom/NodeStackingContext.h"
 #include "tesselcore/render/NodeStyleContext.h"
+#include "tesselcore/testsupport/CssVariableTexts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -102,17 +103,17 @@ TEST(StyleContextTest, CustomVariablesAreLookedUpByTheirWholeNameInTheInnermostS
     using Variables = cssom::CssCustomVariables;
     dom::NodeStyleContext context;
     EXPECT_EQ(context.GetCssCustomVariable(L"--gap"), L"");
-    const auto outer = std::make_shared<const Variables>(Variables::Declared{{L"--gap", L"8px"}, {L"--fg", L"red"}},
-                                                         nullptr);
+    const auto outer =
+        std::make_shared<const Variables>(DeclaredVariables({{L"--gap", L"8px"}, {L"--fg", L"red"}}), nullptr);
     context.customProperties =
-        std::make_shared<const Variables>(Variables::Declared{{L"--fg", L"blue"}, {L"--pad", L"2px"}}, outer);
+        std::make_shared<const Variables>(DeclaredVariables({{L"--fg", L"blue"}, {L"--pad", L"2px"}}), outer);
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
         {L"--gap", L"8px"}, {L"--fg", L"blue"}, {L"--pad", L"2px"}, {L"gap", L""}, {L"--missing", L""},
     };
     for (const auto& [name, value] : cases) {
         EXPECT_EQ(context.GetCssCustomVariable(name), value) << Utility::ConvertString(name);
     }
-    EXPECT_EQ(*outer->Find(L"--fg"), L"red");
+    EXPECT_EQ(**outer->Find(L"--fg"), L"red");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "norvane/graphics/TextFactory.h"
 #include "tesselcore/render/RenderingContextImpl.h"
 #include "tesselcore/render/d2d/DrawingState.h"
+#include "tesselcore/render/d2d/PictureCache.h"
 #include "tesselcore/render/d2d/ShapedTextCache.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace norvane::tessel {
 
 // The drawing interface of one window on the drawing device: a state stack over the window's render
 // target, with paths, brushes, stroke styles, clips, transforms and shadows, single lines of text, the
-// fonts that style sheets declare and a cache of decoded pictures. Its D2DRenderer hands it each new
+// fonts that style sheets declare and a cache of decoded pictures, bounded by their bytes. Its D2DRenderer hands it each new
 // target and resets it after every frame; it is used only on the window's thread. Text is measured
 // with the text factory and works before the first target.
 class D2DRenderingContext : public RenderingContextImpl {
@@ -115,6 +116,7 @@ public:
 
     // The states on the stack, the current one last.
     const std::vector<DrawingState>& GetStates() const { return states_; }
+    const PictureCache& GetPictureCache() const { return pictures_; }
 
 protected:
     int GetStateDepth() const override { return static_cast<int>(states_.size()); }
@@ -154,7 +156,7 @@ private:
     std::map<std::wstring, std::wstring> fontMap_;
     // The installed fonts plus every file of the font map; null before the first font is registered.
     std::shared_ptr<graphics::FontCollection> fontCollection_;
-    std::map<std::wstring, ObjectLocalPtr<Image>> imageCache_;
+    PictureCache pictures_;
     ShapedTextCache shapedText_;
     // The cache's key of the current format, kept to reuse the family's storage.
     ShapedTextCache::Font textFont_;

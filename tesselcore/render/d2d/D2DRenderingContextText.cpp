@@ -251,8 +251,8 @@ void D2DRenderingContext::LoadFont(std::wstring family, std::wstring path)
 
 ObjectLocalPtr<Image> D2DRenderingContext::LoadImage(std::wstring path)
 {
-    if (const auto cached = imageCache_.find(path); cached != imageCache_.end()) {
-        return cached->second;
+    if (ObjectLocalPtr<Image> cached = pictures_.Find(path)) {
+        return cached;
     }
     std::string bytes;
     try {
@@ -263,10 +263,17 @@ ObjectLocalPtr<Image> D2DRenderingContext::LoadImage(std::wstring path)
     }
     std::shared_ptr<const graphics::Bitmap> source;
     if (!bytes.empty()) {
-        source = graphics::Bitmap::Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        graphics::Bitmap::Decoding decoding =
+            graphics::Bitmap::Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        if (decoding.overBudget) {
+            TESSEL_LOG(Error) << L"The picture '" << path << L"' is not drawn: it declares " << decoding.declared.width
+                              << L" x " << decoding.declared.height << L" pixels, more than the "
+                              << graphics::Bitmap::kPixelBudget << L" a picture may have";
+        }
+        source = std::move(decoding.bitmap);
     }
     ObjectLocalPtr<Image> image(new D2DImage(std::move(source)));
-    imageCache_.emplace(path, image);
+    pictures_.Keep(path, image);
     return image;
 }
 

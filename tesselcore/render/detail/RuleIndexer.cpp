@@ -37,6 +37,7 @@ std::shared_ptr<ResourceLoader> RuleIndexer::GetLoader()
 
 void RuleIndexer::Inherit(std::shared_ptr<const cssom::CssCustomVariables> outer)
 {
+    context_.substitutedUnits = outer ? outer->GetSubstitutedUnits() : 0;
     context_.inheritedVariables = std::move(outer);
 }
 
@@ -77,12 +78,14 @@ void RuleIndexer::Index(const cssom::CssStyleSheet& sheet)
 
 void RuleIndexer::Finish()
 {
-    if (context_.customVariables.empty()) {
-        scope_.customProperties = context_.inheritedVariables;
+    const std::shared_ptr<const cssom::CssCustomVariables>& outer = context_.inheritedVariables;
+    if (context_.customVariables.empty() &&
+        context_.substitutedUnits == (outer ? outer->GetSubstitutedUnits() : 0)) {
+        scope_.customProperties = outer;
         return;
     }
-    scope_.customProperties =
-        std::make_shared<const cssom::CssCustomVariables>(context_.customVariables, context_.inheritedVariables);
+    scope_.customProperties = std::make_shared<const cssom::CssCustomVariables>(
+        std::exchange(context_.customVariables, {}), outer, context_.substitutedUnits);
 }
 
 }  // namespace norvane::tessel::detail

@@ -31,13 +31,14 @@ public:
     // The library's loader; throws a StatusError before start-up and after shut-down.
     static std::shared_ptr<ResourceLoader> GetLoader();
 
-    // The custom properties of the scope around this one, visible to var() in every sheet read after.
+    // The custom properties of the scope around this one, visible to var() in every sheet read after;
+    // what its references copied counts against the bound of this scope's sheets too.
     void Inherit(std::shared_ptr<const cssom::CssCustomVariables> outer);
     // Throws the text's ParseError, or what GetLoader throws.
     ObjectLocalPtr<cssom::CssStyleSheet> Parse(const std::wstring& text, const std::wstring& source);
     // Walks the sheet's rules in order; a font that cannot be loaded is logged and the walk goes on.
     void Index(const cssom::CssStyleSheet& sheet);
-    // Stores the custom properties read so far in the scope, sharing the inherited ones.
+    // Moves the custom properties read so far into the scope, sharing the inherited ones; the last call.
     void Finish();
 
 private:

@@ -3,14 +3,12 @@
 #include "tesselcore/dom/CssPropertyEnum.h"
 #include "tesselcore/dom/CssStyleDeclaration.h"
 #include "tesselcore/dom/CssStyleRule.h"
-#include "tesselcore/dom/CssStyleSheet.h"
-#include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/render/NodeBackgroundImage.h"
 #include "tesselcore/render/NodeBoxShadow.h"
 #include "tesselcore/render/detail/ComputedStyleCache.h"
 #include "tesselcore/render/detail/RendererLog.h"
-#include "tesselcore/render/detail/RuleIndexer.h"
+#include "tesselcore/render/detail/ShadowScope.h"
 #include "tesselcore/runtime/Exception.h"
 
 #include <cstdint>
@@ -149,26 +147,7 @@ void StyleComputer::UpdateShadowScope(dom::Element& element)
     if (own && own->generation == renderer_.GetStyleGeneration() && !pass_.sheetsChanged) {
         return;
     }
-    ObjectLocalPtr<dom::NodeStyleContext> scope(new dom::NodeStyleContext);
-    scope->generation = renderer_.GetStyleGeneration();
-    state_->styleContext = scope;
-    const std::wstring text = element.GetStyleString();
-    if (text.empty()) {
-        return;
-    }
-    RuleIndexer indexer(renderer_, *scope, kComputeNodeStyleFunction);
-    if (child_.styleScope) {
-        indexer.Inherit(child_.styleScope->customProperties);
-    }
-    const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument();
-    try {
-        const ObjectLocalPtr<cssom::CssStyleSheet> sheet = indexer.Parse(text, document ? document->GetUrl() : L"/");
-        indexer.Index(*sheet);
-        indexer.Finish();
-    } catch (const Exception& failure) {
-        TESSEL_RENDERER_ERROR(kComputeNodeStyleFunction)
-            << failure.GetMessageAsString() << L" Shadow root: " << element.GetNodeName();
-    }
+    state_->styleContext = OpenShadowScope(renderer_, child_.styleScope.Get(), element);
 }
 
 dom::NodeStyleContext::MatchEntry StyleComputer::Match(const dom::Element& element) const

@@ -30,7 +30,7 @@ public:
 private:
     void ComputeElement(dom::Element& element);
     void ComputeText();
-    // A scope of the element's own, filled from its style text, unless it has one of this generation.
+    // The scope of the element's style text, unless it has one of this generation.
     void UpdateShadowScope(dom::Element& element);
     // The merged declaration of the element's signature in the received scope.
     dom::NodeStyleContext::MatchEntry Match(const dom::Element& element) const;

@@ -142,7 +142,7 @@ TEST_F(CascadeTest, AClosedShadowHostOpensAScopeOfItsOwnFromItsStyleText)
     EXPECT_THAT(log.Lines(), IsEmpty());
 }
 
-TEST_F(CascadeTest, AShadowScopeLivesUntilTheSheetsChangeOrTheGenerationMovesOn)
+TEST_F(CascadeTest, AShadowScopeLivesUntilTheGenerationMovesOn)
 {
     StyleWith("", "");
     ObjectLocalPtr<ShadowHost> host(new ShadowHost(L"x-closed", L"div { color: #000001; }"));
@@ -156,16 +156,15 @@ TEST_F(CascadeTest, AShadowScopeLivesUntilTheSheetsChangeOrTheGenerationMovesOn)
     renderer.ComputeNodeStyle(host, unchanged, child);
     EXPECT_TRUE(host->GetRenderState().styleContext == first);
 
+    // Read again with the same outer scope in the same generation, the text gives what it gave.
     Renderer::PassContext changed;
     changed.sheetsChanged = true;
     renderer.ComputeNodeStyle(host, changed, child);
-    EXPECT_FALSE(host->GetRenderState().styleContext == first);
+    EXPECT_TRUE(host->GetRenderState().styleContext == first);
 
-    const ObjectLocalPtr<dom::NodeStyleContext> second = host->GetRenderState().styleContext;
     document->GetRenderState().Set(dom::NodeState::StyleSheetDirty);
     renderer.Draw(false);
-    renderer.ComputeNodeStyle(host, unchanged, child);
-    EXPECT_FALSE(host->GetRenderState().styleContext == second);
+    EXPECT_FALSE(host->GetRenderState().styleContext == first);
     EXPECT_EQ(host->GetRenderState().styleContext->generation, 2);
 }
 

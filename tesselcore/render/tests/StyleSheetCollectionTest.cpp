@@ -4,6 +4,7 @@
 #include "tesselcore/dom/CssStyleSheet.h"
 #include "tesselcore/dom/HtmlHeadElement.h"
 #include "tesselcore/dom/HtmlLinkElement.h"
+#include "tesselcore/testsupport/CssVariableTexts.h"
 
 #include <gmock/gmock.h>
 
@@ -152,7 +153,7 @@ TEST_F(StyleSheetCollectionTest, CustomPropertiesReachLaterSheetsAndTheRuleIndex
 
     EXPECT_EQ(ById(L"d")->GetRenderState().Style().textColor, Color(0, 255, 0, 1.0f));
     const std::map<std::wstring, std::wstring> expected = {{L"--accent", L"#00ff00"}, {L"--gap", L"6px"}};
-    EXPECT_EQ(document->GetRootStyleContext()->customProperties->GetDeclared(), expected);
+    EXPECT_EQ(VariableTexts(document->GetRootStyleContext()->customProperties->GetDeclared()), expected);
 }
 
 TEST_F(StyleSheetCollectionTest, SheetsAreGatheredOnlyWhenMarkedAndLinkedSheetsAreReadAgainEachTime)

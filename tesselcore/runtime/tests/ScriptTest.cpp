@@ -1,6 +1,7 @@
 #include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include "tesselcore/render/NodeStyleContext.h"
+#include "tesselcore/testsupport/CssVariableTexts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(ScriptTest, CustomVariablesComeFromTheRootStyleOfItsLiveDocument)
 
         ObjectLocalPtr<dom::NodeStyleContext> context(new dom::NodeStyleContext);
         context->customProperties = std::make_shared<const cssom::CssCustomVariables>(
-            cssom::CssCustomVariables::Declared{{L"--main-color", L"#ff0000"}}, nullptr);
+            DeclaredVariables({{L"--main-color", L"#ff0000"}}), nullptr);
         document->SetRootStyleContext(context);
         EXPECT_EQ(script->GetCssCustomVariable(L"--main-color"), L"#ff0000");
         EXPECT_EQ(script->GetCssCustomVariable(L"main-color"), L"");

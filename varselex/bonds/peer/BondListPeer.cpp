@@ -100,6 +100,7 @@ struct BondListPeer::Impl {
                 reply = Answer("200 OK", bonds.substr(1, end == std::string::npos ? 0 : end));
                 break;
             }
+            case Mode::ServerError: reply = Answer("500 Internal Server Error", bonds); break;
             case Mode::Silent: break;
             case Mode::Bonds:
             case Mode::Close: reply = Answer("200 OK", bonds); break;

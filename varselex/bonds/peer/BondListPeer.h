@@ -33,6 +33,8 @@ public:
         WrongLength,
         // The first bond as a JSON object, not an array.
         WrongType,
+        // The list as the body of a 500, as a server's error page that holds stale data.
+        ServerError,
     };
     struct Options {
         // Only a loopback address is bound.

@@ -1,4 +1,4 @@
-// bondlist-peer --listen 127.0.0.1:PORT [--mode bonds|garbage|empty|close|silent|cut|stall|wrong-length|wrong-type] [--seed N]
+// bondlist-peer --listen 127.0.0.1:PORT [--mode bonds|garbage|empty|close|silent|cut|stall|wrong-length|wrong-type|server-error] [--seed N]
 // Serves the simulated universe's bond list on a loopback port (0 takes a free one) until it is
 // interrupted; the first line it prints is the port it bound.
 
@@ -14,7 +14,7 @@ namespace {
 int Usage(const std::string& problem)
 {
     std::cerr << "bondlist-peer: " << problem << "\n"
-              << "usage: bondlist-peer --listen 127.0.0.1:PORT [--mode bonds|garbage|empty|close|silent|cut|stall|wrong-length|wrong-type] [--seed N]\n";
+              << "usage: bondlist-peer --listen 127.0.0.1:PORT [--mode bonds|garbage|empty|close|silent|cut|stall|wrong-length|wrong-type|server-error] [--seed N]\n";
     return 2;
 }
 
@@ -31,7 +31,8 @@ int main(int argc, char** argv)
                                                              {"cut", BondListPeer::Mode::Cut},
                                                              {"stall", BondListPeer::Mode::Stall},
                                                              {"wrong-length", BondListPeer::Mode::WrongLength},
-                                                             {"wrong-type", BondListPeer::Mode::WrongType}};
+                                                             {"wrong-type", BondListPeer::Mode::WrongType},
+                                                             {"server-error", BondListPeer::Mode::ServerError}};
     BondListPeer::Options options;
     bool listening = false;
     for (int index = 1; index + 1 < argc; index += 2) {

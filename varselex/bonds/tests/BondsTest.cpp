@@ -125,13 +125,20 @@ TEST_F(BondsTest, AFailedOrBrokenAnswerKeepsTheOldFile)
     EXPECT_TRUE(BondTable::Empty());
     EXPECT_EQ(ReadFile(BondFile()), kOldList);
 
-    for (const BondListPeer::Mode mode : {BondListPeer::Mode::Garbage, BondListPeer::Mode::EmptyArray, BondListPeer::Mode::Close}) {
+    const std::pair<BondListPeer::Mode, const char*> answers[] = {
+        {BondListPeer::Mode::Garbage, "is no bond list"},
+        {BondListPeer::Mode::EmptyArray, "an empty bond list"},
+        {BondListPeer::Mode::Close, "curl_easy_perform() failed: "},
+        {BondListPeer::Mode::ServerError, "HTTP status 500"},
+    };
+    for (const auto& [mode, said] : answers) {
+        SCOPED_TRACE(said);
         BondListPeer::Options options;
         options.mode = mode;
         const std::string errors = DownloadFrom(options);
         EXPECT_TRUE(BondTable::Empty());
         EXPECT_EQ(ReadFile(BondFile()), kOldList);
-        EXPECT_EQ(errors.empty(), mode != BondListPeer::Mode::Close) << errors;
+        EXPECT_THAT(errors, HasSubstr(said));
     }
     // The old file is still read.
     BondInformation::GetInstance()->GetBondsInfo();

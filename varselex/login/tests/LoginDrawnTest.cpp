@@ -1,6 +1,7 @@
 #include "varselex/login/tests/DrawnFrame.h"
 #include "varselex/login/tests/LoginPage.h"
 
+#include "PictureSamples.h"
 #include "tesselcore/runtime/Rect.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/PngImage.h"
@@ -67,6 +68,37 @@ TEST(LoginDrawnTest, TheVerificationPictureReplacesThePlaceholderInItsBox)
     page.backends.login->FirePinData(picture);
     page.harness.RunUntilIdle();
     const DrawnFrame frame(page.harness, "login-picture");
+    EXPECT_TRUE(NearRgb(frame.At(box->left + 20, middle), kLeftHalf)) << RgbText(frame.At(box->left + 20, middle));
+    EXPECT_TRUE(NearRgb(frame.At(box->right - 20, middle), kRightHalf)) << RgbText(frame.At(box->right - 20, middle));
+}
+
+// A picture declaring far more pixels than its box shows is refused from its header: the field keeps the
+// empty picture, the log says why, and the refresh button asks for the next one, which shows.
+TEST(LoginDrawnTest, AnOversizedVerificationPictureLeavesThePlaceholderUntilARefreshBringsOne)
+{
+    LoginPage page(true);
+    ASSERT_TRUE(page.Load());
+    const std::optional<Rect> box = page.harness.BoxOf(L".login-captcha-frame-right-picture-resources");
+    ASSERT_TRUE(box);
+    const graphics::samples::Bytes huge = graphics::samples::BlankPng(600, 600);
+    ASSERT_LT(huge.size(), 1024u);
+    page.backends.login->FirePinData(std::string(huge.begin(), huge.end()));
+    page.harness.RunUntilIdle();
+    {
+        const DrawnFrame frame(page.harness, "login-picture-refused");
+        EXPECT_EQ(frame.Differing(*box, kPlaceholder), 0);
+    }
+    EXPECT_EQ(page.log.Find("The verification picture is not shown: it declares 600 x 600 pixels, more than the "
+                            "32768 it may have").size(),
+              1u);
+
+    const std::size_t asked = page.backends.login->Log().CallsOf("RefreshPin").size();
+    ASSERT_TRUE(page.harness.Click(L".login-captcha-frame-right-picture-flush"));
+    EXPECT_EQ(page.backends.login->Log().CallsOf("RefreshPin").size(), asked + 1);
+    page.backends.login->FirePinData(TwoColourPng(page.program.Path() / "two-colours.png"));
+    page.harness.RunUntilIdle();
+    const DrawnFrame frame(page.harness, "login-picture-after-refusal");
+    const float middle = (box->top + box->bottom) / 2;
     EXPECT_TRUE(NearRgb(frame.At(box->left + 20, middle), kLeftHalf)) << RgbText(frame.At(box->left + 20, middle));
     EXPECT_TRUE(NearRgb(frame.At(box->right - 20, middle), kRightHalf)) << RgbText(frame.At(box->right - 20, middle));
 }

@@ -22,8 +22,9 @@ class Geometry {
   Geometry(const Geometry&) = delete;
   Geometry& operator=(const Geometry&) = delete;
 
-  // False while a path is still being built, after a misuse of its builder, and when a value was not finite:
-  // such a geometry draws nothing and clips everything away.
+  // False while a path is still being built, after a misuse of its builder, and when a value was not finite
+  // (a rectangle's sides may lie infinitely far; not a NaN): such a geometry draws nothing and clips
+  // everything away.
   bool IsUsable() const;
 
  protected:

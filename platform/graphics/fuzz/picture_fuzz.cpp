@@ -1,0 +1,58 @@
+// Arbitrary bytes through the picture decoder, at the default pixel budget and at one as small as the
+// login's verification picture has. A picture decoded past its budget, decoded at another size than its
+// header declared, or refused for its size yet decoded, aborts the run as a finding; so does a decoding
+// that takes longer than TESSEL_PICTURE_RUN_BOUND_MS milliseconds, 1000 unless set, since a picture is
+// decoded on the window thread.
+
+#include "norvane/graphics/Bitmap.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+namespace {
+
+using norvane::graphics::Bitmap;
+
+const std::chrono::milliseconds bound{[] {
+    const char* text = std::getenv("TESSEL_PICTURE_RUN_BOUND_MS");
+    return text != nullptr ? std::atol(text) : 1000L;
+}()};
+
+void Check(std::span<const std::uint8_t> bytes, std::uint64_t budget)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const Bitmap::Decoding decoding = Bitmap::Decode(bytes, budget);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if (spent > bound) {
+        std::fprintf(stderr, "decoding %zu bytes at a budget of %llu pixels took %lld ms\n", bytes.size(),
+                     static_cast<unsigned long long>(budget),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+        std::abort();
+    }
+    if (decoding.bitmap == nullptr) {
+        return;
+    }
+    const int width = decoding.bitmap->Width();
+    const int height = decoding.bitmap->Height();
+    if (decoding.overBudget || std::uint64_t(width) * std::uint64_t(height) > budget ||
+        width != decoding.declared.width || height != decoding.declared.height) {
+        std::fprintf(stderr, "a picture of %d x %d pixels, declared %d x %d, decoded at a budget of %llu%s\n", width,
+                     height, decoding.declared.width, decoding.declared.height,
+                     static_cast<unsigned long long>(budget), decoding.overBudget ? " though refused" : "");
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    Check(bytes, Bitmap::kPixelBudget);
+    Check(bytes, 256 * 128);
+    return 0;
+}
