@@ -102,6 +102,7 @@ void CProxyClient::login(const LoginInfo& info) {
         doLogin(false);
         break;
     case PROXY_LOGGING_OUT:
+        m_loginAfterLogout = true;
         break;
     default:
         // A logout without a connection would fail and never log in again.

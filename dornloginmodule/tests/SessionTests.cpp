@@ -535,6 +535,20 @@ TEST_F(SessionTest, LoginAtEachStatus) {
     EXPECT_EQ(m_reports->since(from), joined(logoutReports("u"), goodLogin));
 }
 
+// A login asked for while the session logs out is not lost: it starts once the logout has ended, as the
+// user who pressed 登录 expects.
+TEST_F(SessionTest, ALoginDuringALogoutStartsOnceTheLogoutHasEnded) {
+    startSession();
+    loginOk();
+    m_server->scriptDelay("login", 300ms);
+    const std::size_t from = m_reports->size();
+    session()->logout(false);
+    ASSERT_EQ(session()->getProxyStatus(), PROXY_LOGGING_OUT);
+    login();
+    ASSERT_TRUE(m_reports->waitFor(report(PROXY_LOGIN_SUCCESS, "u 登录成功,L2"), from));
+    EXPECT_EQ(m_reports->since(from), joined(logoutReports("u"), goodLogin));
+}
+
 TEST_F(SessionTest, LogoutAtOneAtTwelveAndOnTheGuard) {
     startSession();
     session()->logout(false);

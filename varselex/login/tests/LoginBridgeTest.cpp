@@ -203,9 +203,12 @@ TEST_F(LoginBridgeTest, ALoginShownAsFailedDoesNotCompleteWhenTheStoppedServerAn
     page.Login(L"u1", L"Pw-7431x", L"4711");
     EXPECT_TRUE(RunUntil([&] { return page.Attr(L".login-button", L"logining") == L"false"; }));
     EXPECT_EQ(page.Text(kTip), L"登录失败：连接已断开");
+    // Long enough for the session's retry, which would have logged in with what was typed.
+    EXPECT_TRUE(RunUntil([] { return Dorn_SDK::getProxyClient()->getProxyStatus() == Dorn_SDK::PROXY_DISCONNECTED; }));
 
     server.signal(SIGCONT);
-    EXPECT_TRUE(RunUntil([&] { return fs::exists(page.program.File("/cache/pin2")); })) << "no picture after the return";
+    // Each new picture replaces the file of the one before.
+    EXPECT_TRUE(RunUntil([&] { return !fs::exists(page.program.File("/cache/pin1")); })) << "no picture after the return";
     EXPECT_EQ(page.CloseCalls(), 0);
     EXPECT_NE(Dorn_SDK::getProxyClient()->getProxyStatus(), Dorn_SDK::PROXY_LOGIN_SUCCESS);
     EXPECT_EQ(page.Text(kTip), L"登录失败：连接已断开");
