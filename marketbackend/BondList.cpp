@@ -20,6 +20,8 @@ void DornMarketBackend::GetBondsInfo()
     });
     if (complete) {
         TESSEL_LOG(Trace) << L"读取BondsInfo成功";
+    } else if (!m_IsStopping) {
+        TESSEL_LOG(Error) << L"读取BondsInfo失败：/config/BondsInfo 中没有债券列表，转债与正股的关联暂缺";
     }
 }
 

@@ -90,6 +90,9 @@ BondsInfo ReadBondsInfo(const std::shared_ptr<Json>& element)
 bool ReadBondList(const std::function<bool(BondsInfo&& info)>& visit)
 {
     const std::shared_ptr<Json> list = Json::Load(L"/config/BondsInfo");
+    if (!list->IsArray(L"")) {
+        return false;
+    }
     const std::uint64_t count = list->GetLength(L"");
     for (std::uint64_t index = 0; index < count; ++index) {
         const std::shared_ptr<Json> element = list->Get(static_cast<int>(index));

@@ -45,8 +45,8 @@ struct BondsInfo {
 // when empty; a text that is no number reads as 0).
 BondsInfo ReadBondsInfo(const std::shared_ptr<Json>& element);
 // Reads the bond list file "/config/BondsInfo" (a missing or unreadable file is logged and reads as
-// empty) and gives each bond to visit, in file order, until visit answers false. True when every
-// bond was visited.
+// empty) and gives each bond to visit, in file order, until visit answers false. True when the file
+// held a list and every bond of it was visited.
 bool ReadBondList(const std::function<bool(BondsInfo&& info)>& visit);
 // A number field's text read as a decimal number: leading blanks skipped, trailing text ignored, 0
 // when it does not begin with one or its value lies outside the range of a double.

@@ -5,6 +5,7 @@
 #include "UpWellServiceSoapBinding.nsmap"
 #pragma GCC visibility pop
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -49,7 +50,9 @@ int runtimeWait(std::chrono::microseconds wait) {
 
 }  // namespace
 
-ServiceProxy::ServiceProxy(std::string endpoint)
+ServiceProxy::ServiceProxy(std::string endpoint) : ServiceProxy(std::move(endpoint), transferWait()) {}
+
+ServiceProxy::ServiceProxy(std::string endpoint, std::chrono::microseconds receiveWait)
     : endpoint_(std::move(endpoint)), proxy_(std::make_unique<UpWellServiceSoapBindingProxy>()) {
     proxy_->soap_endpoint = endpoint_.c_str();
     proxy_->connect_timeout = connectWaitSeconds;
@@ -60,9 +63,8 @@ ServiceProxy::ServiceProxy(std::string endpoint)
     proxy_->recv_maxlength = answerLimitBytes;
     runtimeHeaderParser.store(proxy_->fparsehdr);
     proxy_->fparsehdr = parseHeaderWithinLimit;
-    const int wait = runtimeWait(transferWait());
-    proxy_->send_timeout = wait;
-    proxy_->recv_timeout = wait;
+    proxy_->send_timeout = runtimeWait(transferWait());
+    proxy_->recv_timeout = runtimeWait(std::min(transferWait(), receiveWait));
 }
 
 std::chrono::microseconds ServiceProxy::transferWait() {

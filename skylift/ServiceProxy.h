@@ -14,6 +14,8 @@ namespace skylift {
 class ServiceProxy {
 public:
     explicit ServiceProxy(std::string endpoint);
+    // A proxy whose receive waits at most receiveWait, or the transfer wait when that is shorter.
+    ServiceProxy(std::string endpoint, std::chrono::microseconds receiveWait);
     ServiceProxy(const ServiceProxy&) = delete;
     ServiceProxy& operator=(const ServiceProxy&) = delete;
 
@@ -21,6 +23,8 @@ public:
     UpWellServiceSoapBindingProxy& operator*() const { return *proxy_; }
 
     // The send and receive wait of the proxies made from now on: 60 s unless a test shortens it.
+    // The runtime's receive wait is a wait for the next bytes, so that a slow answer that keeps
+    // coming never runs out of it.
     static std::chrono::microseconds transferWait();
     static void setTransferWait(std::chrono::microseconds wait);
 

@@ -222,6 +222,10 @@ std::chrono::microseconds Skylift::transferWait() { return skylift::ServiceProxy
 
 void Skylift::setTransferWait(std::chrono::microseconds wait) { skylift::ServiceProxy::setTransferWait(wait); }
 
+std::chrono::milliseconds Skylift::stallWait() { return skylift::ChunkedDownload::stallWait(); }
+
+void Skylift::setStallWait(std::chrono::milliseconds wait) { skylift::ChunkedDownload::setStallWait(wait); }
+
 std::int32_t Skylift::getDownLoadSize() { return skylift::ChunkedDownload::downloadedBytes(); }
 
 void Skylift::getTheBondNameList(const std::string& date, std::shared_ptr<std::vector<std::wstring>>& out) {

@@ -25,7 +25,8 @@ public:
     void getServerIndexByUser(const std::string& userID, std::shared_ptr<std::string>& out);
     // The decoded release note; out stays untouched on a failure or an empty text.
     void getReleaseNote(const std::string& versionNo, std::shared_ptr<std::string>& out);
-    // Downloads the package in chunks into localPath: 1 when the last chunk arrived, else 0.
+    // Downloads the package in chunks into localPath: 1 when the last chunk arrived, else 0, at once
+    // when the service stalled (sent nothing for the stall wait).
     int getInstallFile(const std::string& versionNo, const std::string& localPath);
     // Downloads remotePath from an FTP server into "./" + localPath: 0 when all its bytes arrived, else -1.
     int getInstallFile(const std::string& host, const std::string& port, const std::string& remotePath,
@@ -40,6 +41,9 @@ public:
     // The send and receive wait of the calls made from now on: 60 s unless a test shortens it.
     static std::chrono::microseconds transferWait();
     static void setTransferWait(std::chrono::microseconds wait);
+    // The stall wait of the chunked downloads started from now on: 15 s unless a test shortens it.
+    static std::chrono::milliseconds stallWait();
+    static void setStallWait(std::chrono::milliseconds wait);
     // The decoded bond names; the vector out holds is replaced, or a new one made. Untouched on a
     // failure or an empty text.
     void getTheBondNameList(const std::string& date, std::shared_ptr<std::vector<std::wstring>>& out);

@@ -17,7 +17,8 @@ constexpr std::size_t kPackageSize = 3000;
 constexpr std::size_t kChunk = 1000;
 
 // The ways the service fails one answer, and how many requests the download makes of it: a failed call
-// is tried three times more, an answer that reads but lies ends the transfer at once.
+// is tried three times more; an answer that reads but lies, or a service that stalls, ends the transfer
+// at once.
 struct FaultCase {
     const char* name;
     Reply reply;
@@ -27,10 +28,10 @@ struct FaultCase {
 std::vector<FaultCase> FaultCases(const std::string& returnContent)
 {
     return {
-        {"accepted, never answered", Reply::silence(), 4},
+        {"accepted, never answered", Reply::silence(), 1},
         {"closed without a word", Reply::close(), 4},
         {"dropped mid-answer", Reply::cut(), 4},
-        {"cut short, held open", Reply::stall(), 4},
+        {"cut short, held open", Reply::stall(), 1},
         {"a wrong type", Reply::raw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 13\r\n"
                                     "Connection: close\r\n\r\n<html></html>"), 4},
         {"the answer of another operation",

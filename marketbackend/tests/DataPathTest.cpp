@@ -864,5 +864,25 @@ TEST_F(BackendTest, TheBondListGivesTheRelationsAndAStopEndsALoad)
     EXPECT_THAT(log.Find("读取BondsInfo成功"), IsEmpty());
 }
 
+// Without a list in the file the log says so, after the loader's own line, instead of a success.
+TEST_F(BackendTest, ABondListFileMissingOrHoldingNoListIsNoSuccess)
+{
+    Backend();
+    const std::filesystem::path file = folder.Path() / "Resources" / "config" / "BondsInfo";
+    for (const char* content : {"", "<html>bond list unavailable"}) {
+        SCOPED_TRACE(content);
+        log.Clear();
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::remove(file);
+        if (*content != 0) {
+            std::ofstream(file) << content;
+        }
+        backend->GetBondsInfo();
+        EXPECT_EQ(backend->GetBondRecordCount(), 0u);
+        EXPECT_THAT(log.Find("读取BondsInfo成功"), IsEmpty());
+        EXPECT_THAT(log.Find("读取BondsInfo失败"), SizeIs(1));
+    }
+}
+
 }  // namespace
 }  // namespace norvane::tessel::marketDORN::test

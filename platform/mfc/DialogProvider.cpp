@@ -200,23 +200,35 @@ public:
 
     bool Available() const { return available_; }
 
-    // Runs the job on the GTK thread and waits for it as for a modal box: the calling thread's windows
-    // go on painting meanwhile.
-    void Run(const std::function<void()>& job)
+    // The job runs on the GTK thread and gives its answer by the function it is handed; the calling
+    // thread waits for that as for a modal box, and goes on meanwhile. Gives the answer.
+    template <typename Answer>
+    Answer Run(std::function<void(const std::function<void(Answer)>& answer)> job)
     {
+        // Shared by both threads: the GTK thread writes the answer and lets go only once the job has
+        // ended, whatever the waiting thread went through meanwhile.
         struct Call {
-            const std::function<void()>* job;
+            std::function<void(const std::function<void(Answer)>&)> job;
             std::function<void()> finish;
+            Answer answer{};
         };
         ModalWait wait;
-        Call call{&job, wait.Finisher()};
-        g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
-            auto* running = static_cast<Call*>(data);
-            (*running->job)();
-            running->finish();
-            return G_SOURCE_REMOVE;
-        }, &call);
+        auto call = std::make_shared<Call>(Call{std::move(job), wait.Finisher(), Answer{}});
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                Call& running = **static_cast<std::shared_ptr<Call>*>(data);
+                running.job([&running](Answer answer) {
+                    running.answer = std::move(answer);
+                    running.finish();
+                });
+                // Once more, in vain unless the job gave no answer.
+                running.finish();
+                return G_SOURCE_REMOVE;
+            },
+            new std::shared_ptr<Call>(call), [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
         wait.Run();
+        return call->answer;
     }
 
 private:
@@ -317,9 +329,9 @@ private:
 
 // Runs the dialog modally on the GTK thread over its owner's top-level window: a transient window of
 // it, centred over it and holding the keyboard while it shows, which goes back to the owner after it.
-// Without an owner it shows centred on the screen. Gives the dialog's response; the dialog stays for
-// its caller to read and destroy.
-gint RunOver(GtkWidget* dialog, HWND owner)
+// Without an owner it shows centred on the screen. The dialog's response goes to answered while the
+// dialog still stands, before it goes from the screen; the dialog stays for its caller to destroy.
+void RunOver(GtkWidget* dialog, HWND owner, const std::function<void(gint response)>& answered)
 {
     GtkWindow* window = GTK_WINDOW(dialog);
     gtk_window_set_title(window, "VarselEX");
@@ -337,26 +349,42 @@ gint RunOver(GtkWidget* dialog, HWND owner)
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     }
     g_signal_connect(dialog, "map-event", G_CALLBACK(TakeFocusOnMap), nullptr);
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    answered(gtk_dialog_run(GTK_DIALOG(dialog)));
     gtk_widget_hide(dialog);
     if (ownerWindow != nullptr) {
+        // The owner's thread has its answer and may have destroyed the owner meanwhile.
+        GdkDisplay* display = gtk_widget_get_display(dialog);
+        gdk_x11_display_error_trap_push(display);
         gdk_window_focus(ownerWindow, GDK_CURRENT_TIME);
+        gdk_x11_display_error_trap_pop_ignored(display);
         g_object_unref(ownerWindow);
     }
-    return response;
+}
+
+// Shows the dialog that make gives over the owner and waits for it as for a modal box: read gives the
+// answer from the response, and the wait ends with it, before the dialog goes from the screen, so that
+// what the user does next reaches the owner.
+template <typename Answer>
+Answer Show(HWND owner, std::function<GtkWidget*()> make, std::function<Answer(GtkWidget* dialog, gint response)> read)
+{
+    return GtkThread::Instance().Run<Answer>([owner, make = std::move(make), read = std::move(read)](
+                                                 const std::function<void(Answer)>& answer) {
+        GtkWidget* dialog = make();
+        RunOver(dialog, owner, [&](gint response) { answer(read(dialog, response)); });
+        gtk_widget_destroy(dialog);
+    });
 }
 
 // The file a chooser dialog ended on, none when it was cancelled.
-std::optional<std::wstring> ChosenFile(GtkWidget* dialog, HWND owner)
+std::optional<std::wstring> ChosenFile(GtkWidget* dialog, gint response)
 {
     std::optional<std::wstring> chosen;
-    if (RunOver(dialog, owner) == GTK_RESPONSE_ACCEPT) {
+    if (response == GTK_RESPONSE_ACCEPT) {
         if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
             chosen = Utf8ToWide(file);
             g_free(file);
         }
     }
-    gtk_widget_destroy(dialog);
     return chosen;
 }
 
@@ -377,51 +405,45 @@ void StartIn(GtkWidget* dialog, const std::wstring& folder)
 
 std::optional<COLORREF> GtkDialogProvider::ChooseColor(HWND owner, COLORREF initial)
 {
-    GtkThread& gtk = GtkThread::Instance();
-    if (!gtk.Available()) {
+    if (!GtkThread::Instance().Available()) {
         return std::nullopt;
     }
-    std::optional<COLORREF> chosen;
-    gtk.Run([&] {
+    return Show<std::optional<COLORREF>>(owner, [initial] {
         GtkWidget* dialog = gtk_color_chooser_dialog_new("VarselEX", nullptr);
         gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
         g_object_set(dialog, "show-editor", TRUE, nullptr);
         const GdkRGBA start{GetRValue(initial) / 255.0, GetGValue(initial) / 255.0, GetBValue(initial) / 255.0, 1.0};
         gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
-        if (RunOver(dialog, owner) == GTK_RESPONSE_OK) {
-            GdkRGBA colour;
-            gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &colour);
-            const auto channel = [](double value) { return static_cast<int>(value * 255.0 + 0.5); };
-            chosen = RGB(channel(colour.red), channel(colour.green), channel(colour.blue));
+        return dialog;
+    }, [](GtkWidget* dialog, gint response) -> std::optional<COLORREF> {
+        if (response != GTK_RESPONSE_OK) {
+            return std::nullopt;
         }
-        gtk_widget_destroy(dialog);
+        GdkRGBA colour;
+        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &colour);
+        const auto channel = [](double value) { return static_cast<int>(value * 255.0 + 0.5); };
+        return RGB(channel(colour.red), channel(colour.green), channel(colour.blue));
     });
-    return chosen;
 }
 
 std::optional<std::wstring> GtkDialogProvider::PickFolder(HWND owner, const std::wstring& start)
 {
-    GtkThread& gtk = GtkThread::Instance();
-    if (!gtk.Available()) {
+    if (!GtkThread::Instance().Available()) {
         return std::nullopt;
     }
-    std::optional<std::wstring> chosen;
-    gtk.Run([&] {
+    return Show<std::optional<std::wstring>>(owner, [start] {
         GtkWidget* dialog = FileChooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
         StartIn(dialog, start);
-        chosen = ChosenFile(dialog, owner);
-    });
-    return chosen;
+        return dialog;
+    }, &ChosenFile);
 }
 
 std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND owner, const FileDialogRequest& request)
 {
-    GtkThread& gtk = GtkThread::Instance();
-    if (!gtk.Available()) {
+    if (!GtkThread::Instance().Available()) {
         return std::nullopt;
     }
-    std::optional<std::wstring> chosen;
-    gtk.Run([&] {
+    const std::optional<std::wstring> chosen = Show<std::optional<std::wstring>>(owner, [request] {
         GtkWidget* dialog = request.save ? FileChooser(GTK_FILE_CHOOSER_ACTION_SAVE, "_Save")
                                          : FileChooser(GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -436,22 +458,20 @@ std::optional<std::wstring> GtkDialogProvider::ChooseFile(HWND owner, const File
             gtk_file_filter_add_pattern(filter, WideToUtf8(entry.pattern).c_str());
             gtk_file_chooser_add_filter(chooser, filter);
         }
-        chosen = ChosenFile(dialog, owner);
-    });
+        return dialog;
+    }, &ChosenFile);
     return chosen ? std::optional(WithDefaultExtension(*chosen, request.defaultExtension)) : std::nullopt;
 }
 
 int GtkDialogProvider::MessageBox(HWND owner, const std::wstring& text, UINT type)
 {
-    GtkThread& gtk = GtkThread::Instance();
-    if (!gtk.Available()) {
+    if (!GtkThread::Instance().Available()) {
         std::fprintf(stderr, "message box: %s\n", WideToUtf8(text).c_str());
         return FirstButton(type);
     }
     const UINT buttons = type & 0xF;
     const UINT icon = type & 0xF0;
-    int answer = buttons == MB_YESNO ? IDNO : IDCANCEL;
-    gtk.Run([&] {
+    return Show<int>(owner, [text, buttons, icon] {
         const GtkMessageType kind = icon == MB_ICONERROR     ? GTK_MESSAGE_ERROR
                                     : icon == MB_ICONWARNING ? GTK_MESSAGE_WARNING
                                     : buttons == MB_YESNO    ? GTK_MESSAGE_QUESTION
@@ -459,20 +479,17 @@ int GtkDialogProvider::MessageBox(HWND owner, const std::wstring& text, UINT typ
         const GtkButtonsType offered = buttons == MB_YESNO      ? GTK_BUTTONS_YES_NO
                                        : buttons == MB_OKCANCEL ? GTK_BUTTONS_OK_CANCEL
                                                                 : GTK_BUTTONS_OK;
-        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, offered, "%s",
-                                                   WideToUtf8(text).c_str());
-        const gint response = RunOver(dialog, owner);
-        gtk_widget_destroy(dialog);
+        return gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, offered, "%s", WideToUtf8(text).c_str());
+    }, [buttons](GtkWidget*, gint response) {
         if (response == GTK_RESPONSE_OK) {
-            answer = IDOK;
-        } else if (response == GTK_RESPONSE_YES) {
-            answer = IDYES;
-        } else if (buttons == MB_OK) {
-            // A box with one button answers it however it is closed.
-            answer = IDOK;
+            return IDOK;
         }
+        if (response == GTK_RESPONSE_YES) {
+            return IDYES;
+        }
+        // A box with one button answers it however it is closed.
+        return buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
     });
-    return answer;
 }
 
 }  // namespace mfc

@@ -116,6 +116,13 @@ int SharedModifier(int virtualKey, int& left, int& right)
     }
 }
 
+// A keysym that stands for a character: below the function and dead keys' ranges, or one of the
+// keysyms of Unicode.
+bool IsCharacterKeysym(unsigned long keysym)
+{
+    return (keysym >= 0x20 && keysym < 0xFE00) || (keysym >= 0x1000100 && keysym <= 0x110FFFF);
+}
+
 void DeliverKey(ThreadQueue& queue, HWND window, const InputEvent& event)
 {
     const bool press = event.type == InputEvent::Type::KeyDown;
@@ -129,7 +136,12 @@ void DeliverKey(ThreadQueue& queue, HWND window, const InputEvent& event)
         }
         return;
     }
-    const int sided = VirtualKeyFromKeysym(event.keysym);
+    // A key of a character that no virtual key stands for, such as any a layout switch or an input tool
+    // puts on a key, comes as VK_PACKET with its character, as on Windows.
+    int sided = VirtualKeyFromKeysym(event.keysym);
+    if (sided == 0 && IsCharacterKeysym(event.keysym)) {
+        sided = VK_PACKET;
+    }
     if (sided == 0) {
         return;
     }

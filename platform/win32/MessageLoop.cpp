@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace win32 {
 
@@ -119,7 +121,7 @@ void ThreadQueue::Inject(HWND window, const InputEvent& event)
         if (closed_) {
             return;
         }
-        events_.emplace_back(window, event);
+        injected_.push_back(Injected{window, event, nullptr});
     }
     Wake();
 }
@@ -131,7 +133,7 @@ void ThreadQueue::RunOnThread(std::function<void()> job)
         if (closed_) {
             return;
         }
-        jobs_.push_back(std::move(job));
+        injected_.push_back(Injected{nullptr, InputEvent(), std::move(job)});
     }
     Wake();
 }
@@ -150,8 +152,7 @@ void ThreadQueue::Close()
         closed_ = true;
         waiting.swap(sent_);
         posted_.clear();
-        events_.clear();
-        jobs_.clear();
+        injected_.clear();
     }
     for (const auto& sent : waiting) {
         std::lock_guard lock(sent->mutex);
@@ -166,26 +167,22 @@ bool ThreadQueue::RunPending()
     bool ran = false;
     for (;;) {
         std::shared_ptr<SentMessage> sent;
-        std::optional<std::pair<HWND, InputEvent>> event;
-        std::function<void()> job;
+        std::optional<Injected> injected;
         {
             std::lock_guard lock(mutex_);
             if (!sent_.empty()) {
                 sent = std::move(sent_.front());
                 sent_.pop_front();
-            } else if (!jobs_.empty()) {
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            } else if (!events_.empty()) {
-                event = std::move(events_.front());
-                events_.pop_front();
+            } else if (!injected_.empty()) {
+                injected = std::move(injected_.front());
+                injected_.pop_front();
             } else {
                 return ran;
             }
         }
         ran = true;
-        if (job) {
-            job();
+        if (injected && injected->job) {
+            injected->job();
         } else if (sent != nullptr) {
             const LRESULT result =
                 CallProcedure(sent->message.window, sent->message.message, sent->message.wParam, sent->message.lParam);
@@ -193,8 +190,8 @@ bool ThreadQueue::RunPending()
             sent->result = result;
             sent->finished = true;
             sent->done.notify_all();
-        } else if (IsWindow(event->first)) {
-            DeliverEvent(*this, event->first, event->second);
+        } else if (IsWindow(injected->window)) {
+            DeliverEvent(*this, injected->window, injected->event);
         }
     }
 }
@@ -230,7 +227,7 @@ void ThreadQueue::WaitForWork()
     pollfd watched[2] = {{wake_, POLLIN, 0}, {x != nullptr ? x->Descriptor() : -1, POLLIN, 0}};
     {
         std::lock_guard lock(mutex_);
-        if (!posted_.empty() || !sent_.empty() || !events_.empty() || !jobs_.empty() || quit_) {
+        if (!posted_.empty() || !sent_.empty() || !injected_.empty() || quit_) {
             return;
         }
     }
@@ -288,6 +285,31 @@ std::shared_ptr<ThreadQueue> CurrentQueue()
 
 }  // namespace detail
 
+namespace {
+
+thread_local ModalQueue* ownQueue = nullptr;
+
+std::atomic<std::intptr_t> lastMark{0};
+
+// The marks of this thread's waits in progress, innermost last, with the flag each sets when its mark
+// is taken: a loop inside a wait may take the mark of the wait around it.
+thread_local std::vector<std::pair<std::intptr_t, bool*>> runningMarks;
+
+// A box's close reaches this layer's queue as a message of no window whose lParam is the wait's mark.
+void ReachMark(const MSG& message)
+{
+    if (message.message != WM_NULL || message.lParam == 0) {
+        return;
+    }
+    for (const auto& [mark, reached] : runningMarks) {
+        if (mark == message.lParam) {
+            *reached = true;
+        }
+    }
+}
+
+}  // namespace
+
 int GetMessage(MSG* message, HWND window, UINT first, UINT last)
 {
     detail::CurrentQueue()->Take(message, window, first, last, true, true);
@@ -314,7 +336,11 @@ bool TranslateMessage(const MSG* message)
 
 LRESULT DispatchMessage(const MSG* message)
 {
-    if (message->window == nullptr || !IsWindow(message->window)) {
+    if (message->window == nullptr) {
+        ReachMark(*message);
+        return 0;
+    }
+    if (!IsWindow(message->window)) {
         return 0;
     }
     return detail::CallProcedure(message->window, message->message, message->wParam, message->lParam);
@@ -362,12 +388,23 @@ bool RunMessageLoop(const std::function<bool()>& keepRunning)
     return true;
 }
 
+ModalQueue::~ModalQueue() = default;
+
+ModalQueue* SetModalQueue(ModalQueue* queue)
+{
+    return std::exchange(ownQueue, queue);
+}
+
 struct ModalWait::State {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    // The waiting thread's queue once it waits in it, woken by the finisher.
+    // Where the thread waits while it waits, for the finisher to mark the close there.
+    ModalQueue* own = nullptr;
     std::weak_ptr<detail::ThreadQueue> queue;
+    const std::intptr_t mark = ++lastMark;
+    // The mark was taken; read and written on the waiting thread only.
+    bool reached = false;
 };
 
 ModalWait::ModalWait() : state_(std::make_shared<State>())
@@ -377,48 +414,73 @@ ModalWait::ModalWait() : state_(std::make_shared<State>())
 std::function<void()> ModalWait::Finisher() const
 {
     return [state = state_] {
-        std::shared_ptr<detail::ThreadQueue> queue;
-        {
-            std::lock_guard lock(state->mutex);
-            state->done = true;
-            queue = state->queue.lock();
+        // Under the lock: the wait cannot end and let go of its queue meanwhile.
+        std::lock_guard lock(state->mutex);
+        if (state->done) {
+            return;
         }
+        state->done = true;
         state->finished.notify_all();
-        if (queue != nullptr) {
-            // A message of no window: it wakes the loop, which then sees the box closed.
-            queue->Post(MSG{nullptr, WM_NULL, 0, 0});
+        if (state->own != nullptr) {
+            state->own->PostModalEnd([state] { state->reached = true; });
+        } else if (const std::shared_ptr<detail::ThreadQueue> queue = state->queue.lock()) {
+            // As a job, which runs after the events injected before it became messages.
+            queue->RunOnThread([mark = state->mark] { detail::CurrentQueue()->Post(MSG{nullptr, WM_NULL, 0, mark}); });
         }
     };
 }
 
 void ModalWait::Run()
 {
+    State& state = *state_;
+    ModalQueue* const own = ownQueue;
     const std::shared_ptr<detail::ThreadQueue> queue = detail::CurrentQueue();
     {
-        std::unique_lock lock(state_->mutex);
-        if (WindowsOf(*queue).empty()) {
-            state_->finished.wait(lock, [this] { return state_->done; });
+        std::unique_lock lock(state.mutex);
+        if (own == nullptr && WindowsOf(*queue).empty()) {
+            state.finished.wait(lock, [&state] { return state.done; });
             return;
         }
-        state_->queue = queue;
+        if (state.done) {
+            return;
+        }
+        state.own = own;
+        if (own == nullptr) {
+            state.queue = queue;
+        }
     }
-    const auto finished = [this] {
-        std::lock_guard lock(state_->mutex);
-        return state_->done;
+    runningMarks.emplace_back(state.mark, &state.reached);
+    // Also when a handler throws: nothing may mark a wait that ended.
+    struct Leave {
+        State& state;
+        ~Leave()
+        {
+            runningMarks.erase(std::find(runningMarks.begin(), runningMarks.end(), std::pair(state.mark, &state.reached)));
+            std::lock_guard lock(state.mutex);
+            state.own = nullptr;
+            state.queue.reset();
+        }
     };
-    // What came while the box was up is handled by its rules, also when it waits still as the box closes.
-    bool waiting = !finished();
-    MSG message;
-    while (queue->Take(&message, nullptr, 0, 0, waiting, true)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return;
+    std::optional<int> quit;
+    {
+        const Leave leave{state};
+        if (own != nullptr) {
+            own->RunModal([&state] { return state.reached; });
+        } else {
+            MSG message;
+            while (!state.reached) {
+                queue->Take(&message, nullptr, 0, 0, true, true);
+                const bool closing = message.message == WM_SYSCOMMAND && message.wParam == SC_CLOSE;
+                if (message.message == WM_QUIT) {
+                    quit = static_cast<int>(message.wParam);
+                } else if (!detail::IsInput(message.message) && message.message != WM_CHAR && !closing) {
+                    DispatchMessage(&message);
+                }
+            }
         }
-        const bool closing = message.message == WM_SYSCOMMAND && message.wParam == SC_CLOSE;
-        if (!detail::IsInput(message.message) && message.message != WM_CHAR && !closing) {
-            DispatchMessage(&message);
-        }
-        waiting = waiting && !finished();
+    }
+    if (quit) {
+        PostQuitMessage(*quit);
     }
 }
 

@@ -47,17 +47,35 @@ PreDispatchHook SetPreDispatchHook(PreDispatchHook hook);
 // around it.
 bool RunMessageLoop(const std::function<bool()>& keepRunning);
 
-// A thread's wait for a modal box that another thread shows. While the box is up the waiting thread's
-// windows go on as under a modal loop: they paint what is exposed and run what is sent and posted to
-// them, but take no mouse or key input and no close, which belong to the box. A thread without windows
-// only waits.
+// The queue of a thread whose work comes through a queue of its own rather than this layer's (a page's
+// window thread): how that thread goes on while it waits for a modal box.
+class ModalQueue {
+public:
+    virtual ~ModalQueue();
+    // Queues the job behind everything queued so far, also while the queue is stopping; from any
+    // thread.
+    virtual void PostModalEnd(std::function<void()> job) = 0;
+    // Runs the queue (its timers, jobs and frames) without its input until ended holds after a job.
+    // Once the queue is stopping it runs only the jobs of PostModalEnd.
+    virtual void RunModal(const std::function<bool()>& ended) = 0;
+};
+
+// Names the calling thread's own queue, which its modal waits then run; null for none. Gives the one
+// it replaced.
+ModalQueue* SetModalQueue(ModalQueue* queue);
+
+// A thread's wait for a modal box that another thread shows. While the box is up the waiting thread
+// goes on as under a modal loop: its own queue runs, or else its windows paint what is exposed and
+// run what is sent and posted to them; they take no mouse or key input and no close, which belong to
+// the box. A thread with neither only waits. The wait ends when what was queued before the box closed
+// has been handled: what came after waits for the loop around it.
 class ModalWait {
 public:
     ModalWait();
-    // Called from any thread, also after the wait ended, when the box has closed.
+    // Called once from any thread, also before the wait began, when the box has closed.
     std::function<void()> Finisher() const;
-    // Waits on the calling thread until the finisher is called. A WM_QUIT taken meanwhile is posted
-    // again for the loop around it.
+    // Waits on the calling thread until the finisher is called, however long that is. A WM_QUIT taken
+    // meanwhile is posted again once the wait ended, for the loop around it.
     void Run();
 
 private:

@@ -207,6 +207,8 @@ inline constexpr int VK_LSHIFT = 0xA0;
 inline constexpr int VK_RSHIFT = 0xA1;
 inline constexpr int VK_LMENU = 0xA4;
 inline constexpr int VK_RMENU = 0xA5;
+// The key of a character that no virtual key stands for.
+inline constexpr int VK_PACKET = 0xE7;
 
 // The dialog results.
 inline constexpr int IDOK = 1;

@@ -327,6 +327,12 @@ void X11Connection::Deliver(ThreadQueue& queue, XEvent& event)
         }
         return;
     }
+    if (event.type == MappingNotify) {
+        // A layout switch, or a program typing a character on a key bound to it just now: the keys that
+        // follow are read by the new mapping.
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
     if (event.type == SelectionRequest) {
         AnswerSelection(event);
         return;
@@ -370,23 +376,28 @@ void X11Connection::Deliver(ThreadQueue& queue, XEvent& event)
     case KeyRelease: {
         input.type = event.type == KeyPress ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
         input.state = event.xkey.state;
-        char buffer[64];
+        std::string buffer(64, '\0');
         KeySym looked = NoSymbol;
         int length = 0;
         const HWND top = GetAncestorRoot(window);
         const std::shared_ptr<WindowRecord> topRecord = FindRecord(top);
         if (event.type == KeyPress && topRecord != nullptr && topRecord->inputContext != nullptr) {
+            const auto context = static_cast<XIC>(topRecord->inputContext);
             Status status = 0;
-            length = Xutf8LookupString(static_cast<XIC>(topRecord->inputContext), &event.xkey, buffer,
-                                       sizeof buffer - 1, &looked, &status);
+            length = Xutf8LookupString(context, &event.xkey, buffer.data(), static_cast<int>(buffer.size()), &looked, &status);
+            if (status == XBufferOverflow) {
+                // An input method's text committed at once may be long; the length is what it needs.
+                buffer.resize(static_cast<std::size_t>(length));
+                length = Xutf8LookupString(context, &event.xkey, buffer.data(), length, &looked, &status);
+            }
             if (status != XLookupChars && status != XLookupBoth) {
                 length = 0;
             }
         } else {
-            length = XLookupString(&event.xkey, buffer, sizeof buffer - 1, &looked, nullptr);
+            length = XLookupString(&event.xkey, buffer.data(), static_cast<int>(buffer.size()), &looked, nullptr);
         }
         if (event.type == KeyPress && length > 0) {
-            input.text = Utf8ToWide(std::string_view(buffer, static_cast<std::size_t>(length)));
+            input.text = Utf8ToWide(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
         }
         input.keysym = KeyOf(event.xkey, looked);
         break;

@@ -120,6 +120,42 @@ TEST_F(ChunkedDownloadTest, AThirdRequestThatFailsFourTimesKeepsTheFirstChunks) 
     EXPECT_EQ(positions(), (std::vector<std::string>{"0", "5", "10", "10", "10", "10"}));
 }
 
+// A service that sends nothing for the stall wait, before its answer or inside it, ends the download at
+// once, unretried and said; one that pauses for less is waited for.
+TEST_F(ChunkedDownloadTest, AServiceThatStallsEndsTheDownloadAtOnce) {
+    const std::chrono::milliseconds saved = Skylift::stallWait();
+    Skylift::setStallWait(std::chrono::milliseconds(300));
+    const struct {
+        const char* name;
+        Reply reply;
+        int result;
+        std::size_t requests;
+    } cases[] = {
+        {"silent", Reply::silence(), 0, 2},
+        {"silent inside its answer", Reply::stall(), 0, 2},
+        {"a pause shorter than the stall wait", Reply::delayed(std::chrono::milliseconds(100)), 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpWellPeer service;
+        service.setPackage("hello world!", 5);
+        service.script(2, c.reply);
+        int result = -1;
+        const auto start = std::chrono::steady_clock::now();
+        console = captureConsole(
+            [&] { result = Skylift("127.0.0.1", std::to_string(service.port())).getInstallFile("2.0", file); });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(service.requests().size(), c.requests);
+        if (c.result == 0) {
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_NE(console.err.find("The update service sent nothing for 0.3 s: the download stops."), std::string::npos)
+                << console.err;
+            EXPECT_EQ(Skylift::getDownLoadSize(), 5);
+        }
+    }
+    Skylift::setStallWait(saved);
+}
+
 TEST_F(ChunkedDownloadTest, ChunksWhoseSizeTheirBytesDoNotBackEndTheDownload) {
     const struct {
         const char* name;

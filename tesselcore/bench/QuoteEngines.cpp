@@ -119,9 +119,10 @@ private:
 // The height the page's rows take in each engine; a run that lays out something else is no comparison.
 void CheckHeight(const char* engine, int height, int rows)
 {
-    if (height != rows * 18) {
+    const int expected = rows * static_cast<int>(QuotePage::kRowHeight);
+    if (height != expected) {
         std::fprintf(stderr, "quote engines: %s laid %d rows out %d px high, not %d\n", engine, rows, height,
-                     rows * 18);
+                     expected);
         std::exit(1);
     }
 }

@@ -41,11 +41,12 @@ std::string Rows(int rows, const char* rowClass, const char* cellClass)
 
 }  // namespace
 
-std::wstring QuotePage::Html(int rows)
+std::wstring QuotePage::Html(int rows, bool scrolling)
 {
-    return Utility::ConvertString("<html><head><link rel=\"stylesheet\" href=\"quotes.css\"/></head><body>\n"
-                                  "<div class=\"list\">\n" +
-                                  Rows(rows, "row", "cell") + "</div></body></html>");
+    return Utility::ConvertString(std::string("<html><head><link rel=\"stylesheet\" href=\"quotes.css\"/>") +
+                                  (scrolling ? "<link rel=\"stylesheet\" href=\"scrolling.css\"/>" : "") +
+                                  "</head><body>\n<div class=\"list\">\n" + Rows(rows, "row", "cell") +
+                                  "</div></body></html>");
 }
 
 std::wstring QuotePage::Css()
@@ -54,6 +55,11 @@ std::wstring QuotePage::Css()
            L".list { flex-direction: column; flex-shrink: 0; }\n"
            L".row { flex-direction: row; height: 18px; }\n"
            L".cell { width: 80px; height: 18px; color: #e0e0e0; }\n";
+}
+
+std::wstring QuotePage::ScrollingCss()
+{
+    return L"body { overflow-y: scroll; }\n";
 }
 
 std::string QuotePage::BlockHtml(int rows)
@@ -88,9 +94,9 @@ std::string QuotePage::CellText(int row, int cell, int change)
     }
 }
 
-ObjectLocalPtr<dom::HtmlDocument> ParseQuotePage(int rows)
+ObjectLocalPtr<dom::HtmlDocument> ParseQuotePage(int rows, bool scrolling)
 {
-    return ResourceLoader::GetInstance()->ParseHtml(QuotePage::Html(rows), QuotePage::kUrl);
+    return ResourceLoader::GetInstance()->ParseHtml(QuotePage::Html(rows, scrolling), QuotePage::kUrl);
 }
 
 ObjectLocalPtr<dom::Text> QuoteCell(const dom::HtmlDocument& document, int row, int cell)
@@ -124,6 +130,7 @@ QuoteSite::QuoteSite()
     folder_ = pattern;
     std::filesystem::create_directories(folder_ / "Resources" / "bench");
     std::ofstream(folder_ / "Resources" / "bench" / "quotes.css") << Utility::ConvertString(QuotePage::Css());
+    std::ofstream(folder_ / "Resources" / "bench" / "scrolling.css") << Utility::ConvertString(QuotePage::ScrollingCss());
     ResourceLoader::CreateInstance();
     ResourceLoader::GetInstance()->SetBaseUrl(Utility::ConvertString(folder_.string() + "/"));
 }

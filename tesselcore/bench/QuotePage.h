@@ -20,12 +20,15 @@ public:
     static constexpr int kCellsPerRow = 4;
     static constexpr float kViewportWidth = 1280;
     static constexpr float kViewportHeight = 720;
+    static constexpr float kRowHeight = 18;
     // The fixed text metrics both engines measure with in the runs without real fonts.
     static constexpr float kCharacterWidth = 7;
     static constexpr float kFontSize = 12;
 
-    static std::wstring Html(int rows);
+    // With scrolling, the body also links the sheet that makes it scroll its overflow.
+    static std::wstring Html(int rows, bool scrolling = false);
     static std::wstring Css();
+    static std::wstring ScrollingCss();
     static std::string BlockHtml(int rows);
     static std::string BlockCss();
     // The text of one cell; change counts the edits a benchmark made to it.
@@ -33,7 +36,7 @@ public:
 };
 
 // The page of rows rows parsed by the resource loader of the process.
-ObjectLocalPtr<dom::HtmlDocument> ParseQuotePage(int rows);
+ObjectLocalPtr<dom::HtmlDocument> ParseQuotePage(int rows, bool scrolling = false);
 // The text node of one cell of the parsed page.
 ObjectLocalPtr<dom::Text> QuoteCell(const dom::HtmlDocument& document, int row, int cell);
 
@@ -44,7 +47,7 @@ public:
     SilentQuoteRenderer();
 };
 
-// A temporary base folder whose Resources hold the page's sheet, given to a fresh resource loader of
+// A temporary base folder whose Resources hold the page's sheets, given to a fresh resource loader of
 // the process for as long as the object lives.
 class QuoteSite {
 public:

@@ -128,6 +128,11 @@ void Node::Unlink()
     } else if (parent) {
         parent->lastChild_ = previous;
     }
+    // A parent gone with its list leaves the mark behind.
+    if (parent) {
+        parent->renderState_.UnlistMarkedChild(*this);
+    }
+    renderState_.Clear(NodeState::ListedInParent);
     // The list the node leaves closes up, also when the node only moves on in it.
     if (parent) {
         InvalidateChildList(*parent);
@@ -269,6 +274,7 @@ ObjectLocalPtr<Node> Node::ReplaceChild(ObjectLocalPtr<Node> newChild, ObjectLoc
     } else {
         lastChild_ = newChild;
     }
+    renderState_.UnlistMarkedChild(*oldChild);
     oldChild->parent_.Reset();
     oldChild->nextSibling_.Reset();
     oldChild->previousSibling_.Reset();
@@ -281,6 +287,7 @@ ObjectLocalPtr<Node> Node::ReplaceChild(ObjectLocalPtr<Node> newChild, ObjectLoc
 
 void Node::RemoveAllChildren()
 {
+    renderState_.ClearMarkedChildren();
     ObjectLocalPtr<Node> child = firstChild_;
     while (child) {
         ObjectLocalPtr<Node> next = child->nextSibling_;
@@ -301,12 +308,19 @@ template <std::uint64_t Self, std::uint64_t Descendant>
 void Node::Mark()
 {
     renderState_.Set(Self);
+    Node* child = this;
     for (ObjectLocalPtr<Node> parent = GetParentNode(); parent; parent = parent->GetParentNode()) {
         NodeRenderState& state = parent->renderState_;
-        if (state.Has(Descendant)) {
+        // A parent whose own layout is redone measures and places every child.
+        const bool found = child->renderState_.Has(NodeState::ListedInParent) ||
+                           state.Has(NodeState::LayoutDirty | NodeState::ManyChildrenMarked);
+        if (!found) {
+            state.ListMarkedChild(*child);
+        } else if (state.Has(Descendant)) {
             return;
         }
         state.Set(Descendant);
+        child = parent.Get();
     }
 }
 

@@ -64,7 +64,8 @@ public:
     void RemoveAllChildren();
 
     // Marks for the next frame: each sets its bit on the node and the descendant bit on the ancestors,
-    // up to the first ancestor that already has it.
+    // each of which lists the marked child below it, up to the first ancestor that has the bit and the
+    // child listed already.
     void InvalidateStyle();
     void InvalidateLayout();
     void InvalidateChildLayout();

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace norvane::tessel::dom {
 
@@ -14,6 +15,13 @@ namespace {
 // The baseline code that puts the top of a line at y, and the left text alignment.
 constexpr int kTopBaseline = 1;
 constexpr int kLeftAlignment = 3;
+
+// Texts longer than this are laid out from the widths of their characters: shaping one whole takes
+// about a hundred bytes a character, and its glyphs' positions pass what the drawing device holds.
+constexpr std::size_t kLongText = 4096;
+// The most characters a piece of a long text's line holds; a piece ends after a blank where one lies
+// in its second half.
+constexpr std::size_t kPieceLength = 256;
 
 // A guess of how many characters fit on a line, at least 1 and at most the length of the text.
 std::size_t EstimateCharacters(float maxWidth, float fontSize, std::size_t length)
@@ -90,17 +98,133 @@ struct LineFit {
     }
 };
 
-// Keeps each font family a text was laid out in once for the life of the process, so that a text
-// holds a pointer to the name instead of a copy; pages use few families.
-const std::wstring* KeepFamily(const std::wstring& family)
+// The font family names of every window's texts, each once with the number of texts holding it, so that
+// a text holds a pointer to the name instead of a copy: pages use few families. Never destroyed, since
+// texts may outlive the program's static objects.
+struct Families {
+    std::mutex lock;
+    std::unordered_map<std::wstring, std::size_t> names;
+};
+
+Families& SharedFamilies()
 {
-    struct Families {
-        std::mutex lock;
-        std::unordered_set<std::wstring> names;
-    };
     static Families* const families = new Families;
-    const std::lock_guard<std::mutex> held(families->lock);
-    return &*families->names.insert(family).first;
+    return *families;
+}
+
+// The sizes of a long text's characters, each measured once: in a table for the basic plane, where a
+// negative width stands for one not measured yet, and in a map beyond it.
+class CharacterSizes {
+public:
+    explicit CharacterSizes(RenderingContext& context) : context_(context), plane_(kPlane, tessel::Size(-1, 0)) {}
+
+    const tessel::Size& Of(wchar_t c)
+    {
+        if (static_cast<std::uint32_t>(c) < kPlane) {
+            tessel::Size& size = plane_[static_cast<std::size_t>(c)];
+            if (size.width < 0) {
+                size = context_.MeasureText(std::wstring(1, c));
+            }
+            return size;
+        }
+        const auto [found, added] = beyond_.try_emplace(c);
+        if (added) {
+            found->second = context_.MeasureText(std::wstring(1, c));
+        }
+        return found->second;
+    }
+
+    // Where a line from start that is no wider than maxWidth ends: after at least one character.
+    std::size_t FitLine(const std::wstring& data, std::size_t start, float maxWidth)
+    {
+        std::size_t end = start;
+        for (float width = 0; end < data.size(); ++end) {
+            width += Of(data[end]).width;
+            if (width > maxWidth && end > start) {
+                break;
+            }
+        }
+        return end;
+    }
+
+    // Appends the characters from start to end as the pieces of one line at top; the line's size.
+    tessel::Size AppendLine(const std::wstring& data, std::size_t start, std::size_t end, float top,
+                            std::vector<Text::Line>& lines)
+    {
+        const std::size_t first = lines.size();
+        tessel::Size line;
+        while (start < end) {
+            std::size_t stop = std::min(end, start + kPieceLength);
+            if (stop < end) {
+                for (std::size_t at = stop; at > start + kPieceLength / 2; --at) {
+                    if (data[at - 1] == L' ') {
+                        stop = at;
+                        break;
+                    }
+                }
+            }
+            float width = 0;
+            for (std::size_t at = start; at < stop; ++at) {
+                const tessel::Size& size = Of(data[at]);
+                width += size.width;
+                line.height = std::max(line.height, size.height);
+            }
+            lines.push_back(Text::Line{Rect(line.width, top, line.width + width, top), start, stop - start});
+            line.width += width;
+            start = stop;
+        }
+        for (std::size_t index = first; index < lines.size(); ++index) {
+            lines[index].box.bottom = top + line.height;
+        }
+        return line;
+    }
+
+private:
+    static constexpr std::uint32_t kPlane = 0x10000;
+
+    RenderingContext& context_;
+    std::vector<tessel::Size> plane_;
+    std::unordered_map<wchar_t, tessel::Size> beyond_;
+};
+
+// A long text: one line, or lines no wider than maxWidth when it is given, or one line cut to end in
+// "..." within maxWidth when ellipsis asks for it; cut tells whether it was.
+tessel::Size LongTextLines(RenderingContext& context, const std::wstring& data, float maxWidth, bool singleLine,
+                           bool ellipsis, std::vector<Text::Line>& lines, bool& cut)
+{
+    CharacterSizes sizes(context);
+    if (maxWidth == 0 || (singleLine && !ellipsis)) {
+        return sizes.AppendLine(data, 0, data.size(), 0, lines);
+    }
+    if (singleLine) {
+        if (sizes.FitLine(data, 0, maxWidth) == data.size()) {
+            return sizes.AppendLine(data, 0, data.size(), 0, lines);
+        }
+        const tessel::Size dots = context.MeasureText(std::wstring(L"..."));
+        std::size_t end = 0;
+        for (float width = 0; end < data.size() && width + sizes.Of(data[end]).width <= maxWidth - dots.width; ++end) {
+            width += sizes.Of(data[end]).width;
+        }
+        tessel::Size line = sizes.AppendLine(data, 0, end, 0, lines);
+        if (lines.empty()) {
+            lines.push_back(Text::Line{Rect(0, 0, 0, dots.height), 0, 0});
+        }
+        lines.back().ellipsis = true;
+        lines.back().box.right += dots.width;
+        line.width += dots.width;
+        line.height = std::max(line.height, dots.height);
+        cut = true;
+        return line;
+    }
+    tessel::Size size;
+    for (std::size_t start = 0; start < data.size();) {
+        const std::size_t end = sizes.FitLine(data, start, maxWidth);
+        const tessel::Size line = sizes.AppendLine(data, start, end, size.height, lines);
+        size.width = std::max(size.width, line.width);
+        size.height += line.height;
+        start = end;
+    }
+    return size;
 }
 
 // The layouts below leave the one line of the whole text, boxed by the size they return, to be made
@@ -131,7 +255,7 @@ tessel::Size EllipsisLine(RenderingContext& context, const std::wstring& data, f
         } while (line.length > 0 && line.width > room);
     }
     const float width = dots.width + (line.length == 0 ? 0 : line.width);
-    lines.push_back(Text::Line{Rect(0, 0, width, line.height), line.Characters() + L"..."});
+    lines.push_back(Text::Line{Rect(0, 0, width, line.height), 0, line.length, true});
     cut = true;
     return tessel::Size(width, line.height);
 }
@@ -148,7 +272,7 @@ tessel::Size WrappedLines(RenderingContext& context, const std::wstring& data, f
             whole = true;
             return tessel::Size(line.width, line.height);
         }
-        lines.push_back(Text::Line{Rect(0, size.height, line.width, size.height + line.height), line.Characters()});
+        lines.push_back(Text::Line{Rect(0, size.height, line.width, size.height + line.height), start, line.length});
         size.width = std::max(size.width, line.width);
         size.height += line.height;
         start += line.length;
@@ -175,8 +299,17 @@ void Text::Draw(ObjectLocalPtr<RenderingContext>& context)
     context->SetTextAlign(kLeftAlignment);
     context->SetFont(state.Style().fontFamily, state.Style().fontSize,
                      static_cast<cssom::FontWeight>(state.Style().fontWeight), cssom::FontStyle::Normal);
-    for (const Line& line : GetLines()) {
-        context->FillText(line.text, state.absoluteX, state.absoluteY + line.box.top, 0);
+    // Glyphs may reach a little past their boxes.
+    const float slack = std::max(state.Style().fontSize, 1.0f);
+    Rect visible = context->GetVisibleBounds();
+    visible.Offset(-state.absoluteX, -state.absoluteY);
+    const std::vector<Line>& lines = GetLines();
+    auto line = std::partition_point(lines.begin(), lines.end(),
+                                     [&](const Line& each) { return each.box.bottom + slack < visible.top; });
+    for (; line != lines.end() && line->box.top - slack <= visible.bottom; ++line) {
+        if (line->box.right + slack >= visible.left && line->box.left - slack <= visible.right) {
+            context->FillText(GetLineText(*line), state.absoluteX + line->box.left, state.absoluteY + line->box.top, 0);
+        }
     }
 }
 
@@ -209,6 +342,9 @@ void Text::SetData(std::wstring data)
     }
     // The lines of the last layout hold the old text until the next layout.
     MakePendingLine();
+    if (!fields_.changed) {
+        fields_.laidOut = std::move(fields_.data);
+    }
     fields_.data = std::move(data);
     fields_.changed = true;
     InvalidateStyle();
@@ -218,15 +354,16 @@ tessel::Size Text::Layout(ObjectLocalPtr<RenderingContext>& context, const std::
                           float maxWidth, bool singleLine, bool& ellipsis)
 {
     Fields& text = fields_;
-    const bool sameFamily = text.family != nullptr ? *text.family == family : family.empty();
+    const bool sameFamily = text.family.Is(family);
     if (!text.changed && size == text.size && sameFamily && maxWidth == text.maxWidth &&
         singleLine == text.singleLine && ellipsis == text.ellipsisRequested) {
         ellipsis = text.truncated;
         return text.layoutSize;
     }
     text.changed = false;
+    std::wstring().swap(text.laidOut);
     if (!sameFamily) {
-        text.family = KeepFamily(family);
+        text.family.Set(family);
     }
     text.size = size;
     text.maxWidth = maxWidth;
@@ -246,6 +383,8 @@ tessel::Size Text::Layout(ObjectLocalPtr<RenderingContext>& context, const std::
     const std::size_t estimate = EstimateCharacters(maxWidth, size, text.data.size());
     if (text.data.empty()) {
         // Nothing to measure: no line and a size of 0 by 0.
+    } else if (text.data.size() > kLongText) {
+        result = LongTextLines(drawing, text.data, maxWidth, singleLine, wantsEllipsis, text.lines, ellipsis);
     } else if (!singleLine && maxWidth != 0) {
         result = WrappedLines(drawing, text.data, maxWidth, estimate, text.lines, text.wholeLinePending);
     } else if (!wantsEllipsis || maxWidth == 0) {
@@ -262,7 +401,8 @@ void Text::MakePendingLine() const
 {
     if (fields_.wholeLinePending) {
         fields_.wholeLinePending = false;
-        fields_.lines.push_back(Line{Rect(0, 0, fields_.layoutSize.width, fields_.layoutSize.height), fields_.data});
+        fields_.lines.push_back(Line{Rect(0, 0, fields_.layoutSize.width, fields_.layoutSize.height), 0,
+                                     LaidOutText().size()});
     }
 }
 
@@ -270,6 +410,66 @@ const std::vector<Text::Line>& Text::GetLines() const
 {
     MakePendingLine();
     return fields_.lines;
+}
+
+std::size_t Text::GetSharedFamilyCount()
+{
+    Families& families = SharedFamilies();
+    const std::lock_guard<std::mutex> held(families.lock);
+    return families.names.size();
+}
+
+Text::SharedFamily::SharedFamily(const SharedFamily& other) : entry_(other.entry_)
+{
+    if (entry_ != nullptr) {
+        const std::lock_guard<std::mutex> held(SharedFamilies().lock);
+        ++entry_->second;
+    }
+}
+
+Text::SharedFamily& Text::SharedFamily::operator=(const SharedFamily& other)
+{
+    SharedFamily copy(other);
+    std::swap(entry_, copy.entry_);
+    return *this;
+}
+
+Text::SharedFamily::~SharedFamily()
+{
+    if (entry_ == nullptr) {
+        return;
+    }
+    Families& families = SharedFamilies();
+    const std::lock_guard<std::mutex> held(families.lock);
+    if (--entry_->second == 0) {
+        families.names.erase(families.names.find(entry_->first));
+    }
+}
+
+bool Text::SharedFamily::Is(const std::wstring& family) const
+{
+    return entry_ != nullptr ? entry_->first == family : family.empty();
+}
+
+void Text::SharedFamily::Set(const std::wstring& family)
+{
+    SharedFamily named;
+    if (!family.empty()) {
+        Families& families = SharedFamilies();
+        const std::lock_guard<std::mutex> held(families.lock);
+        named.entry_ = &*families.names.try_emplace(family, 0).first;
+        ++named.entry_->second;
+    }
+    std::swap(entry_, named.entry_);
+}
+
+std::wstring Text::GetLineText(const Line& line) const
+{
+    std::wstring text = LaidOutText().substr(line.start, line.length);
+    if (line.ellipsis) {
+        text += L"...";
+    }
+    return text;
 }
 
 tessel::Size Text::GetSize() const

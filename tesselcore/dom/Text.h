@@ -4,13 +4,17 @@
 #include "tesselcore/runtime/Rect.h"
 #include "tesselcore/runtime/Size.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvane::tessel::dom {
 
 // The node that carries a run of text: breaks it into lines for a font and a width, character by
-// character through the rendering context's measurements, caches the result and draws the lines.
+// character through the rendering context's measurements, caches the result and draws the lines that
+// show. A long text is measured from the widths of its characters, each measured once, and its lines are
+// kept and drawn in pieces, so that what it costs grows with its length, not with a shaping of all of it.
 class Text : public CharacterData {
 public:
     Text();
@@ -34,22 +38,48 @@ public:
     tessel::Size Layout(ObjectLocalPtr<RenderingContext>& context, const std::wstring& family, float size,
                         float maxWidth, bool singleLine, bool& ellipsis);
 
-    // One line of the last layout, its box relative to the node's content origin.
+    // One line of the last layout, or a piece of one, its box relative to the node's content origin: the
+    // characters from start, followed by "..." where the text was cut.
     struct Line {
         Rect box;
-        std::wstring text;
+        std::size_t start = 0;
+        std::size_t length = 0;
+        bool ellipsis = false;
     };
+    // In order from the top, the pieces of a line from the left.
     const std::vector<Line>& GetLines() const;
+    std::wstring GetLineText(const Line& line) const;
     tessel::Size GetSize() const;
 
+    // The font family names the process's texts share now: each that some text was last laid out in.
+    static std::size_t GetSharedFamilyCount();
+
 private:
+    // A font family name shared by the texts that name it: an entry of a process-wide table, which keeps
+    // a name while some text holds it. None stands for the empty family.
+    class SharedFamily {
+    public:
+        SharedFamily() = default;
+        SharedFamily(const SharedFamily& other);
+        SharedFamily& operator=(const SharedFamily& other);
+        ~SharedFamily();
+
+        bool Is(const std::wstring& family) const;
+        void Set(const std::wstring& family);
+
+    private:
+        // The name and the number of texts holding it.
+        std::pair<const std::wstring, std::size_t>* entry_ = nullptr;
+    };
+
     // The text, and the last layout with the arguments it was made for. A layout into one line of the
     // whole text keeps no line until one is asked for: most texts of a long page are never drawn.
     struct Fields {
         std::wstring data;
+        // The text the lines were laid out from, while a changed one waits for its layout.
+        std::wstring laidOut;
         bool changed = false;
-        // An entry of the process's table of families, which stays; null stands for the empty family.
-        const std::wstring* family = nullptr;
+        SharedFamily family;
         float size = 0;
         float maxWidth = 0;
         bool singleLine = false;
@@ -62,6 +92,7 @@ private:
 
     // Makes the line of a whole-text layout that has none yet.
     void MakePendingLine() const;
+    const std::wstring& LaidOutText() const { return fields_.changed ? fields_.laidOut : fields_.data; }
 
     mutable Fields fields_;
 };

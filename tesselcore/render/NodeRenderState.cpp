@@ -1,9 +1,20 @@
 #include "tesselcore/render/NodeRenderState.h"
 
+#include "tesselcore/dom/Node.h"
 #include "tesselcore/render/NodeBackgroundImage.h"
 #include "tesselcore/render/NodeBoxShadow.h"
 
+#include <algorithm>
+
 namespace norvane::tessel::dom {
+
+namespace {
+
+// Beyond this many marked children the passes look at all of them: a child that leaves is searched
+// for in the list.
+constexpr std::size_t kMaxMarkedChildren = 512;
+
+}  // namespace
 
 ComputedStyle& NodeRenderState::MutableStyle()
 {
@@ -27,6 +38,47 @@ NodeRareState& NodeRenderState::MutableRare()
         rare = std::make_unique<NodeRareState>();
     }
     return *rare;
+}
+
+
+void NodeRenderState::ListMarkedChild(Node& child)
+{
+    NodeRenderState& listed = child.GetRenderState();
+    if (listed.Has(NodeState::ListedInParent) || Has(NodeState::ManyChildrenMarked)) {
+        return;
+    }
+    if (!markedChildren) {
+        markedChildren = std::make_unique<std::vector<Node*>>();
+    } else if (markedChildren->size() == kMaxMarkedChildren) {
+        Set(NodeState::ManyChildrenMarked);
+        return;
+    }
+    markedChildren->push_back(&child);
+    listed.Set(NodeState::ListedInParent);
+}
+
+void NodeRenderState::UnlistMarkedChild(Node& child)
+{
+    NodeRenderState& listed = child.GetRenderState();
+    if (!listed.Has(NodeState::ListedInParent)) {
+        return;
+    }
+    listed.Clear(NodeState::ListedInParent);
+    if (markedChildren) {
+        markedChildren->erase(std::remove(markedChildren->begin(), markedChildren->end(), &child),
+                              markedChildren->end());
+    }
+}
+
+void NodeRenderState::ClearMarkedChildren()
+{
+    if (markedChildren) {
+        for (Node* child : *markedChildren) {
+            child->GetRenderState().Clear(NodeState::ListedInParent);
+        }
+        markedChildren.reset();
+    }
+    Clear(NodeState::ManyChildrenMarked);
 }
 
 }  // namespace norvane::tessel::dom

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace norvane::tessel::dom {
 
+class Node;
 class NodeBackgroundImage;
 class NodeBoxShadow;
 class NodeStackingContext;
@@ -68,6 +70,11 @@ inline constexpr std::uint64_t TextEllipsis = 0x80000000;
 // take other places, so the layout pass places all the children again, not only the marked ones.
 inline constexpr std::uint64_t ChildListChanged = 0x100000000;
 
+// The node stands in its parent's list of marked children.
+inline constexpr std::uint64_t ListedInParent = 0x8000000000000000;
+// More children were marked than the node lists: the passes look at every child for marks.
+inline constexpr std::uint64_t ManyChildrenMarked = 0x4000000000000000;
+
 // A new node is styled in the next frame.
 inline constexpr std::uint64_t Initial = StyleDirty | ChildStyleDirty;
 }  // namespace NodeState
@@ -123,6 +130,11 @@ struct NodeRenderState {
     // Made for the nodes that need one of its parts.
     std::unique_ptr<NodeRareState> rare;
 
+    // The children marked since the layout pass last laid this node out, in the order of their marking,
+    // so that the passes visit them without looking at every child; made with the first of them. A
+    // node whose own layout is redone measures and places all its children and lists none.
+    std::unique_ptr<std::vector<Node*>> markedChildren;
+
     // Weak: the context tree owns its contexts.
     ObjectLocalWeakPtr<NodeStackingContext> stackingContext;
     // The node's own style scope with its CSS custom variables; empty until the first style pass.
@@ -135,6 +147,14 @@ struct NodeRenderState {
     // The rare parts, the defaults while the node has none.
     const NodeRareState& Rare() const;
     NodeRareState& MutableRare();
+
+    // Puts a child marked for the passes in the list, unless it stands there already or there are too
+    // many, which makes the node ManyChildrenMarked.
+    void ListMarkedChild(Node& child);
+    // Takes a child that leaves the node out of the list.
+    void UnlistMarkedChild(Node& child);
+    // Empties the list once the layout pass has seen the children.
+    void ClearMarkedChildren();
 
     bool Has(std::uint64_t bits) const { return (state & bits) != 0; }
     void Set(std::uint64_t bits) { state |= bits; }

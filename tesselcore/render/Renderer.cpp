@@ -38,6 +38,15 @@ constexpr float kScrollbarSize = 8;
 constexpr float kScrollbarTrackGrey = 241.0f / 255.0f;
 constexpr float kScrollbarThumbGrey = 129.0f / 255.0f;
 
+// A context stays changed for the measure pass of the frame that changed it.
+void ClearChanged(dom::NodeStackingContext& context)
+{
+    context.SetChanged(0);
+    for (const ObjectLocalPtr<dom::NodeStackingContext>& child : context.GetChildren()) {
+        ClearChanged(*child);
+    }
+}
+
 // The value of a custom property, when the scope defines it and it is not empty.
 bool FindCustomProperty(const dom::NodeStyleContext& scope, const wchar_t* name, std::wstring& value)
 {
@@ -75,6 +84,7 @@ void Renderer::Draw(bool deferPaint)
         if (marks.Has(kReflowMarks)) {
             Reflow();
             marks.Clear(kLayoutMarks);
+            marks.ClearMarkedChildren();
         } else {
             for (const Rect& rect : document_->TakeDirtyRects()) {
                 AddRepaintRect(rect);
@@ -163,6 +173,7 @@ void Renderer::Reflow()
     }
     dom::NodeRenderState& root = html->GetRenderState();
     root.Clear(kLayoutMarks);
+    root.ClearMarkedChildren();
     dom::ComputedStyle& rootStyle = root.MutableStyle();
     rootStyle.textColor = Color();
     rootStyle.fontFamily = kRootFontFamily;
@@ -196,7 +207,7 @@ void Renderer::Reflow()
     child.forceRestyle = box.Has(NodeState::StyleDirty);
     StyleNode(body, pass, child);
     if (const ObjectLocalPtr<dom::NodeStackingContext> stacking = document_->GetRootStackingContext()) {
-        stacking->SetChanged(0);
+        ClearChanged(*stacking);
     }
 
     box.width = box.measuredWidth;

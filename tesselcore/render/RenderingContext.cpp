@@ -1,6 +1,14 @@
 #include "tesselcore/render/RenderingContext.h"
 
+#include <limits>
+
 namespace norvane::tessel {
+
+tessel::Rect RenderingContext::GetVisibleBounds()
+{
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    return tessel::Rect(-kFar, -kFar, kFar, kFar);
+}
 
 void RenderingContext::SetLineDash()
 {

@@ -103,6 +103,10 @@ public:
     // The image stored under the resource path: the same handle for the same path; an image of 0 by 0
     // when the file cannot be loaded.
     virtual ObjectLocalPtr<Image> LoadImage(std::wstring path) = 0;
+    // The box in the current user space around what drawing can still change: the surface inside the
+    // clips, through the transform; empty when nothing can be drawn. This one knows no surface: the whole
+    // plane.
+    virtual tessel::Rect GetVisibleBounds();
 
     // Solid lines.
     void SetLineDash();

@@ -90,8 +90,8 @@ ObjectCountBlock* detail::AttachObject(Object* object)
         throw Exception(L"StatusError: The object is already attached to a holder.");
     }
     auto* control = new ObjectControl;
-    control->uses = 1;
-    control->weaks = 1;
+    control->uses.store(1, std::memory_order_relaxed);
+    control->weaks.store(2, std::memory_order_relaxed);
     control->holder = ObjectHolder(object, std::default_delete<Object>(), ControlRoomAllocator<Object>(control));
     object->self_.Release();
     object->self_.counts_ = control;
@@ -103,8 +103,10 @@ void detail::ReleaseLastUse(ObjectCountBlock* counts)
 {
     // The object dies with this owner unless another thread still holds a pointer locked from its weak
     // self; the control block keeps the allocation until then.
-    const ObjectHolder owner = std::move(counts->holder);
-    if (counts->weaks == 0) {
+    {
+        const ObjectHolder owner = std::move(counts->holder);
+    }
+    if (counts->weaks.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         static_cast<ObjectControl*>(counts)->ReleasePart();
     }
 }

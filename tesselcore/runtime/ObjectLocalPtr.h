@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,25 +16,29 @@ class Object;
 using ObjectHolder = std::shared_ptr<Object>;
 
 // What every local handle and weak local reference of one object points at: the counts and the
-// holder, in one allocation with the holder's control block. The counts are plain integers: handles
-// are made, copied and released only on the thread that owns the object. The holder is empty once
-// the last handle has gone.
+// holder, in one allocation with the holder's control block. Handles and weak local references are
+// made, copied and locked on the thread that owns the object; but the object's own members, handles
+// and weak references among them, go on whichever thread drops its last owner, which may be another
+// thread holding a pointer locked from the object's weak self. So every count is atomic. The holder
+// is empty once the last handle has gone.
 struct ObjectCountBlock {
-    std::int32_t uses = 0;
-    std::int32_t weaks = 0;
+    std::atomic<std::int32_t> uses{0};
+    // The weak local references, and one more for all the handles together while there are any: the
+    // count that reaches 0 last frees the block, on whichever thread that is.
+    std::atomic<std::int32_t> weaks{0};
     ObjectHolder holder;
 };
 
 namespace detail {
 
-// Makes the count block {1 use, 1 weak} and the holder of a newly created object and points the
-// object's back-reference at them; throws a StatusError Exception for an object that is already
-// attached, which a second holder would delete twice.
+// Makes the count block {1 use, 2 weaks: the object's weak self and the handles'} and the holder of a
+// newly created object and points the object's back-reference at them; throws a StatusError
+// Exception for an object that is already attached, which a second holder would delete twice.
 ObjectCountBlock* AttachObject(Object* object);
-// After the last handle: frees the count block when no weak local reference is left either, and
-// releases the holder, which deletes the object unless another thread still holds it.
+// After the last handle: releases the holder, which deletes the object unless another thread still
+// holds it, and then the handles' weak count.
 void ReleaseLastUse(ObjectCountBlock* counts);
-// After the last weak local reference of an object without handles: frees the count block.
+// After the last weak count: frees the count block.
 void ReleaseCounts(ObjectCountBlock* counts);
 
 }  // namespace detail
@@ -41,8 +46,7 @@ void ReleaseCounts(ObjectCountBlock* counts);
 template <typename T>
 class ObjectLocalWeakPtr;
 
-// A handle to an Object on its owning thread: one pointer to the count block, and a non-atomic use
-// count there.
+// A handle to an Object on its owning thread: one pointer to the count block, and a use count there.
 template <typename T>
 class ObjectLocalPtr {
 public:
@@ -92,7 +96,7 @@ public:
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return counts_ != nullptr; }
     // The number of live handles of the object; 0 for a null handle.
-    std::int32_t UseCount() const { return counts_ != nullptr ? counts_->uses : 0; }
+    std::int32_t UseCount() const { return counts_ != nullptr ? counts_->uses.load(std::memory_order_relaxed) : 0; }
 
     template <typename U>
     bool operator==(const ObjectLocalPtr<U>& other) const
@@ -109,11 +113,14 @@ private:
 
     // A new handle on an existing count block.
     explicit ObjectLocalPtr(ObjectCountBlock* counts) : counts_(counts) { AddUse(); }
+    // A handle that takes over a use already counted.
+    struct Counted {};
+    ObjectLocalPtr(ObjectCountBlock* counts, Counted) : counts_(counts) {}
 
     void AddUse()
     {
         if (counts_ != nullptr) {
-            ++counts_->uses;
+            counts_->uses.fetch_add(1, std::memory_order_relaxed);
         }
     }
 
@@ -127,7 +134,7 @@ private:
     void Release()
     {
         ObjectCountBlock* counts = std::exchange(counts_, nullptr);
-        if (counts != nullptr && --counts->uses == 0) {
+        if (counts != nullptr && counts->uses.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             detail::ReleaseLastUse(counts);
         }
     }
@@ -182,15 +189,23 @@ public:
 
     void Reset() { Release(); }
 
-    // A new handle while the object has live handles; a null handle once it is detached or gone.
+    // A new handle while the object has live handles; a null handle once it is detached or gone. The
+    // last handle may go on another thread meanwhile: a use is added only to a count above 0.
     ObjectLocalPtr<T> Lock() const
     {
-        if (counts_ == nullptr || counts_->uses <= 0) {
+        if (counts_ == nullptr) {
             return ObjectLocalPtr<T>();
         }
-        return ObjectLocalPtr<T>(counts_);
+        std::int32_t uses = counts_->uses.load(std::memory_order_relaxed);
+        do {
+            if (uses == 0) {
+                return ObjectLocalPtr<T>();
+            }
+        } while (!counts_->uses.compare_exchange_weak(uses, uses + 1, std::memory_order_acq_rel,
+                                                      std::memory_order_relaxed));
+        return ObjectLocalPtr<T>(counts_, typename ObjectLocalPtr<T>::Counted());
     }
-    bool Expired() const { return counts_ == nullptr || counts_->uses <= 0; }
+    bool Expired() const { return counts_ == nullptr || counts_->uses.load(std::memory_order_acquire) == 0; }
 
 private:
     template <typename>
@@ -200,7 +215,7 @@ private:
     void AddWeak()
     {
         if (counts_ != nullptr) {
-            ++counts_->weaks;
+            counts_->weaks.fetch_add(1, std::memory_order_relaxed);
         }
     }
 
@@ -217,7 +232,7 @@ private:
     void Release()
     {
         ObjectCountBlock* counts = std::exchange(counts_, nullptr);
-        if (counts != nullptr && --counts->weaks == 0 && counts->uses == 0) {
+        if (counts != nullptr && counts->weaks.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             detail::ReleaseCounts(counts);
         }
     }

@@ -134,6 +134,7 @@ void WindowImpl::RunJob(const Job& job)
 void WindowImpl::Run()
 {
     windowThread = true;
+    win32::SetModalQueue(this);
     {
         // Start has stored the thread and its id once this lock is free.
         std::lock_guard lock(mutex_);
@@ -146,7 +147,9 @@ void WindowImpl::Run()
             continue;
         }
         bool repaint = false;
-        for (const Task& task : batch) {
+        for (std::size_t next = 0; next < batch.size();) {
+            // A modal wait of the task takes over the tasks after it.
+            const Task& task = batch[next++];
             // The jobs before it in the batch may have moved the page's elements: a move is hit-tested
             // against the page as they left it, not as the last frame showed it.
             if (repaint && HitTestsThePage(task.name)) {
@@ -154,15 +157,18 @@ void WindowImpl::Run()
                 repaint = false;
                 fullRedraw = false;
             }
+            running_ = RunningBatch{&batch, next};
             RunJob(task.job);
             repaint = repaint || !task.noRepaint;
         }
+        running_ = RunningBatch();
         batch.clear();
         if (repaint) {
             RunJob([this, fullRedraw] { Repaint(fullRedraw); });
         }
     }
     TearDown();
+    win32::SetModalQueue(nullptr);
     // A later thread may get the same id.
     threadId_ = std::thread::id();
     if (deleteWhenDone_) {
@@ -194,32 +200,42 @@ bool WindowImpl::TakeBatch(std::vector<Task>& batch, bool& fullRedraw)
 {
     std::vector<Job> garbage;
     std::unique_lock lock(mutex_);
+    if (!stopping_) {
+        WaitForWork(lock);
+    }
     if (stopping_) {
         idle_.notify_all();
         return false;
     }
-    if (tasks_.empty()) {
-        waiting_ = true;
-        idle_.notify_all();
-        if (timers_.empty()) {
-            wake_.wait(lock);
-        } else {
-            const Clock::time_point now = Now();
-            Clock::duration wait = Clock::duration::max();
-            for (const auto& [id, timer] : timers_) {
-                wait = std::min(wait, timer.start + std::chrono::milliseconds(timer.interval) - now);
-            }
-            if (wait > Clock::duration::zero()) {
-                wake_.wait_for(lock, wait);
-            }
+    TakeQueued(batch, fullRedraw, garbage);
+    lock.unlock();
+    return true;
+}
+
+void WindowImpl::WaitForWork(std::unique_lock<std::mutex>& lock)
+{
+    if (!tasks_.empty()) {
+        return;
+    }
+    waiting_ = true;
+    idle_.notify_all();
+    if (timers_.empty()) {
+        wake_.wait(lock);
+    } else {
+        const Clock::time_point now = Now();
+        Clock::duration wait = Clock::duration::max();
+        for (const auto& [id, timer] : timers_) {
+            wait = std::min(wait, timer.start + std::chrono::milliseconds(timer.interval) - now);
         }
-        waiting_ = false;
-        if (stopping_) {
-            idle_.notify_all();
-            return false;
+        if (wait > Clock::duration::zero()) {
+            wake_.wait_for(lock, wait);
         }
     }
+    waiting_ = false;
+}
 
+void WindowImpl::TakeQueued(std::vector<Task>& batch, bool& fullRedraw, std::vector<Job>& garbage)
+{
     const Clock::time_point now = Now();
     for (auto timer = timers_.begin(); timer != timers_.end();) {
         if (timer->second.start + std::chrono::milliseconds(timer->second.interval) > now) {
@@ -240,8 +256,86 @@ bool WindowImpl::TakeBatch(std::vector<Task>& batch, bool& fullRedraw)
     tasks_.clear();
     fullRedraw = std::exchange(fullRedrawPending_, false);
     garbage.swap(discarded_);
-    lock.unlock();
-    return true;
+}
+
+void WindowImpl::PostModalEnd(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(Task{std::wstring(), std::move(job), true, TaskKind::ModalEnd});
+    }
+    wake_.notify_all();
+}
+
+bool WindowImpl::TakeModalBatch(std::vector<Task>& batch, bool& fullRedraw)
+{
+    std::vector<Job> garbage;
+    std::unique_lock lock(mutex_);
+    if (!stopping_) {
+        WaitForWork(lock);
+    }
+    if (!stopping_) {
+        TakeQueued(batch, fullRedraw, garbage);
+        lock.unlock();
+        return true;
+    }
+    // The unload and the rest wait for the thread's end, when the calls below this wait have returned.
+    idle_.notify_all();
+    const auto isEnd = [](const Task& task) { return task.kind == TaskKind::ModalEnd; };
+    wake_.wait(lock, [&] { return std::any_of(tasks_.begin(), tasks_.end(), isEnd); });
+    for (auto task = tasks_.begin(); task != tasks_.end();) {
+        if (isEnd(*task)) {
+            batch.push_back(std::move(*task));
+            task = tasks_.erase(task);
+        } else {
+            ++task;
+        }
+    }
+    return false;
+}
+
+void WindowImpl::RunModal(const std::function<bool()>& ended)
+{
+    const RunningBatch around = running_;
+    if (around.tasks != nullptr) {
+        Requeue(*around.tasks, around.next);
+    }
+    std::vector<Task> batch;
+    while (!ended()) {
+        bool fullRedraw = false;
+        const bool running = TakeModalBatch(batch, fullRedraw);
+        bool repaint = false;
+        for (std::size_t next = 0; next < batch.size();) {
+            const Task& task = batch[next++];
+            // The box holds the input, as its owner's windows take none while it is up.
+            if (task.kind != TaskKind::Input) {
+                running_ = RunningBatch{&batch, next};
+                RunJob(task.job);
+                repaint = repaint || !task.noRepaint;
+            }
+            if (ended()) {
+                Requeue(batch, next);
+            }
+        }
+        batch.clear();
+        if (repaint && running) {
+            RunJob([this, fullRedraw] { Repaint(fullRedraw); });
+        }
+    }
+    running_ = around;
+}
+
+void WindowImpl::Requeue(std::vector<Task>& batch, std::size_t first)
+{
+    if (first >= batch.size()) {
+        return;
+    }
+    const auto rest = batch.begin() + static_cast<std::ptrdiff_t>(first);
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.insert(tasks_.begin(), std::make_move_iterator(rest), std::make_move_iterator(batch.end()));
+    }
+    batch.erase(rest, batch.end());
 }
 
 std::optional<WindowImpl::Clock::time_point> WindowImpl::GetEarliestTimer()
@@ -325,16 +419,21 @@ void WindowImpl::Discard(Job&& job, std::vector<Job>& later)
 // is queued once the thread has taken its last tasks.
 void WindowImpl::Post(const std::wstring& name, Job&& job, bool fullRedraw)
 {
+    Queue(Task{name, std::move(job), false}, fullRedraw);
+}
+
+void WindowImpl::Queue(Task&& task, bool fullRedraw)
+{
     std::vector<Job> garbage;
     std::unique_lock lock(mutex_);
     if (stopping_) {
         return;
     }
-    if (!tasks_.empty() && tasks_.back().name == name && IsMergedTaskName(name)) {
+    if (!tasks_.empty() && tasks_.back().name == task.name && IsMergedTaskName(task.name)) {
         Discard(std::move(tasks_.back().job), garbage);
         tasks_.pop_back();
     }
-    tasks_.push_back(Task{name, std::move(job), false});
+    tasks_.push_back(std::move(task));
     if (fullRedraw) {
         fullRedrawPending_ = true;
     }
@@ -423,7 +522,7 @@ void WindowImpl::ClearTasks(const std::wstring& name)
         }
     }
     for (auto task = tasks_.begin(); task != tasks_.end();) {
-        if (task->name == name) {
+        if (task->name == name && task->kind != TaskKind::ModalEnd) {
             Discard(std::move(task->job), garbage);
             task = tasks_.erase(task);
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/MessageLoop.h"
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 #include "tesselcore/runtime/Window.h"
 #include "tesselcore/runtime/WindowOptions.h"
@@ -28,8 +29,9 @@ class Element;
 }  // namespace dom
 
 // The framework window: the queue of named tasks and the millisecond timers its thread runs, the page
-// it loads and unloads there, its input, caret and focus, and the calls between page and host.
-class WindowImpl final : public Window, public std::enable_shared_from_this<WindowImpl> {
+// it loads and unloads there, its input, caret and focus, and the calls between page and host. While
+// the thread waits for a modal box it goes on with its queue but drops the page's input.
+class WindowImpl final : public Window, public std::enable_shared_from_this<WindowImpl>, private win32::ModalQueue {
 public:
     // Owned by the returned pointer, whose last release closes the window.
     static std::shared_ptr<Window> Create(win32::HWND host, WindowOptions options);
@@ -87,11 +89,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     enum class TimerKind : std::int32_t { OneShot = 0, Repeating = 1 };
+    // The page's input, which a modal wait drops, and the close of a modal box, which ends its wait.
+    enum class TaskKind { Job, Input, ModalEnd };
 
     struct Task {
         std::wstring name;
         Job job;
         bool noRepaint = false;
+        TaskKind kind = TaskKind::Job;
     };
     struct Timer {
         std::wstring name;
@@ -114,6 +119,18 @@ private:
     void SetUp();
     // Waits for work and takes one batch; false once the thread is to stop.
     bool TakeBatch(std::vector<Task>& batch, bool& fullRedraw);
+    // Under the lock: waits until a task is queued, a timer is due or the thread is to stop.
+    void WaitForWork(std::unique_lock<std::mutex>& lock);
+    // Under the lock: moves the due timers and the queued tasks to the batch.
+    void TakeQueued(std::vector<Task>& batch, bool& fullRedraw, std::vector<Job>& garbage);
+    // The modal wait's queue.
+    void PostModalEnd(std::function<void()> job) override;
+    void RunModal(const std::function<bool()>& ended) override;
+    // TakeBatch of a modal wait; once the thread is to stop it waits for and takes only the boxes'
+    // closes, and gives false.
+    bool TakeModalBatch(std::vector<Task>& batch, bool& fullRedraw);
+    // Moves the tasks from first on out of the batch, back to the head of the queue in their order.
+    void Requeue(std::vector<Task>& batch, std::size_t first);
     void Repaint(bool fullRedraw);
     // One frame of the renderer, when there is one.
     void DrawFrame(bool deferPaint);
@@ -127,6 +144,8 @@ private:
     // Removed jobs are destroyed on the window thread, never under the window mutex: they may hold
     // the page's handles, and their destruction may post.
     void Discard(Job&& job, std::vector<Job>& later);
+    // Post of a task of any kind.
+    void Queue(Task&& task, bool fullRedraw);
     int AddTimer(const std::wstring& name, Job&& job, int milliseconds, TimerKind kind);
     void RemoveTimer(const std::wstring& name, int id, TimerKind kind);
     template <typename Answer>
@@ -185,6 +204,13 @@ private:
     // The replies of native calls by the id their tickets carry; window thread only.
     std::map<std::int32_t, Reply> replies_;
     std::int32_t lastReplyId_ = 0;
+    // The batch a loop of the window thread runs and the index of its next task, for a modal wait begun
+    // by one of its tasks to take the rest over; window thread only.
+    struct RunningBatch {
+        std::vector<Task>* tasks = nullptr;
+        std::size_t next = 0;
+    };
+    RunningBatch running_;
     // Set on the window thread when the last owner let go there: the thread deletes the window.
     bool deleteWhenDone_ = false;
 };

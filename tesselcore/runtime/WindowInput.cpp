@@ -160,7 +160,7 @@ void WindowImpl::QueueInput(const wchar_t* name, bool onlyWhenReady, Job&& job)
     if (onlyWhenReady && !ready_) {
         return;
     }
-    Post(name, std::move(job), false);
+    Queue(Task{name, std::move(job), false, TaskKind::Input}, false);
 }
 
 // The jobs look the event processor up when they run: input queued before the thread was ready runs

@@ -32,6 +32,8 @@ public:
     void SetDefaultCharacterWidth(float width) { defaultWidth_ = width; }
     // The pixel size LoadImage gives the picture of a path; other paths give 0 by 0.
     void SetImageSize(const std::wstring& path, int width, int height);
+    // What GetVisibleBounds answers, unrecorded: the whole plane until set.
+    void SetVisibleBounds(const tessel::Rect& bounds) { visible_ = bounds; }
 
     // The number of states on the stack, at least 1; GetBaseDepth gives the floor Restore does not pop.
     int GetDepth() const { return static_cast<int>(fonts_.size()); }
@@ -98,6 +100,7 @@ public:
     void StrokeEllipse(float cx, float cy, float rx, float ry) override;
     void DrawShadow(float x, float y, float width, float height, float blur, const Color& color) override;
     ObjectLocalPtr<Image> LoadImage(std::wstring path) override;
+    tessel::Rect GetVisibleBounds() override { return visible_; }
     void SaveBase() override;
     void RestoreBase() override;
 
@@ -124,6 +127,7 @@ private:
     bool recording_ = true;
     std::map<std::wstring, std::pair<int, int>> imageSizes_;
     std::map<std::wstring, ObjectLocalPtr<Image>> images_;
+    tessel::Rect visible_ = RenderingContext::GetVisibleBounds();
 };
 
 }  // namespace norvane::tessel::test

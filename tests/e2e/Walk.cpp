@@ -124,7 +124,7 @@ Peers::Peers(const fs::path& programFolder, const fs::path& work, UpdateOffer of
     std::ofstream(work_ / "users.ini") << "[users]\n"
                                        << kAccount << " = " << Sha1Hex(password_, work_) << "\n"
                                        << "[server]\nrequire_signature = 1\n";
-    std::ofstream(work_ / "package", std::ios::binary) << RandomWord(UpdatePackage::kSize);
+    std::ofstream(work_ / "package", std::ios::binary) << RandomWord(offer_.packageBytes);
     fs::create_directories(work_ / "ftp");
     std::ofstream(work_ / "ftp-password") << RandomWord(12) << "\n";
     // Before any program starts from the folder: its login SDK reads the key when it starts.
@@ -168,7 +168,7 @@ bool Peers::Start(Peer peer, std::string& errors)
         if (!offer_.newer) {
             add({"--status", "0005"});
         } else {
-            add({"--package", (work_ / "package").string(), "--chunk", std::to_string(UpdatePackage::kChunk)});
+            add({"--package", (work_ / "package").string(), "--chunk", std::to_string(offer_.chunkBytes)});
         }
         if (!offer_.md5Answer.empty()) {
             add({"--md5-answer", offer_.md5Answer});
@@ -194,6 +194,20 @@ bool Peers::Start(Peer peer, std::string& errors)
 void Peers::Kill(Peer peer)
 {
     running_.erase(peer);
+}
+
+void Peers::Pause(Peer peer)
+{
+    if (const auto found = running_.find(peer); found != running_.end() && found->second->Pid() != 0) {
+        ::kill(found->second->Pid(), SIGSTOP);
+    }
+}
+
+void Peers::Resume(Peer peer)
+{
+    if (const auto found = running_.find(peer); found != running_.end() && found->second->Pid() != 0) {
+        ::kill(found->second->Pid(), SIGCONT);
+    }
 }
 
 bool Peers::Running(Peer peer) const

@@ -17,17 +17,20 @@ namespace varselex::e2e {
 // The simulated peers the program talks to.
 enum class Peer { Market, Login, BondList, Update, Ftp };
 
-// What the update service offers and answers: nothing new (status 0005), or a newer version whose
-// downloaded package's MD5 check answers md5Answer ("2001" is the service's own yes).
-struct UpdateOffer {
-    bool newer = false;
-    std::string md5Answer;
-};
-
 // The package a newer version's offer serves, in chunks of kChunk bytes.
 struct UpdatePackage {
     static constexpr std::size_t kChunk = 16 * 1024;
     static constexpr std::size_t kSize = 6 * kChunk + 1000;
+};
+
+// What the update service offers and answers: nothing new (status 0005), or a newer version whose
+// downloaded package's MD5 check answers md5Answer ("2001" is the service's own yes), its package of
+// packageBytes served in chunks of chunkBytes.
+struct UpdateOffer {
+    bool newer = false;
+    std::string md5Answer;
+    std::size_t packageBytes = UpdatePackage::kSize;
+    std::size_t chunkBytes = UpdatePackage::kChunk;
 };
 
 // The simulated peers on 127.0.0.1 at the addresses of a program folder's varselex-peers.env, each a
@@ -47,6 +50,9 @@ public:
     // Starts the peer and waits until it printed its address; false, with its errors, when it did not.
     bool Start(Peer peer, std::string& errors);
     void Kill(Peer peer);
+    // Stops the peer's process where it is (SIGSTOP), with its connections open, and lets it go on.
+    void Pause(Peer peer);
+    void Resume(Peer peer);
     bool Running(Peer peer) const;
     // The first quote server's port, the Shanghai site's.
     int QuotePort() const;

@@ -83,6 +83,9 @@ constexpr int kSearchField[] = {130, 52};
 constexpr Box kGearTitle{298, 40, 334, 66};
 constexpr Box kWindowIcon{10, 6, 32, 28};
 constexpr int kBoardWidth = 480;
+// The first board's last price and day's figures on a 1280 × 1024 screen, below its book's bottom line:
+// five lines, or six with a convertible bond's line.
+constexpr Box kFirstBoardFigures{6, 876, 262, 984};
 constexpr Box kBook{4, 142, 270, 612};
 // The page beside the boards, where nothing is drawn.
 constexpr Box kBesideBoards{1000, 200, 1270, 600};
@@ -121,6 +124,11 @@ constexpr int kSubscriptionTab[] = {70, 129};
 constexpr int kTenthGear[] = {334, 72};
 constexpr Rgb kTickedBox{0x1F, 0x63, 0xD0};
 constexpr int kSaveButton[] = {502, 544};
+// The display tab, which the box opens on: the swatch of the rising colour, and its colour; the box's
+// cancel button.
+constexpr int kRisingSwatch[] = {300, 214};
+constexpr Rgb kRising{0xFF, 0x5C, 0x5C};
+constexpr int kCancelButton[] = {686, 544};
 constexpr int kConfirmSize[] = {360, 142};
 constexpr int kConfirmButton[] = {132, 120};
 
@@ -134,6 +142,11 @@ constexpr int kReadyConfirm[] = {240, 87};
 constexpr Rgb kDialogFace{0x2A, 0x3B, 0x4D};
 constexpr Rgb kProgressFill{0x3A, 0x7B, 0xD5};
 constexpr Rgb kProgressTrack{0x0F, 0x17, 0x20};
+// The failure dialog's fill, which keeps the progress the download reached.
+constexpr Rgb kFailedFill{0xFF, 0x4D, 0x4F};
+// The bar's fill of one chunk of 64 KiB of a 1.25 MiB package, a twentieth of its 448 × 8 px, and more
+// than the 1 % it starts from.
+constexpr int kChunkOfFill = 100;
 // The failure dialog's retry button, where the download dialog has its quieter cancel button.
 constexpr Rgb kRetryButton{0x3A, 0x5C, 0x80};
 // A hint box, 370 × 88, slides in at the bottom right of the page above the status bar.
@@ -185,6 +198,23 @@ int LogLinesWith(const fs::path& folder, const std::vector<std::string>& texts)
                      : 0;
     }
     return count;
+}
+
+// The lines of text in the box of the shot: runs of rows with a pixel brighter than the background.
+int TextLinesIn(const PngImage& shot, const Box& box)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = box.top; shot.IsRead() && y < box.bottom; ++y) {
+        bool ink = false;
+        for (int x = box.left; x < box.right && !ink; ++x) {
+            const Rgb pixel = shot.At(x, y);
+            ink = std::max({pixel.r, pixel.g, pixel.b}) > 90;
+        }
+        lines += ink && !inLine ? 1 : 0;
+        inLine = ink;
+    }
+    return lines;
 }
 
 // The tip label's lines of text in the shot: for each, its rightmost inked column.
@@ -397,6 +427,27 @@ protected:
 
     // Where a hint box shows in the main window.
     static Box HintBox(const WindowPlace& main) { return {main.width - 400, main.height - 160, main.width, main.height - 28}; }
+
+    // The middle of the pixels of the colour in the box of the shot; none when it holds none.
+    static std::optional<std::pair<int, int>> CentreOf(const PngImage& shot, const Box& box, Rgb colour)
+    {
+        long long sumX = 0;
+        long long sumY = 0;
+        long long count = 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                if (Near(shot.At(x, y), colour.r, colour.g, colour.b, 4)) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                }
+            }
+        }
+        if (count == 0) {
+            return std::nullopt;
+        }
+        return std::pair<int, int>{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+    }
 
     // The pixels of the colour in the box of the shot.
     static int PixelsOf(const PngImage& shot, const Box& box, Rgb colour)
@@ -851,6 +902,84 @@ TEST_F(WalkTest, ARefusedPackageCheckShowsTheFailureAndStartsNothing)
     EXPECT_TRUE(program_->Running());
 }
 
+// The update service stopped (SIGSTOP, its connections open) in the middle of the download of a package
+// of scripts/run's size and chunks: within the stall wait the download box gives way to the failure box
+// with the progress reached, its retry button and the failure hint; with the service going again, the
+// retry downloads the package, and the ready box's button starts the updater.
+TEST_F(WalkTest, AStalledUpdateDownloadShowsTheFailureAndItsRetryDownloadsThePackage)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path(),
+                {.newer = true, .md5Answer = "", .packageBytes = 1280 * 1024 + 300, .chunkBytes = 64 * 1024});
+    const std::optional<WindowPlace> main = AcceptForcedUpdate(peers, clock);
+    ASSERT_TRUE(main);
+    const Box dialog = Centred(*main, kOutcomeSize);
+    ASSERT_TRUE(ShowsWithin(*main, "stall-download", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressFill) > kChunkOfFill;
+    }, 30s)) << "no download box with its progress: see stall-download";
+
+    clock.Step("update service stopped");
+    peers.Pause(Peer::Update);
+    // The failure box's bar: its red fill up to the progress reached, its track beyond.
+    const std::unique_ptr<PngImage> failed = ShotWhere(*main, "stall-failed", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) &&
+               PixelsOf(shot, dialog, kProgressTrack) + PixelsOf(shot, dialog, kFailedFill) > 3000 &&
+               PixelsOf(shot, dialog, kRetryButton) > 1000 && PixelsOf(shot, HintBox(*main), kHintFace) > 370 * 88 / 2;
+    }, 60s);
+    ASSERT_TRUE(failed) << "no failure box with its retry button and the failure hint: see stall-failed";
+    EXPECT_GT(PixelsOf(*failed, dialog, kFailedFill), kChunkOfFill) << "the failure box shows no progress reached";
+
+    clock.Step("retry");
+    peers.Resume(Peer::Update);
+    const std::optional<std::pair<int, int>> retry = CentreOf(*failed, dialog, kRetryButton);
+    ASSERT_TRUE(retry);
+    screen_.ClickIn(*main, retry->first, retry->second);
+    EXPECT_TRUE(ShowsWithin(*main, "stall-ready", [&](const PngImage& shot) {
+        return DialogIn(shot, *main, kOutcomeSize) && PixelsOf(shot, dialog, kProgressFill) == 0 &&
+               PixelsOf(shot, dialog, kProgressTrack) == 0;
+    }, 60s)) << "the retry brought no ready box: see stall-ready";
+    EXPECT_EQ(ReadFile(folder_.Path() / "update" / "VarselEX-update.zip"), peers.Package());
+    EXPECT_EQ(LogLinesWith(folder_.Path(), {"Download update file fail."}), 1);
+
+    clock.Step("updater");
+    ClickInCentred(*main, kOutcomeSize, kReadyConfirm);
+    EXPECT_TRUE(Eventually([&] { return ReadFile(folder_.Path() / "update-ran.txt").find("ended") != std::string::npos; }, 30s))
+        << "the updater did not run";
+    CloseMain(*program_, *main);
+}
+
+// The bond-list service down when the session starts: a stock's search brings its board alone, without a
+// bond's line. Once the service runs, the program fetches the list again by itself within its minute,
+// says so in its log, and the next stock's search brings its bond's board beside it.
+TEST_F(WalkTest, ABondListThatComesLateLinksTheBondBoards)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::Update, Peer::Ftp});
+    clock.Step("log in without the bond list");
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "late-bonds", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "late-bonds-main");
+    Search(*main, "600000");
+    EXPECT_TRUE(ListsCodes(*main, 1, "late-bonds-alone")) << "not the stock's board alone: see late-bonds-alone";
+    EXPECT_TRUE(ShowsWithin(*main, "late-bonds-alone", [&](const PngImage& shot) {
+        return TextLinesIn(shot, kFirstBoardFigures) == 5;
+    }, 10s)) << "not the five lines of a board without a bond: see late-bonds-alone";
+
+    clock.Step("bond list service started");
+    StartPeers(peers, {Peer::BondList});
+    EXPECT_TRUE(Eventually([&] { return LogLinesWith(folder_.Path(), {"The bond list arrived: "}) == 1; }, 100s))
+        << "the bond list was not fetched again: see the program's log";
+    EXPECT_TRUE(ShowsWithin(*main, "late-bonds-line", [&](const PngImage& shot) {
+        return TextLinesIn(shot, kFirstBoardFigures) == 6;
+    }, 10s)) << "no bond's line on the stock's board: see late-bonds-line";
+    EXPECT_EQ(LogLinesWith(folder_.Path(), {"读取BondsInfo成功"}), 1);
+    Search(*main, "600303");
+    EXPECT_TRUE(ListsCodes(*main, 3, "late-bonds-linked")) << "no bond board beside the stock's: see late-bonds-linked";
+    CloseMain(*program, *main);
+}
+
 // The market feed down at the login: once the login server has let the user in, the login window says
 // that it connects to the quote servers, with the feed's report, in two lines of its tip; the feed
 // started, the window closes by itself and the main window shows.
@@ -1047,6 +1176,55 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
     EXPECT_THAT(BoardsStandApart(*restarted, 5, EndScroll(*restarted, 5), "six-restart-end"), IsEmpty())
         << "see six-restart-end";
     CloseMain(*program, *restarted);
+}
+
+// A colour swatch on the settings' display tab opens GTK's colour dialog over the main window: while
+// it is open the board goes on moving, and a click on the settings box under it does nothing, then or
+// later; Escape closes it, and the page takes input again.
+TEST_F(WalkTest, TheBoardMovesWhileTheColourDialogIsOpenAndThePageUnderItTakesNoInput)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    clock.Step("log in");
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "colour", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "colour-main");
+    Search(*main, "600000");
+    ASSERT_TRUE(ShowsWithin(*main, "colour-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s))
+        << "no board for 600000: see colour-board";
+
+    clock.Step("colour dialog");
+    screen_.ClickIn(*main, main->width - kSettingsFromRight, kTitleRowMiddle);
+    const Box settingsBox = Centred(*main, kSettingsSize);
+    const auto settingsOpen = [&](const PngImage& shot) {
+        return PixelsOf(shot, settingsBox, kSettingsFace) > kSettingsSize[0] * kSettingsSize[1] / 3;
+    };
+    ASSERT_TRUE(ShowsWithin(*main, "colour-settings", settingsOpen, 10s)) << "no settings: see colour-settings";
+    ClickInCentred(*main, kSettingsSize, kRisingSwatch);
+    const std::optional<WindowPlace> dialog = screen_.WaitForWindow(kMessageBoxTitle, 20s);
+    ASSERT_TRUE(dialog) << "no colour dialog";
+    screen_.Shot(*dialog, "colour-dialog");
+    EXPECT_TRUE(BookMoves(*main, 0, "colour-live")) << "the book stands still under the dialog: see colour-live-a, colour-live-b";
+    ClickInCentred(*main, kSettingsSize, kCancelButton);
+
+    clock.Step("escape");
+    screen_.Input().Key("Escape");
+    EXPECT_TRUE(Eventually([&] { return !screen_.Shows(kMessageBoxTitle); }, 10s)) << "Escape leaves the colour dialog open";
+    // The subscription tab takes the click, in place of the display tab and its swatches; the cancel
+    // clicked under the dialog never closed the box.
+    ClickInCentred(*main, kSettingsSize, kSubscriptionTab);
+    const Box swatch{settingsBox.left + kRisingSwatch[0] - 4, settingsBox.top + kRisingSwatch[1] - 4,
+                     settingsBox.left + kRisingSwatch[0] + 4, settingsBox.top + kRisingSwatch[1] + 4};
+    const std::unique_ptr<PngImage> subscription = ShotWhere(*main, "colour-subscription-tab", [&](const PngImage& shot) {
+        return PixelsOf(shot, swatch, kRising) == 0;
+    }, 10s);
+    ASSERT_TRUE(subscription) << "the display tab stays: see colour-subscription-tab";
+    EXPECT_TRUE(settingsOpen(*subscription)) << "the click under the dialog closed the settings: see colour-subscription-tab";
+    EXPECT_TRUE(BookMoves(*main, 0, "colour-after")) << "see colour-after-a, colour-after-b";
+    ClickInCentred(*main, kSettingsSize, kCancelButton);
+    CloseMain(*program, *main);
 }
 
 }  // namespace

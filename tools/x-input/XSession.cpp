@@ -1,5 +1,6 @@
 #include "tools/x-input/XSession.h"
 
+#include "tesselcore/runtime/Utility.h"
 #include "tools/common/PageCanvas.h"
 
 #include <X11/XKBlib.h>
@@ -8,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -286,14 +288,51 @@ bool XSession::Key(const std::string& name) const
     return true;
 }
 
+std::optional<unsigned char> XSession::BindSpareKey(unsigned long keysym) const
+{
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    int perCode = 0;
+    KeySym* mapping = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    if (mapping == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<unsigned char> spare;
+    for (int code = last; code >= first && !spare; --code) {
+        const KeySym* syms = mapping + static_cast<std::ptrdiff_t>(code - first) * perCode;
+        if (std::all_of(syms, syms + perCode, [](KeySym sym) { return sym == NoSymbol; })) {
+            spare = static_cast<unsigned char>(code);
+        }
+    }
+    XFree(mapping);
+    if (spare) {
+        KeySym bound[] = {keysym, keysym};
+        XChangeKeyboardMapping(display_, *spare, 2, bound, 1);
+        XSync(display_, False);
+        bound_[keysym] = *spare;
+    }
+    return spare;
+}
+
 bool XSession::Type(const std::string& text) const
 {
     std::vector<std::pair<unsigned char, bool>> keys;
-    for (const char c : text) {
-        // Printable ASCII has key syms of the same value.
-        const auto key = c >= 0x20 && c < 0x7F ? KeyFor(static_cast<unsigned char>(c)) : std::nullopt;
-        if (!key) {
+    for (const wchar_t c : tessel::Utility::ConvertString(text)) {
+        if (c < 0x20 || c == 0x7F) {
             return false;
+        }
+        // The key syms of Latin-1 are its code points, those of the rest of Unicode 0x1000000 above them.
+        const unsigned long keysym = c < 0x100 ? static_cast<unsigned long>(c) : 0x1000000ul + static_cast<unsigned long>(c);
+        std::optional<std::pair<unsigned char, bool>> key = KeyFor(keysym);
+        if (const auto found = bound_.find(keysym); !key && found != bound_.end()) {
+            key = std::pair{found->second, false};
+        } else if (!key) {
+            const std::optional<unsigned char> spare = BindSpareKey(keysym);
+            if (!spare) {
+                return false;
+            }
+            key = std::pair{*spare, false};
         }
         keys.push_back(*key);
     }

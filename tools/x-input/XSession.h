@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -61,17 +62,23 @@ public:
     // Presses and releases the key of the X key name (such as "Return" or "BackSpace"); false for a name
     // that no key of the keyboard carries.
     bool Key(const std::string& name) const;
-    // Types the text, printable ASCII, with the shift key where a character needs it; false, typing
-    // nothing, when a character is on no key.
+    // Types the text (UTF-8, no control characters), with the shift key where a character needs it. A
+    // character on no key, such as any outside ASCII, goes on a spare key bound to it first, as a
+    // layout switch or an input tool does, and the key stays bound to it; false, typing nothing, for a
+    // control character or when no key is spare.
     bool Type(const std::string& text) const;
 
 private:
     explicit XSession(_XDisplay* display);
     // The key code and whether it needs shift; none for a key sym on no key.
     std::optional<std::pair<unsigned char, bool>> KeyFor(unsigned long keysym) const;
+    // A key that no key sym is on, bound to this one now; none when every key has key syms.
+    std::optional<unsigned char> BindSpareKey(unsigned long keysym) const;
     void Press(unsigned char code, bool shift) const;
 
     _XDisplay* display_;
+    // The spare keys bound so far, by key sym: this connection does not read the mapping's changes.
+    mutable std::map<unsigned long, unsigned char> bound_;
 };
 
 }  // namespace norvane::tools

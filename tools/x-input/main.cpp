@@ -5,7 +5,7 @@
 // limit, until the window holds the keyboard focus: keys sent before a window takes it are lost.
 //   move:X:Y          the pointer to the point
 //   click:X:Y         a left click at the point
-//   text:TEXT         types printable ASCII text
+//   text:TEXT         types the text; a character on no key goes on a spare key bound to it first
 //   key:NAME[:COUNT]  presses the key of the X key name (Return, Tab, BackSpace...) once or COUNT times
 //   colour:X:Y:RRGGBB waits (within the time limit) until the point shows that colour, give or take 4
 // Exit code 0 when every step was done, 1 when a step could not be done in time, 2 for bad arguments.
@@ -157,7 +157,8 @@ int main(int argc, char** argv)
             step.kind == "move" ? session->MoveTo(x, y) : session->Click(x, y);
         } else if (step.kind == "text") {
             if (!session->Type(step.fields[0])) {
-                std::fprintf(stderr, "x-input: '%s' holds a character on no key\n", step.fields[0].c_str());
+                std::fprintf(stderr, "x-input: '%s' holds a control character, or no key is spare for a character\n",
+                             step.fields[0].c_str());
                 return 1;
             }
         } else if (step.kind == "key") {

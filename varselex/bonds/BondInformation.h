@@ -19,8 +19,8 @@ public:
     // Adds the records of "/config/BondsInfo"; nothing is cleared first.
     void GetBondsInfo();
     void Clear();
-    // A bond's stock; for a stock, its bond that the list names last, as the bond table's entry of the
-    // stock does; empty for a code the cache relates to nothing.
+    // A bond's stock; for a stock, its numerically largest bond, whatever the list's order (a code that
+    // is no number only when it has no other); empty for a code the cache relates to nothing.
     std::wstring GetRelatedCode(const std::wstring& code) const;
 
     std::vector<marketDORN::BondsInfo> m_Items;

@@ -66,9 +66,17 @@ void Report(const std::string& text)
     TESSEL_LOG(Error) << text;
 }
 
-// The body of a transfer that completed with status 200; nothing, reported, when it failed, even part
-// way, or the service answered anything else.
-std::optional<std::string> Fetch(const std::string& host, std::chrono::milliseconds timeout)
+// Ends the transfer once its caller is stopped; libcurl asks at least once a second.
+int Progress(void* stopped, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto& check = *static_cast<const std::function<bool()>*>(stopped);
+    return check && check() ? 1 : 0;
+}
+
+// The body of a transfer that completed with status 200; nothing, reported unless stopped, when it
+// failed, even part way, or the service answered anything else.
+std::optional<std::string> Fetch(const std::string& host, std::chrono::milliseconds timeout,
+                                 const std::function<bool()>& stopped)
 {
     std::optional<std::string> body;
     curl_global_init(CURL_GLOBAL_ALL);
@@ -80,10 +88,17 @@ std::optional<std::string> Fetch(const std::string& host, std::chrono::milliseco
         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+        if (stopped) {
+            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Progress);
+            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &stopped);
+        }
         const CURLcode result = curl_easy_perform(handle);
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        if (result != CURLE_OK) {
+        if (result == CURLE_ABORTED_BY_CALLBACK) {
+            TESSEL_LOG(Info) << "The bond list download was stopped.";
+        } else if (result != CURLE_OK) {
             Report(std::string("curl_easy_perform() failed: ") + curl_easy_strerror(result));
         } else if (status != kStatusOk) {
             Report("The bond list service answered HTTP status " + std::to_string(status) + " (" +
@@ -153,6 +168,11 @@ std::map<std::string, BondRelation> BondTable::Read(const std::string& body)
 
 void BondTable::Download()
 {
+    Download({});
+}
+
+void BondTable::Download(const std::function<bool()>& stopped)
+{
     const std::lock_guard download(g_downloadMutex);
     std::string host;
     std::chrono::milliseconds timeout{};
@@ -162,7 +182,7 @@ void BondTable::Download()
         host = g_host;
         timeout = g_timeout;
     }
-    const std::optional<std::string> body = Fetch(host, timeout);
+    const std::optional<std::string> body = Fetch(host, timeout, stopped);
     if (!body) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -24,8 +25,12 @@ class BondTable {
 public:
     BondTable() = delete;
 
-    // Fetches the list, rebuilds the table and, when it has entries, replaces the file whole.
+    // Fetches the list, rebuilds the table and, when it has entries, replaces the file whole. Why a
+    // download gave no list is logged, also on standard error.
     static void Download();
+    // As Download, but a transfer under way ends within a second once stopped answers true, and is
+    // then not reported.
+    static void Download(const std::function<bool()>& stopped);
     // The table of a bond-list answer, a JSON array of bonds: each bond to its stock and each stock to
     // its bond; empty for an answer without bonds.
     static std::map<std::string, BondRelation> Read(const std::string& body);

@@ -8,6 +8,7 @@
 #include "tesselcore/runtime/WindowThreadContext.h"
 #include "varselex/bars/RealTimeHint.h"
 #include "varselex/bonds/BondInformation.h"
+#include "varselex/bonds/BondListRetry.h"
 #include "varselex/bonds/BondTable.h"
 #include "varselex/shell/MainFormSupport.h"
 
@@ -113,6 +114,7 @@ void MainFormScript::OnTradeDateChange()
     BondTable::Clear();
     BondTable::Download();
     if (!BondTable::Empty()) {
+        m_bondListRetry.reset();
         BondInformation::GetInstance()->GetBondsInfo();
         const std::shared_ptr<dataservice::MarketBackend> market = MAIN_FORM_MARKET_BACKEND();
         if (market == nullptr) {
@@ -121,7 +123,37 @@ void MainFormScript::OnTradeDateChange()
         market->GetBondsInfo();
     } else {
         TESSEL_LOG(Error) << L"债券基本信息BondsInfo获取失败！";
+        WatchForBondList();
     }
+    if (RelateBoardsToBonds()) {
+        dataservice::GetDataService()->BroadcastMessage(L"/BottomMenu/trade-date-change", L"true");
+    }
+}
+
+void MainFormScript::WatchForBondList()
+{
+    if (!BondTable::Empty() || m_bondListRetry != nullptr) {
+        return;
+    }
+    m_bondListRetry = std::make_unique<BondListRetry>(
+        WindowThreadContext<MainFormScript>::Wrap<void()>(this, [this] { OnBondListArrived(); }));
+}
+
+// The list replaces what the session read before it (an old file, or none), for the boards and the
+// market backend alike.
+void MainFormScript::OnBondListArrived()
+{
+    m_bondListRetry.reset();
+    BondInformation::GetInstance()->Clear();
+    BondInformation::GetInstance()->GetBondsInfo();
+    if (const std::shared_ptr<dataservice::MarketBackend> market = MAIN_FORM_MARKET_BACKEND()) {
+        market->GetBondsInfo();
+    }
+    RelateBoardsToBonds();
+}
+
+bool MainFormScript::RelateBoardsToBonds()
+{
     const Query boards = Boards(GetDocument());
     for (int index = 0; index < boards.GetLength(); ++index) {
         const Query board = boards.Eq(index);
@@ -132,14 +164,14 @@ void MainFormScript::OnTradeDateChange()
         }
         const std::shared_ptr<dataservice::MarketBackend> market = MAIN_FORM_MARKET_BACKEND();
         if (market == nullptr) {
-            return;
+            return false;
         }
         const std::wstring boardMarket = key.substr(0, 2);
         const std::vector<dataservice::CodeTableItem> found =
             market->SearchCodeTable(Utility::ConvertString(key.substr(2)), 1, Utility::ConvertString(boardMarket),
                                     dataservice::MarketBackend::kOneFrame);
         if (found.size() != 1) {
-            return;
+            return false;
         }
         const std::wstring name = Utility::ConvertStringWidthEncoding(std::string(found.front().name), L"GBK");
         const std::wstring converted = RelationResult(*market, FirstSix(board.Attr(L"param-key")), boardMarket);
@@ -154,7 +186,7 @@ void MainFormScript::OnTradeDateChange()
             },
             false);
     }
-    dataservice::GetDataService()->BroadcastMessage(L"/BottomMenu/trade-date-change", L"true");
+    return true;
 }
 
 }  // namespace norvane::tessel::test

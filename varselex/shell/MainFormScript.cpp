@@ -8,6 +8,7 @@
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
 #include "varselex/bonds/BondInformation.h"
+#include "varselex/bonds/BondListRetry.h"
 #include "varselex/login/LocalStorageFlush.h"
 #include "varselex/shell/MainFormSupport.h"
 
@@ -91,6 +92,7 @@ void MainFormScript::InitTemplate()
     Post([this] { Query(GetDocument(), kBoardClass).Attr(L"focus-symbol", L"true"); }, false);
     LoadVersion();
     BondInformation::GetInstance()->GetBondsInfo();
+    WatchForBondList();
 
     const std::pair<Query*, const wchar_t*> dialogs[] = {
         {&m_remoteLoginDialog, L".setting-confirm-dialog"},

@@ -13,6 +13,10 @@
 #include <string>
 
 namespace norvane::tessel::test {
+class BondListRetry;
+}
+
+namespace norvane::tessel::test {
 
 // The main form's page script ("client/main-form"): it caches the page's templates and dialogs,
 // restores the user's quote boards at load and saves them at unload, reacts to the backends' level,
@@ -71,6 +75,12 @@ private:
     void OnLoginMessage(int status, const std::string& message);
     void OnConnectEvent(const std::shared_ptr<dataservice::ConnectResponseInfo>& info);
     void OnTradeDateChange();
+    // While the session has no bond list, fetches it again until it arrives; then loads it.
+    void WatchForBondList();
+    void OnBondListArrived();
+    // Gives every board its name and bond relation anew; false when it stopped at a board the code
+    // table does not know.
+    bool RelateBoardsToBonds();
     void OpenRemoteLoginDialog();
 
     // Quote boards (MainFormBoards.cpp).
@@ -170,6 +180,7 @@ private:
     std::wstring m_downloadProgress;
     std::string m_updateContentText;
     bool m_isUpdateSuccessDialogOpen = false;
+    std::unique_ptr<BondListRetry> m_bondListRetry;
 };
 
 }  // namespace norvane::tessel::test

@@ -22,16 +22,7 @@ std::string ColourPng(int width, int height)
     cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 0.5);
     cairo_paint(cr);
     cairo_destroy(cr);
-    std::string bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
+    return Of(PngOf(surface));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "Internal.h"
@@ -43,7 +43,8 @@ void CheckSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
 // The PNG loader alone ever sees the bytes, so that no other format's loader can be reached; the size
 // is checked as soon as the header is read, before any pixel is.
 GdkPixbuf* DecodePixbuf(std::span<const std::uint8_t> bytes, SizeCheck& check) {
-  if (bytes.size() < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+  if (bytes.size() < sizeof kPngSignature ||
+      !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
     return nullptr;
   }
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);

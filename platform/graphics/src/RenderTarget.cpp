@@ -96,8 +96,13 @@ struct RenderTarget::Impl {
   // holds device coordinates in 24.8 fixed point, which wraps past 2^23 pixels, so shapes are cut to it
   // before cairo sees them.
   Box UserReach(double reach) const {
+    const Box box = ToUser(DeviceReach());
+    return {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+  }
+
+  // Box in user space around a box on the target; the transform is invertible.
+  Box ToUser(const Box& device) const {
     const double determinant = double(transform.m11) * transform.m22 - double(transform.m12) * transform.m21;
-    const Box device = DeviceReach();
     Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (auto [x, y] : std::array<std::array<double, 2>, 4>{
              {{device.x0, device.y0}, {device.x1, device.y0}, {device.x0, device.y1}, {device.x1, device.y1}}}) {
@@ -105,7 +110,7 @@ struct RenderTarget::Impl {
       const double uy = (transform.m11 * (y - transform.dy) - transform.m12 * (x - transform.dx)) / determinant;
       box = {std::min(box.x0, ux), std::min(box.y0, uy), std::max(box.x1, ux), std::max(box.y1, uy)};
     }
-    return {box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+    return box;
   }
 
   // A rectangle geometry reaching past UserReach(reach) as its part inside, whose new sides lie where
@@ -121,7 +126,8 @@ struct RenderTarget::Impl {
     cut.figures.clear();
     if (part.x0 > part.x1 || part.y0 > part.y1) return cut;
     const float x0 = float(part.x0), y0 = float(part.y0), x1 = float(part.x1), y1 = float(part.y1);
-    cut.figures.push_back({{x0, y0}, {{false, {}, {}, {x1, y0}}, {false, {}, {}, {x1, y1}}, {false, {}, {}, {x0, y1}}}, true});
+    cut.figures.push_back(
+        {{x0, y0}, {{false, {}, {}, {x1, y0}}, {false, {}, {}, {x1, y1}}, {false, {}, {}, {x0, y1}}}, true});
     return cut;
   }
   Box ClipBounds() const { return clips.empty() ? Bounds() : clips.back().bounds; }
@@ -305,6 +311,14 @@ EndDrawResult RenderTarget::EndDraw() {
 void RenderTarget::SetTransform(const Matrix& transform) { impl_->transform = transform; }
 
 Matrix RenderTarget::GetTransform() const { return impl_->transform; }
+
+Rect RenderTarget::GetVisibleBounds() const {
+  const Impl& state = *impl_;
+  const Box device = state.ClipBounds().Intersect(state.Bounds());
+  if (!state.CanDraw() || device.IsEmpty()) return {0, 0, -1, -1};
+  const Box user = state.ToUser(device);
+  return {float(user.x0), float(user.y0), float(user.x1), float(user.y1)};
+}
 
 void RenderTarget::Clear(const Color& color) {
   Impl& state = *impl_;

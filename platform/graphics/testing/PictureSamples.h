@@ -15,9 +15,8 @@ namespace norvane::graphics::samples {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A valid black PNG of one bit a pixel: a few kilobytes even for millions of pixels.
-inline Bytes BlankPng(int width, int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
+// The PNG file of a surface, which it takes.
+inline Bytes PngOf(cairo_surface_t* surface) {
   Bytes bytes;
   cairo_surface_write_to_png_stream(
       surface,
@@ -29,6 +28,11 @@ inline Bytes BlankPng(int width, int height) {
       &bytes);
   cairo_surface_destroy(surface);
   return bytes;
+}
+
+// A valid black PNG of one bit a pixel: a few kilobytes even for millions of pixels.
+inline Bytes BlankPng(int width, int height) {
+  return PngOf(cairo_image_surface_create(CAIRO_FORMAT_A1, width, height));
 }
 
 // A one-pixel PNG whose header declares the size instead: what follows the header is too short for it.

@@ -110,5 +110,24 @@ TEST_F(Clipping, ClearFillsTheClipWhateverTheTransform) {
   EXPECT_EQ(target_->GetPixel(60, 60), (PixelValue{0, 0, 0, 255}));
 }
 
+// What can still show, in the user space of the transform: the target inside the clips.
+TEST(VisibleBounds, AreTheClipsOnTheTargetMappedBackThroughTheTransform) {
+  auto target = MakeTarget(100, 80);
+  EXPECT_LT(target->GetVisibleBounds().right, target->GetVisibleBounds().left);
+  ASSERT_TRUE(target->BeginDraw());
+  const auto same = [](const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  EXPECT_TRUE(same(target->GetVisibleBounds(), {0, 0, 100, 80}));
+  target->PushAxisAlignedClip({10, 20, 500, 30});
+  target->SetTransform({2, 0, 0, 2, -10, 0});
+  EXPECT_TRUE(same(target->GetVisibleBounds(), {10, 10, 55, 15}));
+  target->SetTransform({0, 0, 0, 0, 0, 0});
+  EXPECT_LT(target->GetVisibleBounds().right, target->GetVisibleBounds().left);
+  target->SetTransform({});
+  target->PopAxisAlignedClip();
+  target->EndDraw();
+}
+
 }  // namespace
 }  // namespace norvane::graphics::test

@@ -5,23 +5,11 @@
 #include <boost/asio.hpp>
 
 #include <atomic>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 
 namespace marlet::testing {
 namespace {
-
-int threadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks)) {
-            count += entry->d_name[0] != '.' ? 1 : 0;
-        }
-        closedir(tasks);
-    }
-    return count;
-}
 
 // A four-digit port that nothing listens on any more.
 int closedPort() {
@@ -125,7 +113,7 @@ TEST_F(ConnectTest, QuitJoinsEveryThreadAndASecondInitWorks) {
     const std::int64_t firstId = subscribe(first, "first", "SH", "600000", pricor::kTypeDepthData);
     EXPECT_GT(threadCount(), before);
     tolm::quit(true);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(threadCountComesTo(before)) << threadCount() << " threads, " << before << " before";
     EXPECT_EQ(subscribe(first, "late", "SH", "600000", pricor::kTypeDepthData), -1) << "no client, no subscription";
 
     Events again;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <dirent.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,31 @@
 namespace marlet::testing {
 
 using namespace std::chrono_literals;
+
+// The threads of this process, as /proc lists them.
+inline int threadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Whether the count of threads comes down to the number in time: a joined thread may stay listed in /proc
+// for a moment after its join returned.
+inline bool threadCountComesTo(int count, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (threadCount() != count) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 class Events {
 public:

@@ -1,23 +1,11 @@
 #include "FeedFixture.h"
 
 #include <algorithm>
-#include <dirent.h>
 
 namespace marlet::testing {
 namespace {
 
 using Fault = tolm::sim::Fault;
-
-int threadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks)) {
-            count += entry->d_name[0] != '.' ? 1 : 0;
-        }
-        closedir(tasks);
-    }
-    return count;
-}
 
 class PeerFaultTest : public FeedTest {
 protected:
@@ -80,7 +68,7 @@ TEST_F(PeerFaultTest, AfterEveryConnectionFaultTheClientReconnectsAndResubscribe
         // The faulty connections are gone on both sides: one per site is left, and no thread more.
         EXPECT_TRUE(events.waitFor([&] { return exchange->connectionCount() == 2; }, 2s))
             << exchange->connectionCount() << " connections";
-        EXPECT_EQ(threadCount(), threads);
+        EXPECT_TRUE(threadCountComesTo(threads)) << threadCount() << " threads, " << threads << " before";
     }
     const std::vector<int> codes = events.codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), tolm::kConnected), 1) << "a reconnection is not a new init";

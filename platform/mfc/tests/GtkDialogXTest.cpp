@@ -1,13 +1,19 @@
 #include "platform/mfc/DialogProvider.h"
+#include "platform/win32/MessageLoop.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/tests/ThreadSleep.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 // Last: Xlib's macros would clash with the names of the headers above.
 #include "platform/win32/tests/XTestHelpers.h"
@@ -91,6 +97,50 @@ TEST(GtkDialogProvider, ShowsTheCommonDialogsWhoseCloseCancelsThem)
             std::this_thread::sleep_for(10ms);
         }
     }
+    XCloseDisplay(display);
+}
+
+// A quit the waiting thread takes while a box is up (its window destroyed, say) does not end the wait:
+// the box answers once it is closed, and the quit comes after it. Under AddressSanitizer this also
+// shows that nothing of the call is touched after it returned.
+TEST(GtkDialogProvider, AQuitTakenWhileABoxIsUpWaitsForTheBoxToClose)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    win32::WNDCLASS windowClass;
+    windowClass.className = L"gtk-dialog-owner";
+    win32::RegisterClass(windowClass);
+    const win32::HWND owner = win32::CreateWindowEx(
+        0, L"gtk-dialog-owner", L"owner", win32::WS_POPUP, 0, 0, 200, 100, nullptr,
+        [](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
+            if (message == win32::WM_USER + 1) {
+                win32::PostQuitMessage(3);
+            }
+            return win32::DefWindowProc(window, message, wParam, lParam);
+        });
+    ASSERT_NE(owner, nullptr);
+    mfc::GtkDialogProvider provider;
+    std::atomic<bool> closed{false};
+    std::thread user([display, owner, waiting = gettid(), &closed] {
+        Window box = 0;
+        ASSERT_TRUE(win32::test::Eventually([&] { return (box = BoxOn(display)) != 0; }));
+        win32::PostMessage(owner, win32::WM_USER + 1, 0, 0);
+        // Asleep again once it took the quit, which comes when nothing else waits.
+        EXPECT_TRUE(win32::test::WaitUntilAsleepInPoll(waiting));
+        closed = true;
+        win32::test::RequestClose(display, box);
+    });
+    EXPECT_EQ(provider.MessageBox(owner, L"同级目录下该程序已经运行！", win32::MB_OK), win32::IDOK);
+    EXPECT_TRUE(closed);
+    user.join();
+    win32::MSG message;
+    EXPECT_EQ(win32::GetMessage(&message, nullptr, 0, 0), 0);
+    EXPECT_EQ(message.wParam, 3u);
+    win32::DestroyWindow(owner);
+    EXPECT_TRUE(win32::test::Eventually([display] { return BoxOn(display) == 0; }));
     XCloseDisplay(display);
 }
 

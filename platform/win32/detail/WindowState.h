@@ -89,7 +89,7 @@ public:
     // Waits until the thread ran it; false when the queue is closed.
     LRESULT Send(const MSG& message);
     void Inject(HWND window, const InputEvent& event);
-    // Runs the job on the queue's thread when it next reads its queue.
+    // Runs the job on the queue's thread when it next reads its queue, after the events injected before.
     void RunOnThread(std::function<void()> job);
     void Quit(int code);
     // Closes the queue when its thread ends: later posts are dropped, waiting senders released.
@@ -132,8 +132,14 @@ private:
     };
     std::deque<Posted> posted_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
-    std::deque<std::pair<HWND, InputEvent>> events_;
-    std::deque<std::function<void()>> jobs_;
+    // Injected events and jobs for the thread, in the order they came: a job runs after the events
+    // injected before it have become messages.
+    struct Injected {
+        HWND window = nullptr;
+        InputEvent event;
+        std::function<void()> job;
+    };
+    std::deque<Injected> injected_;
     std::optional<int> quit_;
     bool closed_ = false;
     int wake_ = -1;

@@ -6,6 +6,7 @@
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Screen.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/tests/ThreadSleep.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,10 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace win32;
 using ::testing::ElementsAre;
+using ::testing::StartsWith;
+using win32::test::WaitUntilAsleepInPoll;
 
 // The headless screen of every test here: no X server is needed.
 class HeadlessScreenEnvironment : public ::testing::Environment {
@@ -213,14 +218,23 @@ TEST_F(LayerTest, MessagesComeFromOtherThreadsAndSentOnesRunOnTheWindowsThread)
 }
 
 // While a box of another thread is up, the waiting thread's windows run what is posted and sent to
-// them but take no input and no close; the box's closing ends the wait, also before it began.
+// them but take no input and no close; the box's closing ends the wait at once, also before it began:
+// input that came after the close waits for the loop around it.
 TEST_F(LayerTest, AModalWaitRunsTheWindowsMessagesButNotTheirInputUntilTheBoxCloses)
 {
-    const HWND window = Make(0, 0, 100, 100);
+    std::promise<void> afterClose;
+    std::shared_future<void> typedAfterClose = afterClose.get_future().share();
+    const HWND window = Make(0, 0, 100, 100, nullptr, WS_POPUP, [typedAfterClose](HWND, UINT message, WPARAM, LPARAM) {
+        if (message == WM_USER + 4) {
+            // Still inside the wait: the key typed after the close is queued behind the close.
+            typedAfterClose.wait();
+        }
+        return std::optional<LRESULT>();
+    });
     Take();
     using T = InputEvent::Type;
     ModalWait wait;
-    std::thread box([window, finish = wait.Finisher()] {
+    std::thread box([window, finish = wait.Finisher(), &afterClose] {
         InjectEvent(window, InputEvent::Pointer(T::Press, 10, 10, 0, 1));
         InjectEvent(window, InputEvent::Key(T::KeyDown, 'a', L"a"));
         InjectEvent(window, InputEvent::Key(T::KeyUp, 'a'));
@@ -230,10 +244,14 @@ TEST_F(LayerTest, AModalWaitRunsTheWindowsMessagesButNotTheirInputUntilTheBoxClo
         SendMessage(window, WM_USER + 5, 2, 0);
         PostMessage(window, WM_USER + 4, 1, 0);
         finish();
+        InjectEvent(window, InputEvent::Key(T::KeyDown, 'b', L"b"));
+        InjectEvent(window, InputEvent::Key(T::KeyUp, 'b'));
+        afterClose.set_value();
     });
     wait.Run();
     box.join();
-    EXPECT_THAT(Take(), ElementsAre("1029 2 0 0", "1028 1 0 0"));
+    EXPECT_THAT(std::exchange(journal_, {}), ElementsAre("1029 2 0 0", "1028 1 0 0"));
+    EXPECT_THAT(Take(), ElementsAre(StartsWith("WM_KEYDOWN 66 "), StartsWith("WM_CHAR 98 "), StartsWith("WM_KEYUP 66 ")));
     EXPECT_TRUE(IsWindow(window));
 
     ModalWait closedAlready;
@@ -247,6 +265,96 @@ TEST_F(LayerTest, AModalWaitRunsTheWindowsMessagesButNotTheirInputUntilTheBoxClo
         closing.join();
     });
     windowless.join();
+}
+
+// A quit that a message handled during the wait posts does not end the wait: it is posted again once
+// the box has closed. A handler that keeps posting does not keep the wait going after the close.
+TEST_F(LayerTest, AModalWaitKeepsAQuitUntilTheBoxClosesAndEndsAtTheClose)
+{
+    constexpr int kRounds = 50;
+    int rounds = 0;
+    std::promise<void> closing;
+    std::shared_future<void> closed = closing.get_future().share();
+    const HWND window = Make(0, 0, 100, 100, nullptr, WS_POPUP, [&rounds, closed](HWND self, UINT message, WPARAM, LPARAM) {
+        if (message == WM_USER + 1) {
+            PostQuitMessage(7);
+        } else if (message == WM_USER + 2 && ++rounds < kRounds) {
+            closed.wait();
+            PostMessage(self, WM_USER + 2, 0, 0);
+        }
+        return std::optional<LRESULT>();
+    });
+    Take();
+    ModalWait wait;
+    std::atomic<bool> boxClosed{false};
+    std::thread box([window, finish = wait.Finisher(), waiting = gettid(), &boxClosed, &closing] {
+        SendMessage(window, WM_USER + 1, 0, 0);
+        EXPECT_TRUE(WaitUntilAsleepInPoll(waiting));
+        PostMessage(window, WM_USER + 2, 0, 0);
+        boxClosed = true;
+        finish();
+        closing.set_value();
+    });
+    wait.Run();
+    EXPECT_TRUE(boxClosed);
+    box.join();
+    // The round posted before the close, and the one it posted when the close came after it; the next
+    // is left to the loop around the wait.
+    EXPECT_GE(rounds, 1);
+    EXPECT_LE(rounds, 2);
+    rounds = kRounds;
+    MSG message;
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+    EXPECT_EQ(message.message, WM_USER + 2);
+    DispatchMessage(&message);
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 0);
+    EXPECT_EQ(message.wParam, 7u);
+}
+
+// A box opened by a message handled while another box is up waits inside the first wait; the outer
+// box may close first, and each wait ends only once its own box has closed. A quit taken by the inner
+// wait survives both.
+TEST_F(LayerTest, NestedModalWaitsEachEndWhenTheirBoxCloses)
+{
+    std::vector<std::string> steps;
+    std::promise<void> innerUp;
+    std::promise<void> outerClosed;
+    std::thread innerBox;
+    ModalWait outer;
+    const HWND window = Make(0, 0, 100, 100, nullptr, WS_POPUP, [&](HWND self, UINT message, WPARAM, LPARAM) {
+        if (message == WM_USER + 10) {
+            ModalWait inner;
+            innerBox = std::thread([self, finish = inner.Finisher(), waiting = gettid(), &innerUp, &outerClosed] {
+                SendMessage(self, WM_USER + 5, 1, 0);
+                innerUp.set_value();
+                outerClosed.get_future().wait();
+                SendMessage(self, WM_USER + 11, 0, 0);
+                EXPECT_TRUE(WaitUntilAsleepInPoll(waiting));
+                finish();
+            });
+            inner.Run();
+            steps.push_back("inner ended");
+            innerBox.join();
+        } else if (message == WM_USER + 11) {
+            PostQuitMessage(4);
+        }
+        return std::optional<LRESULT>();
+    });
+    Take();
+    std::thread outerBox([window, finish = outer.Finisher(), &innerUp, &outerClosed] {
+        PostMessage(window, WM_USER + 10, 0, 0);
+        innerUp.get_future().wait();
+        finish();
+        outerClosed.set_value();
+    });
+    outer.Run();
+    steps.push_back("outer ended");
+    outerBox.join();
+    EXPECT_THAT(steps, ElementsAre("inner ended", "outer ended"));
+    EXPECT_THAT(std::exchange(journal_, {}), ElementsAre("1029 1 0 0", "1035 0 0 0", "1034 0 0 0"));
+    MSG message;
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 0);
+    EXPECT_EQ(message.wParam, 4u);
 }
 
 TEST_F(LayerTest, PointerEventsBecomeMouseMessagesWithExactFlags)
@@ -318,6 +426,13 @@ TEST_F(LayerTest, KeysBecomeKeyMessagesOfVirtualKeysWithTheKeyStateKeptAndTextAs
     EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xff0d, L"\r")), ElementsAre("WM_KEYDOWN 13 1 28", "WM_CHAR 13 1 28"));
     EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 'q', L"行情")),
                 ElementsAre("WM_KEYDOWN 81 1 16", "WM_CHAR 34892 1 16", "WM_CHAR 24773 1 16"));
+    // A character that no virtual key stands for, on a key of its own as a layout puts it there.
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0x1005F20, L"张")), ElementsAre("WM_KEYDOWN 231 1 0", "WM_CHAR 24352 1 0"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyUp, 0x1005F20)), ElementsAre("WM_KEYUP 231 1 -16384"));
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xe9, L"é")), ElementsAre("WM_KEYDOWN 231 1 0", "WM_CHAR 233 1 0"));
+    Inject(child, InputEvent::Key(T::KeyUp, 0xe9));
+    // A key of neither, such as a dead key, makes no message.
+    EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xfe51)), ElementsAre());
 
     EXPECT_THAT(Inject(child, InputEvent::Key(T::KeyDown, 0xffe3)), ElementsAre("WM_KEYDOWN 17 1 29"));
     EXPECT_NE(GetAsyncKeyState(VK_LCONTROL) & 0x8000, 0);

@@ -56,7 +56,13 @@ public:
                      win32::HWND parent = nullptr)
     {
         win32::HWND made = nullptr;
-        Run([&] { made = Create(style, title, x, y, width, height, parent); });
+        // Synced on the window's own connection, so that another connection reading it sees all it was given.
+        Run([&] {
+            made = Create(style, title, x, y, width, height, parent);
+            if (made != nullptr && made->GetDisplay() != nullptr) {
+                XSync(made->GetDisplay(), False);
+            }
+        });
         return made;
     }
 

@@ -31,11 +31,16 @@ class ConnectedClient : public ClientTest {
 protected:
     void SetUp() override {
         ClientTest::SetUp();
-        m_server = serve();
+        m_server = serve({}, [this](const sim::Request& request) {
+            m_silentHeard += request.name == "silent" ? 1 : 0;
+            return echoHandler(request);
+        });
         m_client = connectedTo(*m_server, m_connected);
         ASSERT_TRUE(m_client->isConnected());
     }
 
+    // The "silent" requests the server has read: each is pending on the client from then on.
+    std::atomic<int> m_silentHeard{0};
     std::unique_ptr<sim::RpcServer> m_server;
     CallbackLog m_connected;
     boost::shared_ptr<RPCClient> m_client;
@@ -202,7 +207,7 @@ TEST_F(ConnectedClient, PendingRequestsFailOnADrop) {
     m_client->emitRequest("silent", BSON("n" << 2), pending.callback());
     std::future<int> waiting = requestInBackground(*m_client, "silent");
     EXPECT_TRUE(eventually([&] { return m_server->connectionCount() == 1; }));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(eventually([&] { return m_silentHeard == 3; }));
     m_server->dropAll();
     ASSERT_TRUE(pending.waitFor(2));
     for (const CallbackLog::Call& call : pending.calls()) {
@@ -296,7 +301,7 @@ TEST_F(ConnectedClient, RetireEndsTheClientAndFailsWhatWaits) {
     CallbackLog pending;
     m_client->emitRequest("silent", bson::BSONObj(), pending.callback());
     std::future<int> waiting = requestInBackground(*m_client, "silent");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(eventually([&] { return m_silentHeard == 2; }));
     m_client->retire();
     EXPECT_EQ(waiting.get(), kestu::RQError::ConnectionClosed);
     EXPECT_FALSE(m_client->isConnected());

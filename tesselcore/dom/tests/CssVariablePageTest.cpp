@@ -57,6 +57,25 @@ protected:
                                                       "\"/><link rel=\"stylesheet\" href=\"page.css\"/>");
     }
 
+    // Loads the few cards, then the many, with the long sheet, and expects the heap to have grown by
+    // less than 64 KiB a card between the two.
+    void ExpectSmallGrowthPerCard(int few, int many)
+    {
+        ASSERT_TRUE(LoadCards(few, "long.css"));
+        const std::size_t before = HeapInUse();
+        ASSERT_TRUE(LoadCards(many, "long.css"));
+        const std::size_t after = HeapInUse();
+        EXPECT_LT(after, before + (many - few) * std::size_t{64 * 1024})
+            << "heap grew by " << (after - before) / 1024 << " KiB for " << many - few << " more cards";
+    }
+
+    // What the process holds on its heap, in bytes.
+    static std::size_t HeapInUse()
+    {
+        const struct mallinfo2 heap = mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    }
+
     // How many scopes of their own the cards hold between them.
     std::size_t CardScopes()
     {
@@ -72,13 +91,6 @@ protected:
     PageHarness page{PageHarness::Settings{.width = 400, .height = 200, .pixels = true}};
     std::shared_ptr<TestScriptFactory> factory = std::make_shared<TestScriptFactory>("factory", page.harness().journal);
 };
-
-// What the process holds on its heap, in bytes.
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 heap = mallinfo2();
-    return heap.uordblks + heap.hblkhd;
-}
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "the sanitizer's allocator keeps the heap figures of its own"
@@ -108,15 +120,8 @@ TEST_F(CssVariablePageTest, ClosedCustomElementsShareThePagesCustomPropertiesIns
     SKIP_UNDER_SANITIZER();
     // The long sheet's properties, about half a megabyte, stay in the page's scope; a copy of them in
     // each card would hold that much again per card.
-    constexpr int kFew = 20;
-    constexpr int kMany = 120;
-    ASSERT_TRUE(LoadCards(kFew, "long.css"));
-    const std::size_t few = HeapInUse();
-    ASSERT_TRUE(LoadCards(kMany, "long.css"));
-    const std::size_t many = HeapInUse();
+    ExpectSmallGrowthPerCard(20, 120);
     EXPECT_EQ(page.PixelAt(110, 10), "#FF8000");
-    EXPECT_LT(many, few + (kMany - kFew) * std::size_t{64 * 1024})
-        << "heap grew by " << (many - few) / 1024 << " KiB for " << kMany - kFew << " more cards";
 }
 
 TEST_F(CssVariablePageTest, TheCardsOfOneKindReadTheirStyleTextOnceAndKeepWhatItCopiedOnce)
@@ -124,19 +129,12 @@ TEST_F(CssVariablePageTest, TheCardsOfOneKindReadTheirStyleTextOnceAndKeepWhatIt
     SKIP_UNDER_SANITIZER();
     // Each reading of the text copies --n ten times, two and a half megabytes.
     factory->tags[L"x-card"].styleText = LongCardStyle(10);
-    constexpr int kFew = 2;
-    constexpr int kMany = 20;
-    ASSERT_TRUE(LoadCards(kFew, "long.css"));
-    const std::size_t few = HeapInUse();
-    ASSERT_TRUE(LoadCards(kMany, "long.css"));
-    const std::size_t many = HeapInUse();
+    ExpectSmallGrowthPerCard(2, 20);
     EXPECT_EQ(CardScopes(), 1U);
     // In the first card and the last one, which the row shrinks to end at 390.
     for (const int x : {110, 385}) {
         EXPECT_EQ(page.PixelAt(x, 10), "#FF8000") << x;
     }
-    EXPECT_LT(many, few + (kMany - kFew) * std::size_t{64 * 1024})
-        << "heap grew by " << (many - few) / 1024 << " KiB for " << kMany - kFew << " more cards";
 }
 
 TEST_F(CssVariablePageTest, ACardsStyleTextCopiesNoMoreThanThePageLeavesOfTheBound)

@@ -15,11 +15,30 @@ namespace {
 
 using dom::Node;
 using dom::NodeState::ChildLayoutDirty;
+using dom::NodeState::ListedInParent;
 using dom::NodeState::ChildListChanged;
 using dom::NodeState::ChildStyleDirty;
 using dom::NodeState::LayoutDirty;
 using dom::NodeState::StyleDirty;
 using testing::ElementsAre;
+
+// The marks of a node, without the bits that say where it is listed.
+std::uint64_t Marks(const ObjectLocalPtr<Node>& node)
+{
+    return node->GetRenderState().state & ~(ListedInParent | dom::NodeState::ManyChildrenMarked);
+}
+
+// The names of the children a node lists as marked, in order.
+std::vector<std::string> Listed(const ObjectLocalPtr<Node>& parent)
+{
+    std::vector<std::string> names;
+    if (const auto& list = parent->GetRenderState().markedChildren) {
+        for (const Node* child : *list) {
+            names.push_back(Utility::ConvertString(child->GetNodeName()));
+        }
+    }
+    return names;
+}
 
 // The tag names of a node's children in order, walked forwards and checked backwards.
 std::vector<std::string> Children(const ObjectLocalPtr<Node>& parent)
@@ -192,7 +211,7 @@ TEST_F(NodeTreeTest, ReplacingANodeWithItselfKeepsItAndMarksNothing)
 TEST_F(NodeTreeTest, MarkingSetsTheBitsUpToTheFirstMarkedAncestor)
 {
     const ObjectLocalPtr<TestElement> fresh = Make<TestElement>();
-    EXPECT_EQ(fresh->GetRenderState().state, 0x180u);
+    EXPECT_EQ(Marks(fresh), 0x180u);
 
     const ObjectLocalPtr<TestElement> grandchild = Make<TestElement>();
     b->AppendChild(grandchild);
@@ -200,23 +219,23 @@ TEST_F(NodeTreeTest, MarkingSetsTheBitsUpToTheFirstMarkedAncestor)
         node->GetRenderState().state = 0;
     }
     grandchild->InvalidateStyle();
-    EXPECT_EQ(grandchild->GetRenderState().state, StyleDirty);
-    EXPECT_EQ(b->GetRenderState().state, ChildStyleDirty);
-    EXPECT_EQ(parent->GetRenderState().state, ChildStyleDirty);
+    EXPECT_EQ(Marks(grandchild), StyleDirty);
+    EXPECT_EQ(Marks(b), ChildStyleDirty);
+    EXPECT_EQ(Marks(parent), ChildStyleDirty);
 
     // The walk stops at the first ancestor that already has the bit.
     parent->GetRenderState().state = 0;
     grandchild->InvalidateStyle();
-    EXPECT_EQ(parent->GetRenderState().state, 0u);
+    EXPECT_EQ(Marks(parent), 0u);
 
     b->GetRenderState().state = 0;
     grandchild->InvalidateLayout();
-    EXPECT_EQ(grandchild->GetRenderState().state, StyleDirty | LayoutDirty);
-    EXPECT_EQ(b->GetRenderState().state, ChildLayoutDirty);
-    EXPECT_EQ(parent->GetRenderState().state, ChildLayoutDirty);
+    EXPECT_EQ(Marks(grandchild), StyleDirty | LayoutDirty);
+    EXPECT_EQ(Marks(b), ChildLayoutDirty);
+    EXPECT_EQ(Marks(parent), ChildLayoutDirty);
 
     grandchild->InvalidatePosition();
-    EXPECT_EQ(b->GetRenderState().state, ChildLayoutDirty | dom::NodeState::ChildPositionDirty);
+    EXPECT_EQ(Marks(b), ChildLayoutDirty | dom::NodeState::ChildPositionDirty);
     EXPECT_TRUE(grandchild->GetRenderState().Has(dom::NodeState::PositionDirty));
 
     // Insertions mark the node's layout, removals the former parent's child layout, and both the child
@@ -224,15 +243,61 @@ TEST_F(NodeTreeTest, MarkingSetsTheBitsUpToTheFirstMarkedAncestor)
     a->GetRenderState().state = 0;
     parent->GetRenderState().state = 0;
     parent->AppendChild(a);
-    EXPECT_EQ(a->GetRenderState().state, LayoutDirty);
-    EXPECT_EQ(parent->GetRenderState().state, ChildLayoutDirty | ChildListChanged);
+    EXPECT_EQ(Marks(a), LayoutDirty);
+    EXPECT_EQ(Marks(parent), ChildLayoutDirty | ChildListChanged);
     other->GetRenderState().state = 0;
     other->AppendChild(Make<TestElement>());
     other->RemoveChild(other->GetFirstChild());
-    EXPECT_EQ(other->GetRenderState().state, ChildLayoutDirty | ChildListChanged);
+    EXPECT_EQ(Marks(other), ChildLayoutDirty | ChildListChanged);
     parent->GetRenderState().state = 0;
     other->InsertBefore(a, nullptr);
-    EXPECT_EQ(parent->GetRenderState().state, ChildLayoutDirty | ChildListChanged);
+    EXPECT_EQ(Marks(parent), ChildLayoutDirty | ChildListChanged);
+}
+
+// Each ancestor lists the marked child below it once, so that the passes find it without looking at its
+// siblings: a parent whose own layout is redone lists none, a child that leaves is taken out, and a
+// parent with too many looks at all its children instead.
+TEST_F(NodeTreeTest, MarkingListsTheMarkedChildInEachAncestor)
+{
+    const ObjectLocalPtr<TestElement> grandchild = Make<TestElement>(L"g");
+    b->AppendChild(grandchild);
+    EXPECT_THAT(Listed(parent), ElementsAre("a", "b", "c"));
+    // b's own layout is redone.
+    EXPECT_THAT(Listed(b), ElementsAre());
+    // As after a frame.
+    parent->GetRenderState().ClearMarkedChildren();
+    for (const ObjectLocalPtr<TestElement>& node : {parent, a, b, c, grandchild}) {
+        node->GetRenderState().state = 0;
+    }
+
+    grandchild->InvalidateStyle();
+    c->InvalidatePosition();
+    grandchild->InvalidateLayout();
+    EXPECT_THAT(Listed(b), ElementsAre("g"));
+    EXPECT_THAT(Listed(parent), ElementsAre("b", "c"));
+
+    parent->RemoveChild(c);
+    EXPECT_THAT(Listed(parent), ElementsAre("b"));
+    EXPECT_FALSE(c->GetRenderState().Has(ListedInParent));
+    parent->ReplaceChild(c, b);
+    EXPECT_THAT(Listed(parent), ElementsAre("c"));
+    EXPECT_FALSE(b->GetRenderState().Has(ListedInParent));
+
+    b->GetRenderState().ClearMarkedChildren();
+    b->GetRenderState().Set(LayoutDirty);
+    grandchild->InvalidateStyle();
+    EXPECT_THAT(Listed(b), ElementsAre());
+
+    for (int child = 0; child < 600; ++child) {
+        other->AppendChild(Make<TestElement>());
+    }
+    EXPECT_TRUE(other->GetRenderState().Has(dom::NodeState::ManyChildrenMarked));
+    EXPECT_EQ(other->GetRenderState().markedChildren->size(), 512u);
+    other->GetRenderState().ClearMarkedChildren();
+    EXPECT_FALSE(other->GetRenderState().Has(dom::NodeState::ManyChildrenMarked));
+    EXPECT_FALSE(other->GetFirstChild()->GetRenderState().Has(ListedInParent));
+    other->RemoveAllChildren();
+    EXPECT_THAT(Listed(other), ElementsAre());
 }
 
 TEST_F(NodeTreeTest, ContainsRootAndChildNodes)

@@ -27,7 +27,7 @@ protected:
         const tessel::Size laid = text.Layout(context, L"Sans", size, maxWidth, singleLine, ellipsis);
         Result result{laid.width, laid.height, ellipsis, {}};
         for (const Text::Line& line : text.GetLines()) {
-            result.lines.push_back(Utility::ConvertString(line.text));
+            result.lines.push_back(Utility::ConvertString(text.GetLineText(line)));
         }
         return result;
     }
@@ -202,7 +202,7 @@ TEST_F(TextLayoutTest, ACloneCarriesTheTextAndTheLastLayoutButNoParent)
     EXPECT_EQ(copy->GetNodeName(), L"#text");
     EXPECT_FALSE(copy->GetParentNode());
     ASSERT_EQ(copy->GetLines().size(), 3u);
-    EXPECT_EQ(copy->GetLines()[2].text, L"gh");
+    EXPECT_EQ(copy->GetLineText(copy->GetLines()[2]), L"gh");
     EXPECT_EQ(copy->GetSize().height, 30);
     // The copied cache answers the same layout without measuring.
     const int measured = Measurements();
@@ -228,11 +228,84 @@ TEST_F(TextLayoutTest, TheLineOfAWholeTextLayoutOutlivesANewText)
         text->SetData(L"wxyz");
         for (const ObjectLocalPtr<Text>& node : {text, copy}) {
             ASSERT_EQ(node->GetLines().size(), 1u) << layout.maxWidth;
-            EXPECT_EQ(node->GetLines()[0].text, L"abc");
+            EXPECT_EQ(node->GetLineText(node->GetLines()[0]), L"abc");
             EXPECT_EQ(node->GetLines()[0].box, Rect(0, 0, 30, 10));
         }
         EXPECT_EQ(Layout(*text, layout.maxWidth, layout.singleLine, layout.ellipsis).lines,
                   std::vector<std::string>{"wxyz"});
+    }
+}
+
+// A family name stays in the process's table while some text holds it, and leaves with the last one.
+TEST_F(TextLayoutTest, AFamilyNameIsSharedOnlyWhileATextNamesIt)
+{
+    const std::size_t before = Text::GetSharedFamilyCount();
+    const auto layOut = [this](Text& text, const std::wstring& family) {
+        bool ellipsis = false;
+        text.Layout(context, family, 10, 0, true, ellipsis);
+    };
+    std::vector<ObjectLocalPtr<Text>> texts;
+    for (int index = 0; index < 2000; ++index) {
+        texts.push_back(Make<Text>(L"a"));
+        layOut(*texts.back(), L"Shared family " + std::to_wstring(index % 1000));
+    }
+    EXPECT_EQ(Text::GetSharedFamilyCount(), before + 1000);
+    const ObjectLocalPtr<Text> copy = texts[0]->CloneNode(false, false, false).Cast<Text>();
+    texts.clear();
+    EXPECT_EQ(Text::GetSharedFamilyCount(), before + 1);
+    layOut(*copy, L"Shared family 1");
+    layOut(*copy, L"");
+    EXPECT_EQ(Text::GetSharedFamilyCount(), before);
+}
+
+// A text of a million characters is measured character by character, each once, kept in pieces of at
+// most 256 characters that give the text back in order, and drawn only where the surface shows it.
+TEST_F(TextLayoutTest, ALongTextIsMeasuredByItsCharactersAndOnlyItsShownPiecesAreDrawn)
+{
+    std::wstring data;
+    while (data.size() < 1'000'000) {
+        data += L"quote price ";
+    }
+    data.resize(1'000'000);
+    const struct {
+        const char* name;
+        float maxWidth;
+        bool singleLine;
+        bool ellipsis;
+        float width;
+        float height;
+        int drawn;
+    } cases[] = {{"one line", 0, false, false, 1e7f, 10, 2},
+                 {"wrapped", 395, false, false, 390, 256'420, 33},
+                 {"cut", 50'000, true, true, 50'000, 10, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectLocalPtr<Text> text = Make<Text>(data);
+        recording->SetVisibleBounds(Rect(-1e30f, -1e30f, 1e30f, 1e30f));
+        recording->ClearCalls();
+        const Result result = Layout(*text, c.maxWidth, c.singleLine, c.ellipsis);
+        EXPECT_EQ(result.width, c.width);
+        EXPECT_EQ(result.height, c.height);
+        EXPECT_EQ(result.cut, c.ellipsis);
+        const std::vector<std::string> measured = recording->CallsNamed({"MeasureText"});
+        EXPECT_LE(measured.size(), 11u);
+        for (const std::string& call : measured) {
+            EXPECT_LE(call.size(), std::string("MeasureText(\"...\")").size()) << call;
+        }
+        std::wstring joined;
+        for (const Text::Line& line : text->GetLines()) {
+            EXPECT_LE(line.length, 256u);
+            joined += text->GetLineText(line);
+        }
+        EXPECT_EQ(joined, c.ellipsis ? data.substr(0, 4'997) + L"..." : data);
+
+        text->GetRenderState().absoluteX = -100;
+        recording->SetVisibleBounds(Rect(0, 0, 400, 300));
+        recording->ClearCalls();
+        text->Draw(context);
+        const std::vector<std::string> drawn = recording->CallsNamed({"FillText"});
+        EXPECT_GE(static_cast<int>(drawn.size()), c.drawn / 2);
+        EXPECT_LE(static_cast<int>(drawn.size()), c.drawn);
     }
 }
 

@@ -530,6 +530,15 @@ void D2DRenderingContext::SetTransform(float a, float b, float c, float d, float
     ChangeTransform({a, b, c, d, e, f});
 }
 
+tessel::Rect D2DRenderingContext::GetVisibleBounds()
+{
+    if (target_ == nullptr) {
+        return tessel::Rect(0, 0, -1, -1);
+    }
+    const graphics::Rect visible = target_->GetVisibleBounds();
+    return tessel::Rect(visible.left, visible.top, visible.right, visible.bottom);
+}
+
 void D2DRenderingContext::DrawShadow(float x, float y, float width, float height, float blur, const Color& color)
 {
     if (target_ != nullptr) {

@@ -21,9 +21,9 @@ namespace norvane::tessel {
 
 // The drawing interface of one window on the drawing device: a state stack over the window's render
 // target, with paths, brushes, stroke styles, clips, transforms and shadows, single lines of text, the
-// fonts that style sheets declare and a cache of decoded pictures, bounded by their bytes. Its D2DRenderer hands it each new
-// target and resets it after every frame; it is used only on the window's thread. Text is measured
-// with the text factory and works before the first target.
+// fonts that style sheets declare and a cache of decoded pictures bounded by their bytes. Its D2DRenderer
+// hands it each new target and resets it after every frame; it is used only on the window's thread. Text
+// is measured with the text factory and works before the first target.
 class D2DRenderingContext : public RenderingContextImpl {
 public:
     // Either may be null; the context keeps its own references.
@@ -97,6 +97,8 @@ public:
     void StrokeEllipse(float cx, float cy, float rx, float ry) override;
     void DrawShadow(float x, float y, float width, float height, float blur, const Color& color) override;
     ObjectLocalPtr<Image> LoadImage(std::wstring path) override;
+    // Empty without a target.
+    tessel::Rect GetVisibleBounds() override;
 
     // Registers the font file at the resource path under the family; the first registration of a family
     // wins. The file is copied to "/cache/font-" and the MD5 of family, path and size, once across runs.

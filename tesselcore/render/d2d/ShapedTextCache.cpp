@@ -25,7 +25,10 @@ std::shared_ptr<graphics::TextLayout> ShapedTextCache::Get(const graphics::TextF
         return slot.layout;
     }
     std::shared_ptr<graphics::TextLayout> layout = factory.CreateTextLayout(text, format, 0, 0);
-    if (layout == nullptr || capacity_ == 0) {
+    // Counted before a slot is taken, whose old layout may be the font's last.
+    ++fonts_[fontIndex].slots;
+    if (layout == nullptr || capacity_ == 0 || text.size() > kLongestText) {
+        ReleaseFont(fontIndex);
         return layout;
     }
     const std::size_t taken = TakeSlot();
@@ -53,18 +56,47 @@ std::size_t ShapedTextCache::TakeSlot()
     sweep_ = (sweep_ + 1) % slots_.size();
     const Slot& old = slots_[taken];
     index_.erase(Key{old.hash, old.font, old.text});
+    ReleaseFont(old.font);
     return taken;
+}
+
+std::size_t ShapedTextCache::FontHash::operator()(const Font& font) const
+{
+    std::size_t hash = std::hash<std::wstring>()(font.family);
+    for (const int part : {font.weight, font.style, font.textAlignment, font.paragraphAlignment, font.wordWrapping}) {
+        boost::hash_combine(hash, part);
+    }
+    boost::hash_combine(hash, font.size);
+    return hash;
 }
 
 std::uint32_t ShapedTextCache::FontIndex(const Font& font)
 {
-    for (std::size_t index = 0; index < fonts_.size(); ++index) {
-        if (fonts_[index] == font) {
-            return static_cast<std::uint32_t>(index);
-        }
+    if (const auto found = fontIndex_.find(font); found != fontIndex_.end()) {
+        return found->second;
     }
-    fonts_.push_back(font);
-    return static_cast<std::uint32_t>(fonts_.size() - 1);
+    std::uint32_t index;
+    if (freeFonts_.empty()) {
+        index = static_cast<std::uint32_t>(fonts_.size());
+        fonts_.push_back(FontEntry{font});
+    } else {
+        index = freeFonts_.back();
+        freeFonts_.pop_back();
+        fonts_[index] = FontEntry{font};
+    }
+    fontIndex_.emplace(font, index);
+    return index;
+}
+
+void ShapedTextCache::ReleaseFont(std::uint32_t index)
+{
+    FontEntry& entry = fonts_[index];
+    if (--entry.slots > 0) {
+        return;
+    }
+    fontIndex_.erase(entry.font);
+    entry.font = Font();
+    freeFonts_.push_back(index);
 }
 
 void ShapedTextCache::Clear()
@@ -72,6 +104,8 @@ void ShapedTextCache::Clear()
     index_.clear();
     slots_.clear();
     fonts_.clear();
+    freeFonts_.clear();
+    fontIndex_.clear();
     sweep_ = 0;
 }
 

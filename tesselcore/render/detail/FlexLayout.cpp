@@ -204,23 +204,43 @@ void FlexLayout::LayoutMarkedChildren(dom::Element& element, const Renderer::Lay
     NodeRenderState& s = element.GetRenderState();
     const Offset origin = ContainingOrigin(s, layout);
     const Rect childClip = ChildClip(s, ClipsChildren(element), layout.clip);
-    for (const ObjectLocalPtr<dom::Node>* link = &element.FirstChild(); *link;) {
-        const NodeRenderState& c = (*link)->GetRenderState();
-        if ((*link)->GetNodeType() != dom::NodeType::Element || IsDisplayNone(c) || !c.Has(kLayoutMarks)) {
-            link = &(*link)->NextSibling();
-            continue;
-        }
-        // Held while it is laid out: a custom element that hears of its size may change the tree.
-        const ObjectLocalPtr<dom::Node> child = *link;
+    // Held while it is laid out: a custom element that hears of its size may change the tree.
+    const auto lay = [&](const ObjectLocalPtr<dom::Node>& child) {
+        const NodeRenderState& c = child->GetRenderState();
         const Offset before(c.absoluteX, c.absoluteY);
         // An element out of flow is placed by its own left and top, which its restyle may have moved.
         if (IsOutOfFlow(c) && c.Has(NodeState::StyleDirty)) {
             PlaceElement(static_cast<dom::Element&>(*child), s, origin);
         }
         Layout(child, PlacedContext(c, before, origin, childClip));
-        link = &child->NextSibling();
+    };
+    const auto marked = [](const dom::Node& child) {
+        const NodeRenderState& c = child.GetRenderState();
+        return child.GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c) && c.Has(kLayoutMarks);
+    };
+    if (!s.Has(NodeState::ManyChildrenMarked)) {
+        // By index: a child marked while the list is laid out joins it at its end.
+        for (std::size_t index = 0; s.markedChildren && index < s.markedChildren->size(); ++index) {
+            dom::Node& child = *(*s.markedChildren)[index];
+            if (marked(child)) {
+                lay(child.GetObjectLocalPtr().Cast<dom::Node>());
+            }
+        }
+    }
+    // Too many to list: the rest are found by their marks.
+    if (s.Has(NodeState::ManyChildrenMarked)) {
+        for (const ObjectLocalPtr<dom::Node>* link = &element.FirstChild(); *link;) {
+            if (!marked(**link)) {
+                link = &(*link)->NextSibling();
+                continue;
+            }
+            const ObjectLocalPtr<dom::Node> child = *link;
+            lay(child);
+            link = &child->NextSibling();
+        }
     }
     s.Clear(kLayoutMarks);
+    s.ClearMarkedChildren();
 }
 
 void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout)
@@ -343,6 +363,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     }
     CheckCustomSize(element);
     s.Clear(kLayoutMarks);
+    s.ClearMarkedChildren();
 }
 
 void FlexLayout::UpdatePositions(dom::Element& element, const Renderer::LayoutContext& layout)

@@ -271,18 +271,15 @@ Renderer::ChildContext MeasurePass::ChildContextOf(const dom::Node& node, const 
 
 void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext& inner)
 {
-    // Without forcing, a child without marks or a stacking context of its own is left as it is.
+    // Without forcing, only the marked children are measured, found in the node's list unless it has
+    // too many of them.
     const bool quiet = !pass_.restyleEverything && !pass_.sheetsChanged && !inner.forceRestyle &&
                        !inner.forceMeasure && !IsChanged(inner.stackingContext);
+    NodeRenderState& own = node.GetRenderState();
     bool measured = false;
-    for (const ObjectLocalPtr<dom::Node>* link = &node.FirstChild(); *link;) {
-        NodeRenderState& state = (*link)->GetRenderState();
-        if (quiet && !state.Has(kMeasureMarks) && state.stackingContext.Expired()) {
-            link = &(*link)->NextSibling();
-            continue;
-        }
-        // Held while it is measured: a custom element that connects may change the tree.
-        const ObjectLocalPtr<dom::Node> each = *link;
+    // Held while it is measured: a custom element that connects may change the tree.
+    const auto measure = [&](const ObjectLocalPtr<dom::Node>& each) {
+        NodeRenderState& state = each->GetRenderState();
         const bool text = each->GetNodeType() == dom::NodeType::Text;
         const float width = state.measuredWidth;
         const float height = state.measuredHeight;
@@ -293,11 +290,30 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
         // A child shown or hidden changes its siblings' places even when its own size stays.
         measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight ||
                    inFlow != state.Has(NodeState::InFlow) || (restyled && HasPercentageSize(*each));
-        link = &each->NextSibling();
+    };
+    if (quiet && !own.Has(NodeState::ManyChildrenMarked)) {
+        // By index: a child marked while the list is measured joins it at its end.
+        for (std::size_t index = 0; own.markedChildren && index < own.markedChildren->size(); ++index) {
+            dom::Node& child = *(*own.markedChildren)[index];
+            if (child.GetRenderState().Has(kMeasureMarks)) {
+                measure(child.GetObjectLocalPtr().Cast<dom::Node>());
+            }
+        }
+    }
+    if (!quiet || own.Has(NodeState::ManyChildrenMarked)) {
+        for (const ObjectLocalPtr<dom::Node>* link = &node.FirstChild(); *link;) {
+            if (quiet && !(*link)->GetRenderState().Has(kMeasureMarks)) {
+                link = &(*link)->NextSibling();
+                continue;
+            }
+            const ObjectLocalPtr<dom::Node> each = *link;
+            measure(each);
+            link = &each->NextSibling();
+        }
     }
     // An inserted, removed or moved child moves its siblings even when no size changed.
-    if (measured || node.GetRenderState().Has(NodeState::ChildListChanged)) {
-        node.GetRenderState().Set(NodeState::ChildMeasured);
+    if (measured || own.Has(NodeState::ChildListChanged)) {
+        own.Set(NodeState::ChildMeasured);
     }
 }
 

@@ -33,8 +33,9 @@ private:
     void FixSizes(dom::Element& element, const Renderer::ChildContext& child);
     // What the element hands its children.
     Renderer::ChildContext ChildContextOf(const dom::Node& node, const Renderer::ChildContext& child) const;
-    // Skips the children that need nothing; marks the node when a child's size changed, a text child
-    // was measured again or its child list changed.
+    // Skips the children that need nothing, finding the marked ones in the node's list where nothing
+    // forces all of them; marks the node when a child's size changed, a text child was measured again
+    // or its child list changed.
     void MeasureChildren(dom::Node& node, const Renderer::ChildContext& inner);
     // The size of the children in flow, as rows or columns, for the sides CSS leaves open.
     void SizeFromContent(dom::Node& node, const Renderer::ChildContext& inner);

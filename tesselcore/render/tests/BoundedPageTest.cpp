@@ -1,10 +1,13 @@
 #include "PictureSamples.h"
 #include "tesselcore/testsupport/LogCapture.h"
 #include "tesselcore/testsupport/PageHarness.h"
+#include "tesselcore/testsupport/PngImage.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace norvane::tessel::test {
 namespace {
@@ -57,6 +60,29 @@ TEST_F(BoundedPageTest, APictureOverTheBudgetDrawsAsAMissingOne)
     EXPECT_EQ(page.PixelAt(20, 20), "#0000FF");
     EXPECT_EQ(page.PixelAt(60, 20), "#000000");
     EXPECT_EQ(log.Find("The picture '/huge.png' is not drawn: it declares 4097 x 4097 pixels").size(), 1u);
+}
+
+// A text node of two million characters on one line draws its start as the same text cut short does:
+// laid out whole, the glyphs' positions passed what the drawing device holds and piled up.
+TEST_F(BoundedPageTest, AHugeTextNodeDrawsItsStartAsAShortOneDoes)
+{
+    std::string text;
+    while (text.size() < 2'000'000) {
+        text += "quote 行情 price 0.125 ";
+    }
+    page.WriteResource("/text.css", "body{margin:0px;background-color:#000000;color:#FFFFFF;}\n");
+    const std::string head = "<link rel=\"stylesheet\" href=\"text.css\"/>";
+    std::vector<std::filesystem::path> drawn;
+    for (const std::size_t length : {text.size(), std::size_t(300)}) {
+        ASSERT_TRUE(page.LoadFragment("<div>" + text.substr(0, length) + "</div>", head));
+        drawn.push_back(page.ResourceFolder() / ("text-" + std::to_string(length) + ".png"));
+        ASSERT_TRUE(page.WritePng(drawn.back()));
+    }
+    const PngImage huge(drawn[0]);
+    const PngImage shortened(drawn[1]);
+    ASSERT_TRUE(huge.IsRead() && shortened.IsRead());
+    EXPECT_GT(shortened.DifferingIn(0, 0, 200, 20, Rgb{0, 0, 0}), 100);
+    EXPECT_EQ(DifferingPixels(huge, shortened), 0);
 }
 
 }  // namespace

@@ -147,6 +147,52 @@ TEST(ObjectLocalPtr, SharedAllocationOutlastsWhicheverReferenceGoesLast)
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// Holds a handle of another object, as an element holds its children.
+class Holding : public Tracked {
+public:
+    Holding(std::atomic<int>* destroyed, ObjectLocalPtr<Tracked> held) : Tracked(destroyed), held_(std::move(held)), weakHeld_(held_) {}
+
+private:
+    ObjectLocalPtr<Tracked> held_;
+    ObjectLocalWeakPtr<Tracked> weakHeld_;
+};
+
+// An object's last owner may be another thread that locked its weak self: the object goes there with
+// the handles and weak local references it holds, while the owning thread copies and locks weak local
+// references of it and of what it held. Round after round, a thread-checking build finds no count
+// written from both threads unsafely, and every object dies exactly once.
+TEST(ObjectLocalPtr, ALastOwnerOnAnotherThreadAndTheOwningThreadCountTogether)
+{
+    constexpr int kRounds = 300;
+    std::atomic<int> destroyed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ObjectLocalPtr<Tracked> held(new Tracked(&destroyed));
+        ObjectLocalPtr<Holding> holding(new Holding(&destroyed, held));
+        const ObjectLocalWeakPtr<Holding> weakHolding = holding;
+        const ObjectLocalWeakPtr<Tracked> weakHeld = held;
+        std::shared_ptr<Object> strong = holding->GetObjectWeakPtr().lock();
+        holding.Reset();
+        std::atomic<bool> released = false;
+        std::thread last([strong = std::move(strong), &released]() mutable {
+            strong.reset();
+            released = true;
+        });
+        do {
+            const ObjectLocalWeakPtr<Holding> copy = weakHolding;
+            EXPECT_FALSE(copy.Lock());
+            const ObjectLocalWeakPtr<Tracked> heldCopy = weakHeld;
+            const ObjectLocalPtr<Tracked> locked = heldCopy.Lock();
+            EXPECT_TRUE(locked);
+        } while (!released);
+        last.join();
+        EXPECT_EQ(destroyed, 2 * round + 1);
+        EXPECT_EQ(held.UseCount(), 1);
+        held.Reset();
+        EXPECT_TRUE(weakHeld.Expired());
+        ASSERT_EQ(destroyed, 2 * round + 2);
+    }
+}
+
 TEST(ObjectLocalWeakPtr, LocksOnlyWhileAHandleLives)
 {
     std::atomic<int> destroyed = 0;

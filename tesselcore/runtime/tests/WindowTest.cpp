@@ -1,6 +1,6 @@
 #include "tesselcore/testsupport/WindowTestSupport.h"
 
-#include "platform/win32/Com.h"
+#include "platform/win32/MessageLoop.h"
 #include "tesselcore/dom/KeyboardEvent.h"
 #include "tesselcore/dom/MouseEvent.h"
 #include "tesselcore/runtime/ResourceLoader.h"
@@ -294,21 +294,100 @@ TEST_F(WindowTest, AJobThatThrowsIsLoggedAndTheNextJobRuns)
     EXPECT_EQ(log.Find("norvane::tessel::WindowImpl::RunJob").size(), 3u);
 }
 
-// Counts, from every thread, the window threads that entered and left.
+// While a job of the window thread waits for a modal box of another thread, the thread goes on with
+// its timers, posted tasks and frames but drops the page's input; the box's close ends the wait at
+// once, and input that came after it reaches the page.
+TEST_F(WindowTest, AModalWaitOnTheWindowThreadRunsItsQueueButNotThePagesInput)
+{
+    WindowHarness harness;
+    LoadPointerPage(harness);
+    Window& window = harness.window();
+    const std::shared_ptr<Journal> journal = harness.journal;
+    win32::ModalWait wait;
+    const std::function<void()> finish = wait.Finisher();
+    window.PostTask(L"", [&wait, journal] {
+        journal->Write("box opened");
+        wait.Run();
+        journal->Write("box closed");
+    }, true);
+    harness.OnWindow([&] { window.SetTimeout(L"", [journal] { journal->Write("timer"); }, 0); });
+    window.MouseMove(10, 10);
+    window.MouseDown(10, 10);
+    harness.DrawFrame();
+    harness.OnWindow([journal] { journal->Write("task"); });
+    finish();
+    window.MouseMove(20, 20);
+    window.MouseDown(20, 20);
+    harness.Flush();
+    const std::vector<std::string> lines = journal->Take();
+    EXPECT_THAT(Starting(lines, {"box", "timer", "task", "down", "move"}),
+                ElementsAre("box opened", "timer", "task", "box closed", "move 20", "down 20"));
+    // The frame asked for while the box was up was drawn then.
+    const auto drawn = std::find(lines.begin(), lines.end(), "Draw(false)");
+    EXPECT_LT(drawn, std::find(lines.begin(), lines.end(), "task"));
+    EXPECT_GT(drawn, std::find(lines.begin(), lines.end(), "box opened"));
+}
+
+// A box opened while another is up waits inside the first; the outer one may close first, and each
+// wait ends once its own box closed. A window closed meanwhile stops only after both, with its page
+// still there for the calls that waited.
+TEST_F(WindowTest, NestedModalWaitsAndACloseDuringThemEndInOrder)
+{
+    WindowHarness harness;
+    LoadPointerPage(harness);
+    Window& window = harness.window();
+    const std::shared_ptr<Journal> journal = harness.journal;
+    win32::ModalWait outer;
+    win32::ModalWait inner;
+    Gate innerOpened;
+    window.PostTask(L"", [&, journal] {
+        window.PostTask(L"", [&, journal] {
+            innerOpened.Open();
+            inner.Run();
+            journal->Write("inner closed");
+        }, true);
+        outer.Run();
+        journal->Write(std::string("outer closed, ") + (harness.ShownDocument() ? "page shown" : "no page"));
+    }, true);
+    innerOpened.Wait();
+    outer.Finisher()();
+    std::thread closing([&harness] { harness.Close(); });
+    // Queueing is refused once the window stops.
+    EXPECT_TRUE(WaitFor([&window] { return window.SetTimeout(L"", [] {}, 60000) == 0; }));
+    inner.Finisher()();
+    closing.join();
+    EXPECT_THAT(Starting(journal->Take(), {"inner", "outer"}), ElementsAre("inner closed", "outer closed, page shown"));
+}
+
+// Counts, from every thread, the window threads that set up and that ended: its windows make no
+// renderer, and the window thread's making of none is its set-up.
 struct ThreadCount {
+    struct Ending {
+        std::atomic<int>* left;
+        ~Ending() { ++*left; }
+    };
+
+    std::function<ObjectLocalPtr<Renderer>(win32::HWND)> MakeNoRenderer()
+    {
+        return [this](win32::HWND) {
+            ++entered;
+            static thread_local const Ending ending{&left};
+            return ObjectLocalPtr<Renderer>();
+        };
+    }
+
     std::atomic<int> entered{0};
     std::atomic<int> left{0};
-    int hooks = win32::AddThreadHooks([this] { ++entered; }, [this] { ++left; });
-    ~ThreadCount() { win32::RemoveThreadHooks(hooks); }
 };
 
 // A window with no renderer and no pages whose options keep the watched value alive.
-std::shared_ptr<Window> WatchedWindow(win32::HWND host, std::weak_ptr<int>& watch)
+std::shared_ptr<Window> WatchedWindow(win32::HWND host, std::weak_ptr<int>& watch, ThreadCount& threads)
 {
     auto held = std::make_shared<int>(0);
     watch = held;
     WindowOptions options;
     options.eventClock = [held] { return 0LL; };
+    options.makeRenderer = threads.MakeNoRenderer();
     return Window::CreateInstance(host, std::move(options));
 }
 
@@ -317,7 +396,7 @@ TEST_F(WindowTest, DroppingAWindowWithoutCloseStopsAndDeletesIt)
     ThreadCount threads;
     const auto host = win32::HostWindow::CreateTestHost();
     std::weak_ptr<int> watch;
-    std::shared_ptr<Window> window = WatchedWindow(host.get(), watch);
+    std::shared_ptr<Window> window = WatchedWindow(host.get(), watch, threads);
     std::atomic<bool> ran{false};
     window->Post(L"", [&ran] { ran = true; }, false);
     window.reset();
@@ -333,7 +412,7 @@ TEST_F(WindowTest, TheLastReferenceReleasedOnTheWindowThreadLetsTheThreadDeleteT
     ThreadCount threads;
     const auto host = win32::HostWindow::CreateTestHost();
     std::weak_ptr<int> watch;
-    std::shared_ptr<Window> window = WatchedWindow(host.get(), watch);
+    std::shared_ptr<Window> window = WatchedWindow(host.get(), watch, threads);
     Gate gate;
     window->PostTask(L"", [held = window, &gate] { gate.Wait(); }, true);
     window.reset();
@@ -346,7 +425,6 @@ TEST_F(WindowTest, TheLastReferenceReleasedOnTheWindowThreadLetsTheThreadDeleteT
 
 TEST_F(WindowTest, CloseOnTheWindowThreadStopsItAndTheHostStillJoins)
 {
-    ThreadCount threads;
     WindowHarness harness;
     harness.Flush();
     Window& window = harness.window();
@@ -361,7 +439,6 @@ TEST_F(WindowTest, CloseOnTheWindowThreadStopsItAndTheHostStillJoins)
     window.Post(L"", [journal] { journal->Write("too late"); }, false);
     harness.Close();
     EXPECT_THAT(Starting(journal->Take(), {"closed", "too late"}), ElementsAre("closed"));
-    EXPECT_EQ(threads.left, 1);
 }
 
 // A click that switches a page and a click right after it on the page it showed come in one batch;

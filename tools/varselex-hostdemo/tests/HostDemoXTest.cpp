@@ -2,6 +2,7 @@
 #include "tesselcore/testsupport/ProgramRun.h"
 #include "tesselcore/testsupport/TestSupport.h"
 #include "tools/common/PageCanvas.h"
+#include "tools/x-input/XSession.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -135,9 +136,12 @@ protected:
     }
 
     // Starts the demo on the fixture page and waits until the page is shown; its dialog's window.
-    std::unique_ptr<RunningProgram> Start(bool main, Window* dialog = nullptr)
+    // The variables of environment are set for the demo alone.
+    std::unique_ptr<RunningProgram> Start(bool main, Window* dialog = nullptr, const std::vector<std::string>& environment = {})
     {
-        std::vector<std::string> words{HOSTDEMO_PROGRAM, "--root", HOSTDEMO_FIXTURE, "--url", "/pages/host.html"};
+        std::vector<std::string> words{"/usr/bin/env"};
+        words.insert(words.end(), environment.begin(), environment.end());
+        words.insert(words.end(), {HOSTDEMO_PROGRAM, "--root", HOSTDEMO_FIXTURE, "--url", "/pages/host.html"});
         if (main) {
             words.push_back("--main");
         }
@@ -281,6 +285,53 @@ TEST_F(HostDemoXTest, APointerAndTypedTextReachThePage)
     EXPECT_TRUE(demo->WaitForLine("result 0"));
     EXPECT_EQ(demo->Wait(), 0);
     EXPECT_THAT(demo->Lines(), ::testing::Contains("keydown input#name"));
+}
+
+// Characters outside ASCII typed on keys bound to them just now, as a layout switch or an input tool
+// delivers them, reach the field with the ASCII ones: through the keyboard extension's mapping, and
+// through the core protocol's, whose change the demo hears of as a client without the extension.
+TEST_F(HostDemoXTest, TextOutsideAsciiTypedOnKeysBoundJustNowReachesTheField)
+{
+    struct Keyboard {
+        const char* name;
+        std::vector<std::string> environment;
+    } keyboards[] = {{"xkb", {}}, {"core", {"XKB_DISABLE=1"}}};
+    std::string error;
+    const std::unique_ptr<norvane::tools::XSession> keyboard = norvane::tools::XSession::Open(error);
+    ASSERT_NE(keyboard, nullptr) << error;
+    // Characters new to each run, so that each binds keys anew.
+    const std::string texts[] = {"张三测试😀abc", "李四行情😁xyz"};
+    for (std::size_t run = 0; run < std::size(keyboards); ++run) {
+        SCOPED_TRACE(keyboards[run].name);
+        Window dialog = 0;
+        const std::unique_ptr<RunningProgram> demo = Start(false, &dialog, keyboards[run].environment);
+        ASSERT_NE(dialog, 0u);
+        const Geometry at = screen_.Of(dialog);
+        screen_.MoveTo(at.x + 50, at.y + 225);
+        screen_.Click(1);
+        EXPECT_TRUE(demo->WaitForLine("click input#name"));
+        // A key typed first has the demo read the mapping before the text's keys are bound.
+        ASSERT_TRUE(keyboard->Type("a"));
+        EXPECT_TRUE(demo->WaitForLine("input input#name"));
+        ASSERT_TRUE(keyboard->Type(texts[run]));
+        // Eight characters, one input each.
+        for (int character = 0; character < 8; ++character) {
+            EXPECT_TRUE(demo->WaitForLine("input input#name")) << character;
+        }
+        const std::filesystem::path png = std::filesystem::path(HOSTDEMO_SHOTS) / ("typed-" + std::string(keyboards[run].name) + ".png");
+        const Window host = screen_.Find("MfcLoginWrapper");
+        EXPECT_TRUE(WaitFor([&] {
+            return screen_.Screenshot(host, 682, 452, png) && PngImage(png).InkIn(12, 212, 208, 238) > 100;
+        }, 5s));
+        screen_.Close(dialog);
+        const std::optional<std::string> active = demo->WaitForLine("active ");
+        ASSERT_TRUE(active);
+        EXPECT_EQ(*active, "active input#name value \"a" + texts[run] + "\"");
+        EXPECT_TRUE(demo->WaitForLine("result 0"));
+        EXPECT_EQ(demo->Wait(), 0);
+        // The next run's demo finds no window of this one's.
+        WaitFor([&] { return screen_.Find("#32770") == 0; });
+    }
 }
 
 TEST_F(HostDemoXTest, TheWindowShowsWhatTheOffscreenDrawingShows)

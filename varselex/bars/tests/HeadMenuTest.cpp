@@ -392,8 +392,8 @@ TEST_F(HeadMenuTest, TheCodeKindFollowsTheCodesFirstTwoDigits)
     EXPECT_EQ(GetRelationCode(L"600010"), L"113001");
     EXPECT_EQ(GetRelationCode(L"600020"), L"113025");
     EXPECT_EQ(GetRelationCode(L"600000"), L"");
-    BondInformation::GetInstance()->m_StockToBonds[L"600030"] = {L"113090", L"113080"};
-    EXPECT_EQ(GetRelationCode(L"600030"), L"113080") << "the bond listed last, not the largest code";
+    BondInformation::GetInstance()->m_StockToBonds[L"600030"] = {L"113090", L"113100", L"113080"};
+    EXPECT_EQ(GetRelationCode(L"600030"), L"113100") << "the numerically largest bond, not the one listed last";
 }
 
 TEST_F(HeadMenuTest, ACodeOnABoardAlreadyIsFocusedInsteadOfRequestedAgain)

@@ -61,6 +61,7 @@ struct BondListPeer::Impl {
     tcp::acceptor acceptor{io};
     std::thread thread;
     std::atomic<bool> stopping{false};
+    std::atomic<int> requests{0};
 
     void Accept()
     {
@@ -78,7 +79,11 @@ struct BondListPeer::Impl {
         boost::system::error_code error;
         boost::asio::streambuf request;
         boost::asio::read_until(socket, request, "\r\n\r\n", error);
-        if (error || options.mode == Mode::Close) {
+        if (error) {
+            return;
+        }
+        ++requests;
+        if (options.mode == Mode::Close) {
             return;
         }
         std::istream lines(&request);
@@ -163,6 +168,11 @@ BondListPeer::~BondListPeer()
 int BondListPeer::Port() const
 {
     return impl_->acceptor.local_endpoint().port();
+}
+
+int BondListPeer::Requests() const
+{
+    return impl_->requests;
 }
 
 std::string BondListPeer::Address() const

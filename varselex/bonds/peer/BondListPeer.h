@@ -54,6 +54,8 @@ public:
     BondListPeer& operator=(const BondListPeer&) = delete;
 
     int Port() const;
+    // The requests whose head it has read so far.
+    int Requests() const;
     // "host:port", as BondTable::SetServiceHost takes it.
     std::string Address() const;
 

@@ -110,6 +110,23 @@ TEST_F(BondsTest, TwoBondsOfOneStockGiveThreeEntriesAndTheStockNamesTheSecond)
     EXPECT_THAT(information.m_StockToBonds.at(L"300001"), ElementsAre(L"123001", L"123002"));
 }
 
+// The order of the list says nothing: a stock with several bonds relates to the largest code.
+TEST_F(BondsTest, AStocksRelatedCodeIsItsNumericallyLargestBond)
+{
+    WriteFile(BondFile(), R"([{"bondCode":"113090","secCode":"600030"},{"bondCode":"113100","secCode":"600030"},)"
+                          R"({"bondCode":"113080","secCode":"600030"},{"bondCode":"99999","secCode":"600030"},)"
+                          R"({"bondCode":"1131AB","secCode":"600030"},{"bondCode":"12X","secCode":"600040"},)"
+                          R"({"bondCode":"127001","secCode":"000001"}])");
+    BondInformation& information = *BondInformation::GetInstance();
+    information.GetBondsInfo();
+    EXPECT_THAT(information.m_StockToBonds.at(L"600030"), ElementsAre(L"113090", L"113100", L"113080", L"99999", L"1131AB"));
+    EXPECT_EQ(information.GetRelatedCode(L"600030"), L"113100");
+    EXPECT_EQ(information.GetRelatedCode(L"600040"), L"12X");
+    EXPECT_EQ(information.GetRelatedCode(L"000001"), L"127001");
+    EXPECT_EQ(information.GetRelatedCode(L"113080"), L"600030");
+    EXPECT_EQ(information.GetRelatedCode(L"600031"), L"");
+}
+
 TEST_F(BondsTest, AFailedOrBrokenAnswerKeepsTheOldFile)
 {
     int closed = 0;

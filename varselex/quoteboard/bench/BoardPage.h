@@ -104,10 +104,12 @@ private:
     std::size_t forgotten_ = 0;
 };
 
-// The volume text of each board, from its shadow content. Window thread only.
-inline std::vector<std::wstring> ShownVolumes(const tessel::ObjectLocalPtr<tessel::dom::Document>& document)
+// The cell of each board's volume line that holds the volume, from its shadow content; empty for a
+// board without one. Window thread only.
+inline std::vector<tessel::ObjectLocalPtr<tessel::dom::Node>> FindVolumeCells(
+    const tessel::ObjectLocalPtr<tessel::dom::Document>& document)
 {
-    std::vector<std::wstring> volumes;
+    std::vector<tessel::ObjectLocalPtr<tessel::dom::Node>> cells;
     for (int board = 0; board < kBoards && document; ++board) {
         const auto host = tools::FindElement(document, L"#board-" + std::to_wstring(board));
         const auto line = host ? tools::FindElement(host, kVolumeLine) : nullptr;
@@ -119,18 +121,26 @@ inline std::vector<std::wstring> ShownVolumes(const tessel::ObjectLocalPtr<tesse
                 cell = child;
             }
         }
-        std::wstring text;
-        for (auto child = cell ? cell->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
-            if (child->GetNodeType() == tessel::dom::NodeType::Text) {
-                text += static_cast<const tessel::dom::CharacterData&>(*child).GetData();
-            }
-        }
-        volumes.push_back(text);
+        cells.push_back(cell);
     }
-    return volumes;
+    return cells;
 }
 
-// A D2DRenderer that logs the end of every frame it draws.
+// The text a cell shows.
+inline std::wstring CellText(const tessel::ObjectLocalPtr<tessel::dom::Node>& cell)
+{
+    std::wstring text;
+    for (auto child = cell ? cell->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
+        if (child->GetNodeType() == tessel::dom::NodeType::Text) {
+            text += static_cast<const tessel::dom::CharacterData&>(*child).GetData();
+        }
+    }
+    return text;
+}
+
+// A D2DRenderer that logs the end of every frame it draws with the volumes the boards show. The boards'
+// volume cells are searched for once, and again only while one is missing or has left its board, so
+// that a frame's log reads ten texts rather than searching the boards' trees.
 class TimedRenderer final : public tessel::D2DRenderer {
 public:
     TimedRenderer(win32::HWND host, FrameLog& log) : D2DRenderer(host), log_(log) {}
@@ -139,12 +149,21 @@ public:
     {
         D2DRenderer::EndDraw();
         FrameEnd frame{Clock::now(), ThreadCpuTime(), {}};
-        frame.volumes = ShownVolumes(GetDocument());
+        const auto gone = [](const tessel::ObjectLocalPtr<tessel::dom::Node>& cell) {
+            return !cell || !cell->GetParentNode();
+        };
+        if (std::any_of(cells_.begin(), cells_.end(), gone) || cells_.empty()) {
+            cells_ = FindVolumeCells(GetDocument());
+        }
+        for (const tessel::ObjectLocalPtr<tessel::dom::Node>& cell : cells_) {
+            frame.volumes.push_back(CellText(cell));
+        }
         log_.Add(std::move(frame));
     }
 
 private:
     FrameLog& log_;
+    std::vector<tessel::ObjectLocalPtr<tessel::dom::Node>> cells_;
 };
 
 // A page of boards in an offscreen window of the program's page tools.
@@ -183,6 +202,21 @@ public:
             }
         });
         return answered && found && tools::SettleWindow(*window_);
+    }
+
+    // The window thread's CPU time of a frame that paints the whole window; nothing when the window does
+    // not answer.
+    std::optional<std::chrono::nanoseconds> FullRepaintCpuTime()
+    {
+        std::chrono::nanoseconds cost{0};
+        const bool answered = tools::RunOnWindow(*window_, [&] {
+            // A frame that defers its paint leaves the whole window to the next one.
+            renderer_->Draw(true);
+            const std::chrono::nanoseconds start = ThreadCpuTime();
+            renderer_->Draw(false);
+            cost = ThreadCpuTime() - start;
+        });
+        return answered ? std::optional(cost) : std::nullopt;
     }
 
     // Queues a job that notes the window thread's CPU time: the handler of a record pushed after it

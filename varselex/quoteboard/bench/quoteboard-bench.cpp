@@ -5,7 +5,8 @@
 // Repaint cost: the ten-board page, each board on its own simulated instrument, gets N snapshots (2,000
 // unless given) pushed one at a time, round the boards, and converted by the backend with the refresh
 // periods at 0. For each, the window thread's CPU time from the start of the posted handler to the end
-// of the frame that paints it; prints the median and the 99th percentile.
+// of the frame that paints it; prints the median and the 99th percentile, and their ratios to each
+// other and to the median CPU time of a frame that paints the whole window, taken after the updates.
 //
 // Latency: one board on 600000 SH with "RefreshSnapshotFrequencySH" "1" (100 ms) gets N snapshots (1,000
 // unless given) pushed one at a time at random phases of the period, each with its sequence number as
@@ -39,6 +40,9 @@ namespace tessel = norvane::tessel;
 namespace tools = norvane::tools;
 using Clock = std::chrono::steady_clock;
 using namespace norvane::quoteboard_bench;
+
+// The frames that paint the whole window, whose median the updates' cost is set against.
+constexpr int kFullRepaints = 50;
 
 int RepaintCost(tools::SimulatedFeed& feed, int updates)
 {
@@ -84,12 +88,24 @@ int RepaintCost(tools::SimulatedFeed& feed, int updates)
         }
         cost.values.push_back(std::chrono::duration<double, std::milli>(frame->cpu - mark).count());
     }
+    Figures repaint;
+    for (int frame = 0; frame < kFullRepaints; ++frame) {
+        if (const std::optional<std::chrono::nanoseconds> cpu = page.FullRepaintCpuTime()) {
+            repaint.values.push_back(std::chrono::duration<double, std::milli>(*cpu).count());
+        }
+    }
+    const double median = cost.Quantile(0.5);
+    const double p99 = cost.Quantile(0.99);
+    const double full = repaint.Quantile(0.5);
     std::printf("quoteboard-bench: repaint cost per update at %d boards, %zu updates: median %.3f ms, p99 %.3f ms "
                 "of window-thread CPU time (target under 2 ms)%s\n",
-                kBoards, cost.values.size(), cost.Quantile(0.5), cost.Quantile(0.99),
+                kBoards, cost.values.size(), median, p99,
                 cost.missed > 0 ? (", " + std::to_string(cost.missed) + " never shown").c_str() : "");
+    std::printf("quoteboard-bench: full repaint of the window, median of %zu: %.3f ms; p99 / median %.2f (target at "
+                "most 2), median / full repaint %.2f (target at most 0.25)\n",
+                repaint.values.size(), full, median > 0 ? p99 / median : 0, full > 0 ? median / full : 0);
     std::fflush(stdout);
-    return cost.missed == 0 ? 0 : 1;
+    return cost.missed == 0 && !repaint.values.empty() ? 0 : 1;
 }
 
 int Latency(tools::SimulatedFeed& feed, int pushes)

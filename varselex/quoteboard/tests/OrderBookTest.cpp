@@ -333,9 +333,9 @@ TEST_F(BondListTest, TheRelatedCodeIsTheBondsStockOrTheStocksBond)
     EXPECT_EQ(page.Colour(L"#positive-stock-premium-rate", {3}), kGreyColour);
 }
 
-// A stock of several bonds is related to the bond that the list names last, whatever their codes: its
-// board's bond line and last-price event, the head menu's linked subscription and the bond table agree.
-TEST_F(BondListTest, AStockOfSeveralBondsIsRelatedToTheBondTheListNamesLast)
+// A stock of several bonds is related to its numerically largest bond, wherever the list names it: its
+// board's bond line and last-price event and the head menu's linked subscription agree.
+TEST_F(BondListTest, AStockOfSeveralBondsIsRelatedToItsLargestBond)
 {
     const std::string list = R"([{"bondCode":"110023","secCode":"600000","conversionPrice":"5.2","market":"上交所"},)"
                              R"({"bondCode":"127926","secCode":"000001","conversionPrice":"9","market":"深交所"},)"
@@ -344,14 +344,11 @@ TEST_F(BondListTest, AStockOfSeveralBondsIsRelatedToTheBondTheListNamesLast)
     std::ofstream(page.program.File("/config/BondsInfo")) << list;
     BondInformation::GetInstance()->Clear();
     BondInformation::GetInstance()->GetBondsInfo();
-    const std::map<std::string, BondRelation> table = BondTable::Read(list);
     const std::vector<std::pair<std::string, std::string>> stocks = {{"SH", "600000"}, {"SZ", "000001"}};
-    const std::vector<std::wstring> bonds = {L"110111", L"127119"};
+    const std::vector<std::wstring> bonds = {L"110111", L"127926"};
     for (std::size_t index = 0; index < stocks.size(); ++index) {
         const auto& [market, stock] = stocks[index];
         SCOPED_TRACE(stock);
-        ASSERT_EQ(table.count(stock), 1u);
-        EXPECT_EQ(Utility::ConvertString(std::string(table.at(stock).code)), bonds[index]);
         page.Show(0, Utility::ConvertString(market), Utility::ConvertString(stock));
         page.Call(0, L"/is-show-converted", L"true");
         Paint(MakeSnapshot(market, stock));

@@ -196,7 +196,6 @@ INSTANTIATE_TEST_SUITE_P(Crashes, CrashFiles,
                          ::testing::Values(CrashCase{"null-write", SIGSEGV, "(anonymous namespace)::WriteThroughNull", 2},
                                            CrashCase{"throw", SIGABRT, "(anonymous namespace)::ThrowUncaught", 12},
                                            CrashCase{"overflow", SIGSEGV, "(anonymous namespace)::Recurse", 2},
-                                           CrashCase{"plain-overflow", SIGSEGV, "(anonymous namespace)::Recurse", 2},
                                            CrashCase{"main-overflow", SIGSEGV, "(anonymous namespace)::Recurse", 2}),
                          [](const auto& info) {
                              std::string name = info.param.mode;

@@ -1,17 +1,14 @@
 // Crashes in the way its first argument names, after the crash handler was installed, with a second
-// thread blocked in a function of its own and a window thread that entered the per-thread hooks:
+// thread blocked in a function of its own and a thread in place of the window thread:
 //   null-write  a null write on the window thread
 //   throw       an exception that nothing catches, on the main thread
 //   overflow    an endless recursion on the window thread
-//   plain-overflow  an endless recursion on a plain thread in place of the window thread, one that never
-//               entered the per-thread hooks
 //   main-overflow  an endless recursion on the main thread
 //   writer      a fault sent to the crash handler's writer thread
 // An optional second argument shortens the handler's wait for the writer (milliseconds).
 // Before it crashes it prints two random markers, one held on the heap and one on the blocked thread's
 // stack, each on a line of its own.
 
-#include "platform/win32/Com.h"
 #include "varselex/shell/CrashHandler.h"
 
 #include <condition_variable>
@@ -134,14 +131,11 @@ int main(int argc, char** argv)
 
     std::thread(BlockedInOwnFunction).detach();
     std::thread([mode] {
-        if (mode != "plain-overflow") {
-            win32::CoInitialize();
-        }
         Ready();
         WaitForTheCrash();
         if (mode == "null-write") {
             WriteThroughNull(nullptr);
-        } else if (mode == "overflow" || mode == "plain-overflow") {
+        } else if (mode == "overflow") {
             Recurse(0);
         }
         for (;;) {

@@ -6,6 +6,7 @@
 #include "tesselcore/dom/Length.h"
 #include "tesselcore/runtime/Exception.h"
 #include "varselex/bonds/BondInformation.h"
+#include "varselex/bonds/BondListRetry.h"
 #include "varselex/bonds/BondTable.h"
 #include "varselex/shell/MainFormScript.h"
 
@@ -413,6 +414,43 @@ TEST(MainFormEvents, ATradeDateChangeStopsAtABoardTheCodeTableNoLongerKnows)
     EXPECT_THAT(Containing(form.page.Journaled(), " call "), IsEmpty());
     EXPECT_THAT(Containing(form.page.Broadcasts(), "trade-date-change"), IsEmpty());
     BondTable::Clear();
+}
+
+// A session that began without a bond list fetches it again until it comes; then the boards relate to
+// their bonds, and the market backend reads the list too.
+TEST(MainFormEvents, ABondListThatCouldNotBeHadAtTheStartIsFetchedAgainAndLoadedWhenItComes)
+{
+    BondListRetry::SetPeriod(std::chrono::milliseconds(20));
+    BondTable::Clear();
+    BondTable::SetServiceHost(BondListPeer({}).Address());
+    ::testing::internal::CaptureStderr();
+    MainForm form(L"SH600000,SZ000001,");
+    BondInformation::GetInstance()->Clear();
+    form.page.Journaled();
+    const auto waitFor = [&](const std::function<bool()>& condition) {
+        return WaitFor([&] {
+            form.page.harness.RunUntilIdle();
+            return condition();
+        });
+    };
+    EXPECT_TRUE(waitFor([&] { return !form.page.log.Find("curl_easy_perform() failed").empty(); }));
+    EXPECT_THAT(form.page.backends.market->Log().CallsOf("GetBondsInfo"), IsEmpty());
+
+    BondListPeer::Options options;
+    options.body = R"([{"bondCode":"110059","secCode":"600000","conversionPrice":"6","market":"上交所"}])";
+    BondListPeer peer(options);
+    BondTable::SetServiceHost(peer.Address());
+    EXPECT_TRUE(waitFor([&] {
+        return !Containing(form.page.Journaled(), "600000SH call /is-show-converted(true)").empty();
+    }));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(BondInformation::GetInstance()->GetRelatedCode(L"600000"), L"110059");
+    EXPECT_EQ(BondInformation::GetInstance()->m_Items.size(), 1u);
+    EXPECT_THAT(form.page.backends.market->Log().CallsOf("GetBondsInfo"), SizeIs(1));
+    EXPECT_THAT(form.page.log.Find("The bond list arrived: 1 bonds."), SizeIs(1));
+    EXPECT_EQ(peer.Requests(), 1);
+    BondTable::Clear();
+    BondListRetry::SetPeriod(std::chrono::minutes(1));
 }
 
 // ---- boards

@@ -5,6 +5,7 @@
 #include "backendthird/detail/UpdateTimerPeriods.h"
 #include "dataservice/service/DataService.h"
 #include "dataservice/service/UpdateBackend.h"
+#include "skylift/Skylift.h"
 #include "skylift/sim/UpWellPeer.h"
 #include "tesselcore/testsupport/TestSupport.h"
 #include "varselex/shell/tests/UpdateFormPage.h"
@@ -59,6 +60,25 @@ bool RunUntil(UpdateFormPage& page, const std::function<bool()>& condition)
         std::chrono::seconds(20));
 }
 
+// The configuration of version 1.0 that asks the peer for updates.
+void InstallConfigFor(UpdateFormPage& page, const UpWellPeer& peer)
+{
+    page.InstallConfig(R"({"version": [{"version-number": "1.0"}], "auto-update": [{"update_server_ip": "127.0.0.1",
+        "update_port": ")" + std::to_string(peer.port()) + R"(", "client_name": "VarselEX",
+        "update_local_dir": "/update/", "update_local_file": "VarselEX-update.zip"}]})");
+}
+
+// Stops the program's update backend and waits until its check and download threads have ended.
+void StopTheBackend()
+{
+    const std::shared_ptr<dataservice::UpdateBackend> backend =
+        dataservice::GetDataService()->GetUpdateBackend(L"backend.update.qx", L"");
+    ASSERT_NE(backend, nullptr);
+    backend->Stop();
+    EXPECT_TRUE(WaitFor([&] { return backend.use_count() <= 2; }, std::chrono::seconds(20)))
+        << "a check or download thread did not end";
+}
+
 std::vector<std::string> RequestsOf(const UpWellPeer& peer, const std::string& operation)
 {
     std::vector<std::string> found;
@@ -80,9 +100,7 @@ TEST(MainFormUpdateFlowTest, TheServicesOfferIsDownloadedInChunksAndTheUpdaterSt
     peer.setReturnText("getReleaseNote", UpWellPeer::base64("修复若干问题"));
     {
         UpdateFormPage page(false, FakeBackends::UpdateBackendKind::Program);
-        page.InstallConfig(R"({"version": [{"version-number": "1.0"}], "auto-update": [{"update_server_ip": "127.0.0.1",
-            "update_port": ")" + std::to_string(peer.port()) + R"(", "client_name": "VarselEX",
-            "update_local_dir": "/update/", "update_local_file": "VarselEX-update.zip"}]})");
+        InstallConfigFor(page, peer);
         page.InstallUpdater();
         ASSERT_TRUE(page.Load());
 
@@ -128,13 +146,49 @@ TEST(MainFormUpdateFlowTest, TheServicesOfferIsDownloadedInChunksAndTheUpdaterSt
         EXPECT_THAT(page.UpdaterRecord(), ElementsAre("arguments=0 folder=" + page.program.Path().string() + " mark=", "ended"));
         EXPECT_FALSE(page.IsOpen(ready));
 
-        const std::shared_ptr<dataservice::UpdateBackend> backend =
-            dataservice::GetDataService()->GetUpdateBackend(L"backend.update.qx", L"");
-        ASSERT_NE(backend, nullptr);
-        backend->Stop();
-        EXPECT_TRUE(WaitFor([&] { return backend.use_count() <= 2; }, std::chrono::seconds(20)))
-            << "a check or download thread did not end";
+        StopTheBackend();
     }
+}
+
+// The service stops answering in the middle of the download: the download box gives way to the failure
+// box with the progress reached and the failure hint, within the stall wait, and its retry downloads
+// the package once the service answers again.
+TEST(MainFormUpdateFlowTest, AStalledDownloadShowsTheFailureBoxAndItsRetryDownloadsThePackage)
+{
+    const ShortTimers timers;
+    const std::chrono::milliseconds savedStall = Skylift::stallWait();
+    Skylift::setStallWait(std::chrono::milliseconds(500));
+    UpWellPeer peer;
+    const std::string package = Package();
+    peer.setPackage(package, kChunk);
+    peer.setReturnText("getAppUpdateFileInfo", "0001;2.0;-;-;" + std::to_string(kPackageSize));
+    {
+        UpdateFormPage page(false, FakeBackends::UpdateBackendKind::Program);
+        InstallConfigFor(page, peer);
+        ASSERT_TRUE(page.Load());
+        const wchar_t* forced = L".update-version-main-dialog2";
+        ASSERT_TRUE(RunUntil(page, [&] { return page.IsOpen(forced); })) << "no offer";
+
+        // The second chunk's request is never answered, as by a service that was stopped.
+        peer.script(2, UpWellPeer::Reply::silence());
+        ASSERT_TRUE(page.ClickIn(forced, L"#confirm-button"));
+        const wchar_t* failed = L".update-download-fail-dialog";
+        ASSERT_TRUE(RunUntil(page, [&] { return page.IsOpen(failed); })) << "no failure box";
+        EXPECT_FALSE(page.IsOpen(L".update-version-download-dialog"));
+        EXPECT_EQ(page.ProgressIn(failed), L"33%");
+        EXPECT_EQ(page.TextIn(failed, L".update-content-text2"), L"v2.0版本  0.03MB");
+        EXPECT_TRUE(RunUntil(page, [&] { return !page.Hints().empty(); }));
+        EXPECT_EQ(page.Hints().back().text, L"软件包v2.0下载失败！");
+
+        ASSERT_TRUE(page.ClickIn(failed, L"#confirm-button"));
+        const wchar_t* ready = L".update-download-success-dialog";
+        ASSERT_TRUE(RunUntil(page, [&] { return page.IsOpen(ready); })) << "the retry did not download the package";
+        EXPECT_EQ(ReadFile(page.PackagePath()), package);
+        EXPECT_THAT(RequestsOf(peer, "downLoadLargeFile"), ElementsAre("0", "10000", "0", "10000", "20000"));
+
+        StopTheBackend();
+    }
+    Skylift::setStallWait(savedStall);
 }
 
 }  // namespace

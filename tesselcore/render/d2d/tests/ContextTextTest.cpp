@@ -258,6 +258,34 @@ TEST_F(ContextTextTest, AFullShapedTextCacheKeepsTheLayoutsInUse)
     EXPECT_NE(cache.Get(*textFactory, format, larger, L"b"), cache.Get(*textFactory, format, font, L"b"));
 }
 
+// A page that runs through many fonts, sizes or families, leaves in the table only the fonts of the
+// layouts kept; a text too long to keep is shaped for each request.
+TEST_F(ContextTextTest, TheShapedTextCacheKeepsOnlyTheFontsOfItsLayoutsAndNoLongText)
+{
+    ShapedTextCache cache(8);
+    const auto format =
+        textFactory->CreateTextFormat(L"DejaVu Sans", nullptr, 400, graphics::FontStyle::normal, 12, "");
+    ShapedTextCache::Font font{L"DejaVu Sans", 12};
+    const auto kept = cache.Get(*textFactory, format, font, L"kept");
+    for (int step = 0; step < 1000; ++step) {
+        ShapedTextCache::Font other{L"Family " + std::to_wstring(step % 300), 10.0f + step % 7};
+        cache.Get(*textFactory, format, other, L"x");
+        // The kept layout stays in use, so the sweep passes it by.
+        EXPECT_EQ(cache.Get(*textFactory, format, font, L"kept"), kept);
+    }
+    EXPECT_EQ(cache.GetSize(), 8u);
+    EXPECT_LE(cache.GetFontCount(), 8u);
+    EXPECT_GE(cache.GetFontCount(), 2u);
+
+    const std::wstring longText(ShapedTextCache::kLongestText + 1, L'w');
+    const auto first = cache.Get(*textFactory, format, font, longText);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(cache.Get(*textFactory, format, font, longText), first);
+    EXPECT_EQ(cache.Get(*textFactory, format, font, L"kept"), kept);
+    cache.Clear();
+    EXPECT_EQ(cache.GetFontCount(), 0u);
+}
+
 TEST_F(ContextTextTest, AFontIsCachedUnderTheDigestOfFamilyPathAndSizeOnce)
 {
     Write("fonts/digits.ttf", "not a font");

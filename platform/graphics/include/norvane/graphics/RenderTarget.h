@@ -49,6 +49,10 @@ class RenderTarget {
   void SetTransform(const Matrix& transform);
   Matrix GetTransform() const;
 
+  // The box in user space around the part of the target that drawing can still change: the target inside
+  // the clips, mapped back through the transform. Empty (right below left) outside a frame or under a
+  // transform that draws nothing.
+  Rect GetVisibleBounds() const;
   // Sets every pixel inside the clips to the colour, whatever the transform.
   void Clear(const Color& color);
   void FillGeometry(const Geometry& geometry, const Brush& brush);
