@@ -30,14 +30,18 @@ const struct {
     {Fault::BadCount, "a reply too many", true, ""},
 };
 
-// Requests wait 500 ms, and a connection silent for a second is given up.
+// Requests wait 500 ms unless a test says otherwise, and a connection silent for a second is given up.
 class PeerFaultTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        setRequestTimeout(500ms);
+    }
+
+    static void setRequestTimeout(std::chrono::milliseconds timeout) {
         wirro::RPCTiming timing;
         timing.connectTimeout = 2s;
-        timing.requestTimeout = 500ms;
+        timing.requestTimeout = timeout;
         timing.pingAfterIdle = 200ms;
         timing.silenceLimit = 1s;
         wirro::RPCEngine::instance()->setTiming(timing);
@@ -96,12 +100,7 @@ TEST_F(PeerFaultTest, APictureWhoseReplyGoesWrongEndsInItsErrorAndTheNextPicture
 // logs in by itself, and the user's next login goes through.
 TEST_F(PeerFaultTest, ALoginLoggedOutAfterItsFailureDoesNotCompleteWhenTheServerAnswersAgain) {
     // The silence gives the connection up before the request would time out.
-    wirro::RPCTiming timing;
-    timing.connectTimeout = 2s;
-    timing.requestTimeout = 10s;
-    timing.pingAfterIdle = 200ms;
-    timing.silenceLimit = 1s;
-    wirro::RPCEngine::instance()->setTiming(timing);
+    setRequestTimeout(10s);
     const std::string users = m_folder.write("process-users.ini", "[users]\nu = " + sha1Hex("secret") + "\n");
     wirro::testing::ServerProcess server(wirro::testing::dornsimServerProgram(),
                                          {"--listen", "127.0.0.1:0", "--users", users, "--pin-code", "4711"});

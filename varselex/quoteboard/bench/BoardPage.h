@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -268,6 +269,17 @@ inline std::shared_ptr<pricor::PricorDepthData> DepthRecord(double price, double
         record->askVolume[gear] = 100 * lots(random);
     }
     return record;
+}
+
+// A whole number from 1 to most, as the benchmarks' options take it; none for any other text.
+inline std::optional<int> WholeNumber(const char* text, long most)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > most) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
 }
 
 // Figures of one measurement, in ms, and the updates that never showed.

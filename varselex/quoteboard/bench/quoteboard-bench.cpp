@@ -130,16 +130,6 @@ int Latency(tools::SimulatedFeed& feed, int pushes)
     return latency.missed == 0 ? 0 : 1;
 }
 
-std::optional<int> Count(const char* text)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 1'000'000) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -147,7 +137,7 @@ int main(int argc, char** argv)
     int updates = 2000;
     int pushes = 1000;
     for (int index = 1; index < argc; index += 2) {
-        const std::optional<int> value = index + 1 < argc ? Count(argv[index + 1]) : std::nullopt;
+        const std::optional<int> value = index + 1 < argc ? WholeNumber(argv[index + 1], 1'000'000) : std::nullopt;
         if (value && std::strcmp(argv[index], "--updates") == 0) {
             updates = *value;
         } else if (value && std::strcmp(argv[index], "--pushes") == 0) {

@@ -134,16 +134,6 @@ int Measure(tools::SimulatedFeed& feed, pthread_t ioThread, const std::string& l
     return missed == 0 ? 0 : 1;
 }
 
-std::optional<int> Count(const char* text)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 100'000) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 std::optional<std::vector<std::string>> Loads(const std::string& text)
 {
     std::vector<std::string> loads;
@@ -165,7 +155,7 @@ int main(int argc, char** argv)
     std::vector<std::string> loads{"idle", "busy"};
     for (int index = 1; index < argc; index += 2) {
         const char* value = index + 1 < argc ? argv[index + 1] : nullptr;
-        const std::optional<int> count = value ? Count(value) : std::nullopt;
+        const std::optional<int> count = value ? WholeNumber(value, 100'000) : std::nullopt;
         const auto listed = value ? Loads(value) : std::nullopt;
         if (count && std::strcmp(argv[index], "--pushes") == 0) {
             pushes = *count;

@@ -186,42 +186,31 @@ TEST_F(CodeEntryTest, NoMatchShowsOneUnmarkedRowAndEnterOnlyWritesTheTimestampLo
 }
 
 // A search made while the code table was loading found nothing: once a load ends (connect event 2, or
-// 200 for a new trading day) the text in the field is searched again, and its first match is the one
-// Enter takes. A list of matches stays as it is, and other events search nothing.
-TEST(CodeEntryCodeTable, ALoadedCodeTableSearchesAgainTheTextOfAListThatFoundNothing)
+// 200 for a new trading day) the text in the field is searched again. A list of matches stays as it is,
+// and other events search nothing.
+TEST_F(CodeEntryTest, ALoadedCodeTableSearchesAgainTheTextOfAListThatFoundNothing)
 {
+    const std::vector<dataservice::CodeTableItem> table = {MakeCodeTableItem("600000", L"浦发银行", "SH"),
+                                                           MakeCodeTableItem("600004", L"白云机场", "SH")};
+    page.backends.market->SetCodeTable({});
+    Open();
     for (const int loaded : {2, 200}) {
         SCOPED_TRACE(loaded);
-        QuoteBoardPage fresh{false, 1000};
-        fresh.backends.market->SetCodeTable({});
-        ASSERT_TRUE(fresh.Load());
-        fresh.backends.market->FireConnect(2);
-        Rect box;
-        fresh.OnBoard(0, [&](Query host) { box = host.Find(kInput).OffsetRect(); });
-        fresh.harness.Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-        fresh.harness.Type(L"6000");
-        const auto codes = [&] {
-            std::vector<std::wstring> found;
-            fresh.OnBoard(0, [&](Query host) {
-                const Query rows = host.Find(kRow);
-                for (int index = 0; index < rows.GetLength(); ++index) {
-                    found.push_back(rows.Eq(index).Find(kCodeCell).Text());
-                }
-            });
-            return found;
-        };
-        EXPECT_THAT(codes(), ElementsAre(L"暂无搜索结果"));
-        fresh.backends.market->SetCodeTable({MakeCodeTableItem("600000", L"浦发银行", "SH"), MakeCodeTableItem("600004", L"白云机场", "SH")});
-        fresh.backends.market->FireConnect(loaded, loaded == 200 ? 1 : 0, 20250616);
-        fresh.harness.RunUntilIdle();
-        EXPECT_THAT(codes(), ElementsAre(L"600000", L"600004"));
+        page.backends.market->SetCodeTable({});
+        TypeInto(L"6000");
+        EXPECT_THAT(RowCodes(), ElementsAre(L"暂无搜索结果"));
+        page.backends.market->SetCodeTable(table);
+        page.backends.market->FireConnect(loaded, loaded == 200 ? 1 : 0, 20250616);
+        page.harness.RunUntilIdle();
+        EXPECT_THAT(RowCodes(), ElementsAre(L"600000", L"600004"));
 
-        fresh.backends.market->Log().Clear();
-        fresh.backends.market->FireConnect(loaded, loaded == 200 ? 1 : 0, 20250616);
-        fresh.backends.market->FireConnect(101, 1, 1);
-        fresh.harness.RunUntilIdle();
-        EXPECT_THAT(fresh.backends.market->Log().TextsOf("SearchCodeTable"), IsEmpty());
-        EXPECT_THAT(codes(), ElementsAre(L"600000", L"600004"));
+        page.backends.market->Log().Clear();
+        page.backends.market->FireConnect(loaded, loaded == 200 ? 1 : 0, 20250616);
+        page.backends.market->FireConnect(101, 1, 1);
+        page.harness.RunUntilIdle();
+        EXPECT_THAT(page.backends.market->Log().TextsOf("SearchCodeTable"), IsEmpty());
+        EXPECT_THAT(RowCodes(), ElementsAre(L"600000", L"600004"));
+        Enter();
     }
 }
 
