@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -24,7 +23,6 @@ constexpr const char* verbs[] = {"USER ", "PASS ", "QUIT ", "PWD ",  "TYPE ", "P
 constexpr std::size_t replyPieceBytes = 260;
 constexpr std::size_t dataBlockBytes = 4096;
 constexpr int sizeReply = 213;
-constexpr int typeSet = 200;
 constexpr int partialNameAttempts = 8;
 
 using Clock = std::chrono::steady_clock;

@@ -118,6 +118,11 @@ void Node::Unlink()
 {
     const ObjectLocalPtr<Node> previous = previousSibling_.Lock();
     const ObjectLocalPtr<Node> parent = parent_.Lock();
+    if (parent) {
+        parent->renderState_.ChildLeaving(*this);
+    }
+    // A parent gone with its list and line state leaves the marks behind.
+    renderState_.Clear(NodeState::ListedInParent | NodeState::CountedInLine | NodeState::PlacedInLine);
     if (previous) {
         previous->nextSibling_ = nextSibling_;
     } else if (parent) {
@@ -128,11 +133,6 @@ void Node::Unlink()
     } else if (parent) {
         parent->lastChild_ = previous;
     }
-    // A parent gone with its list leaves the mark behind.
-    if (parent) {
-        parent->renderState_.UnlistMarkedChild(*this);
-    }
-    renderState_.Clear(NodeState::ListedInParent);
     // The list the node leaves closes up, also when the node only moves on in it.
     if (parent) {
         InvalidateChildList(*parent);
@@ -274,7 +274,7 @@ ObjectLocalPtr<Node> Node::ReplaceChild(ObjectLocalPtr<Node> newChild, ObjectLoc
     } else {
         lastChild_ = newChild;
     }
-    renderState_.UnlistMarkedChild(*oldChild);
+    renderState_.ChildLeaving(*oldChild);
     oldChild->parent_.Reset();
     oldChild->nextSibling_.Reset();
     oldChild->previousSibling_.Reset();
@@ -287,7 +287,7 @@ ObjectLocalPtr<Node> Node::ReplaceChild(ObjectLocalPtr<Node> newChild, ObjectLoc
 
 void Node::RemoveAllChildren()
 {
-    renderState_.ClearMarkedChildren();
+    renderState_.ChildrenLeaving();
     ObjectLocalPtr<Node> child = firstChild_;
     while (child) {
         ObjectLocalPtr<Node> next = child->nextSibling_;

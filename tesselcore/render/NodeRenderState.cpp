@@ -3,6 +3,7 @@
 #include "tesselcore/dom/Node.h"
 #include "tesselcore/render/NodeBackgroundImage.h"
 #include "tesselcore/render/NodeBoxShadow.h"
+#include "tesselcore/render/detail/LineState.h"
 
 #include <algorithm>
 
@@ -57,17 +58,23 @@ void NodeRenderState::ListMarkedChild(Node& child)
     listed.Set(NodeState::ListedInParent);
 }
 
-void NodeRenderState::UnlistMarkedChild(Node& child)
+void NodeRenderState::ChildLeaving(Node& child)
 {
     NodeRenderState& listed = child.GetRenderState();
-    if (!listed.Has(NodeState::ListedInParent)) {
-        return;
+    if (listed.Has(NodeState::ListedInParent)) {
+        listed.Clear(NodeState::ListedInParent);
+        if (markedChildren) {
+            markedChildren->erase(std::remove(markedChildren->begin(), markedChildren->end(), &child),
+                                  markedChildren->end());
+        }
     }
-    listed.Clear(NodeState::ListedInParent);
-    if (markedChildren) {
-        markedChildren->erase(std::remove(markedChildren->begin(), markedChildren->end(), &child),
-                              markedChildren->end());
-    }
+    detail::ForgetLineChild(*this, child);
+}
+
+void NodeRenderState::ChildrenLeaving()
+{
+    ClearMarkedChildren();
+    detail::DropLine(*this);
 }
 
 void NodeRenderState::ClearMarkedChildren()

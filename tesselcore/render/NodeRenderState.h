@@ -74,14 +74,54 @@ inline constexpr std::uint64_t ChildListChanged = 0x100000000;
 inline constexpr std::uint64_t ListedInParent = 0x8000000000000000;
 // More children were marked than the node lists: the passes look at every child for marks.
 inline constexpr std::uint64_t ManyChildrenMarked = 0x4000000000000000;
+// The parent's line state holds the share the measure pass gave the node.
+inline constexpr std::uint64_t CountedInLine = 0x2000000000000000;
+// The parent's line state holds the share the layout pass gave the node where it placed it.
+inline constexpr std::uint64_t PlacedInLine = 0x1000000000000000;
 
 // A new node is styled in the next frame.
 inline constexpr std::uint64_t Initial = StyleDirty | ChildStyleDirty;
 }  // namespace NodeState
 
+// The greatest of a set of numbers and how many members reach it: a member leaving keeps it known unless
+// it was the last to reach it.
+struct NodeLineExtreme {
+    float value = 0;
+    int count = 0;
+};
+
+// What the passes keep about the children of a flex container with many of them in one line, so that a
+// change to a few of them is measured and placed without going over the others: sums and extremes of the
+// children's shares, each added when a pass counts the child and taken away when it changes or leaves.
+struct NodeLineState {
+    // The measure pass's shares, of the children in flow: outer sizes along and across the line.
+    int inFlow = 0;
+    int outOfFlow = 0;
+    int growing = 0;
+    float mainSum = 0;
+    NodeLineExtreme crossSize;
+    // The layout pass's shares, across the line: the margin boxes of the children in flow and the local
+    // boxes of all, the start edges negated.
+    int placed = 0;
+    int placedInFlow = 0;
+    NodeLineExtreme boundsStart;
+    NodeLineExtreme boundsEnd;
+    NodeLineExtreme paintStart;
+    NodeLineExtreme paintEnd;
+    // What the children were last placed with: the box's inner size across the line, the clip of its
+    // children, and whether every child went right after the one before it.
+    float innerCross = 0;
+    Rect childClip;
+    bool packed = false;
+    // A share the sums cannot follow exactly (a size in percent or in fractions of a pixel, a negative
+    // margin, a box reaching outside itself along the line), or an extreme whose last member left: the
+    // line is counted anew at the next full layout.
+    bool stale = false;
+};
+
 // The parts of a node's render state that few nodes have: the scroll offsets and ranges of a box whose
-// content reaches outside it and its scrollbars' look, a tooltip's shift, and the painting holders of a
-// background image and a box shadow.
+// content reaches outside it and its scrollbars' look, a tooltip's shift, the painting holders of a
+// background image and a box shadow, and the line state of a box with many children.
 struct NodeRareState {
     // The tooltip's shift from where the document put it to where it is painted.
     tessel::Offset paintOffset;
@@ -96,6 +136,8 @@ struct NodeRareState {
     Color scrollbarThumbColor;
     ObjectLocalPtr<NodeBackgroundImage> backgroundImage;
     ObjectLocalPtr<NodeBoxShadow> boxShadow;
+    // Made by the layout pass for a flex line of many children.
+    std::unique_ptr<NodeLineState> line;
 };
 
 // The layout data every node keeps: its state word, the computed style record the style pass gives
@@ -151,8 +193,10 @@ struct NodeRenderState {
     // Puts a child marked for the passes in the list, unless it stands there already or there are too
     // many, which makes the node ManyChildrenMarked.
     void ListMarkedChild(Node& child);
-    // Takes a child that leaves the node out of the list.
-    void UnlistMarkedChild(Node& child);
+    // A child leaving the node: out of the list, and its shares out of the line state.
+    void ChildLeaving(Node& child);
+    // Every child leaving the node.
+    void ChildrenLeaving();
     // Empties the list once the layout pass has seen the children.
     void ClearMarkedChildren();
 

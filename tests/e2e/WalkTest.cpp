@@ -1134,15 +1134,20 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
     screen_.Input().Wheel(main->x + middle, main->y + 600, 1);
     EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-wheel-end"), IsEmpty()) << "see six-wheel-end";
 
-    // The maximise button restores the window to nine tenths of the screen: the boards keep their width
-    // and the list its scroll; pressed again, the window covers the screen as before.
+    // The maximise button restores the window to nine tenths of the screen, centred on it: the boards
+    // keep their width and the list its scroll; pressed again, the window covers the screen as before.
     clock.Step("restored window");
     screen_.ClickIn(*main, main->width - kMaximiseFromRight, kTitleRowMiddle);
     std::optional<WindowPlace> restored;
     EXPECT_TRUE(Eventually([&] {
         restored = screen_.Input().FindWindow(kMainTitle);
-        return restored && restored->width == main->width * 9 / 10;
-    }, 10s)) << "the window is not restored";
+        return restored && restored->width == main->width * 9 / 10 && restored->height == main->height * 9 / 10 &&
+               restored->x == main->x + (main->width - restored->width) / 2 &&
+               restored->y == main->y + (main->height - restored->height) / 2;
+    }, 10s)) << "the window is not restored centred: "
+             << (restored ? std::to_string(restored->width) + "x" + std::to_string(restored->height) + "+" +
+                                std::to_string(restored->x) + "+" + std::to_string(restored->y)
+                          : "none");
     if (restored) {
         EXPECT_TRUE(ShowsWithin(*restored, "six-restored", PageFills, 10s)) << "the page does not fill the restored window: see six-restored";
         EXPECT_THAT(BoardsStandApart(*restored, 6, end, "six-restored"), IsEmpty()) << "see six-restored";

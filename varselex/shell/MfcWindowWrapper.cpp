@@ -178,12 +178,9 @@ void MfcWindowWrapper::ToggleMaximize()
     const std::shared_ptr<Window> window = GetWindow();
     if (maximized_) {
         maximized_ = false;
-        int x = static_cast<int>(work.left);
-        int y = static_cast<int>(work.top);
-        if (!edge.empty()) {
-            x += (workWidth - normalWidth_) / 2;
-            y += (workHeight - normalHeight_) / 2;
-        }
+        // Centred on the work area, with or without a taskbar beside it.
+        const int x = static_cast<int>(work.left) + (workWidth - normalWidth_) / 2;
+        const int y = static_cast<int>(work.top) + (workHeight - normalHeight_) / 2;
         Frame().MoveWindow(x, y, normalWidth_, normalHeight_);
         if (window != nullptr) {
             window->CallScript(L"", L"show-normal", nullptr);

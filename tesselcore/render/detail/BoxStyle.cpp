@@ -27,6 +27,22 @@ std::optional<float> LengthNumber(const Variant& value)
     return value.GetCssLength().value;
 }
 
+bool IsPercentage(const Variant& value)
+{
+    return value.IsCssLength() && value.GetCssLength().unit == cssom::Unit::Percent;
+}
+
+bool HasPercentageSize(const dom::Node& node)
+{
+    if (node.GetNodeType() != dom::NodeType::Element) {
+        return false;
+    }
+    const auto& element = static_cast<const dom::Element&>(node);
+    return IsPercentage(element.GetStyle(cssom::CssPropertyName::Width)) ||
+           IsPercentage(element.GetStyle(cssom::CssPropertyName::Height)) ||
+           IsPercentage(element.GetStyle(cssom::CssPropertyName::FlexBasis));
+}
+
 OverflowMode ReadOverflow(const dom::Element& element, cssom::CssPropertyName axis)
 {
     const Variant value = element.GetStyle(axis);

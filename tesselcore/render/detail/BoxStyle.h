@@ -14,6 +14,7 @@ class Variant;
 
 namespace norvane::tessel::dom {
 class Element;
+class Node;
 }
 
 namespace norvane::tessel::detail {
@@ -37,6 +38,10 @@ std::optional<float> ResolveSize(const Variant& value, float base);
 std::optional<float> LengthNumber(const Variant& value);
 // `overflow-x` (horizontal) or `overflow-y`.
 OverflowMode ReadOverflow(const dom::Element& element, cssom::CssPropertyName axis);
+bool IsPercentage(const Variant& value);
+// An element sized in percent: its parent resolves the size when it lays its children out, so the
+// measured size does not show that it changed.
+bool HasPercentageSize(const dom::Node& node);
 
 inline bool IsRowDirection(std::int32_t direction)
 {

@@ -4,6 +4,7 @@
 #include "tesselcore/dom/HtmlCustomElement.h"
 #include "tesselcore/render/NodeBoxShadow.h"
 #include "tesselcore/render/detail/BoxStyle.h"
+#include "tesselcore/render/detail/LineState.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +32,8 @@ struct Axis {
     float& Size(NodeRenderState& s) const { return horizontal ? s.width : s.height; }
     float Measured(const NodeRenderState& s) const { return horizontal ? s.measuredWidth : s.measuredHeight; }
     float& Position(NodeRenderState& s) const { return horizontal ? s.x : s.y; }
+    float At(const NodeRenderState& s) const { return horizontal ? s.x : s.y; }
+    float Length(const NodeRenderState& s) const { return horizontal ? s.width : s.height; }
     float MarginStart(const NodeRenderState& s) const
     {
         return horizontal ? s.Style().marginLeft : s.Style().marginTop;
@@ -89,6 +92,13 @@ void SetScrollRange(NodeRenderState& s, float leftMin, float leftMax, float topM
     r.scrollTopMin = topMin;
     r.scrollTopMax = topMax;
     ClampScroll(s);
+}
+
+// The range the content bounds leave the box's padding box to scroll.
+void SetScrollRange(NodeRenderState& s, const Rect& bounds, const Rect& start)
+{
+    SetScrollRange(s, std::min(0.0f, bounds.left - s.Style().borderLeftWidth), std::max(0.0f, bounds.right - start.right),
+                   std::min(0.0f, bounds.top - s.Style().borderTopWidth), std::max(0.0f, bounds.bottom - start.bottom));
 }
 
 // A scrollbar or hidden overflow keeps the children inside the element.
@@ -245,6 +255,9 @@ void FlexLayout::LayoutMarkedChildren(dom::Element& element, const Renderer::Lay
 
 void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout)
 {
+    if (RelayoutLine(element, layout)) {
+        return;
+    }
     NodeRenderState& s = element.GetRenderState();
     const Rect paintedBefore = s.paintedRect;
     const std::array<float, 6> scrollBefore = ScrollState(s);
@@ -262,19 +275,19 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     const OverflowMode overflowY = ReadOverflow(element, CssPropertyName::OverflowY);
     bool horizontalDecided = false;
     bool verticalDecided = false;
+    bool packed = false;
     for (;;) {
+        packed = false;
         if (s.Style().display == static_cast<std::int32_t>(cssom::Display::Flex)) {
             if (s.Style().flexWrap != static_cast<std::int32_t>(cssom::FlexWrap::NoWrap)) {
                 LayoutFlexLines(element);
             } else {
-                LayoutFlexLine(element);
+                packed = LayoutFlexLine(element);
             }
         }
         const Rect start = PaddingBox(s);
         const Rect bounds = ContentBounds(element, start);
-        SetScrollRange(
-            s, std::min(0.0f, bounds.left - s.Style().borderLeftWidth), std::max(0.0f, bounds.right - start.right),
-            std::min(0.0f, bounds.top - s.Style().borderTopWidth), std::max(0.0f, bounds.bottom - start.bottom));
+        SetScrollRange(s, bounds, start);
 
         // A scrollbar that "auto" adds narrows the box: its children are laid out once more.
         bool narrowed = false;
@@ -308,9 +321,9 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     const bool scrollChanged = ScrollState(s) != scrollBefore;
 
     const bool clips = ClipsChildren(element);
-    const Rect padding = PaddingBox(s);
     const Rect childClip = ChildClip(s, clips, layout.clip);
-    Rect overflow = padding;
+    Rect overflow = PaddingBox(s);
+    int inFlow = 0;
     for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         NodeRenderState& c = child->GetRenderState();
         if (child->GetNodeType() == dom::NodeType::Text) {
@@ -327,12 +340,177 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         } else {
             continue;
         }
+        inFlow += c.Has(NodeState::InFlow) ? 1 : 0;
         // Also for an element out of flow: its clip, where it clips, depends on it.
         Rect box = c.localBox;
         box.Offset(c.x, c.y);
         overflow.Expand(box);
     }
+    const Axis cross{!IsRowDirection(s.Style().flexDirection)};
+    CountLine(element, inFlow, cross.Inner(s), childClip, packed);
+    FinishBox(element, layout, clips, overflow, paintedBefore, scrollChanged);
+}
 
+bool FlexLayout::RelayoutLine(dom::Element& element, const Renderer::LayoutContext& layout)
+{
+    NodeRenderState& s = element.GetRenderState();
+    dom::NodeLineState* line = KeptLine(s);
+    constexpr std::uint64_t kOwnChanges =
+        NodeState::StyleDirty | NodeState::LayoutDirty | NodeState::PositionDirty | NodeState::ManyChildrenMarked;
+    if (line == nullptr || !line->packed || line->outOfFlow > 0 || pass_.restyleEverything || layout.forceRestyle ||
+        layout.forceMeasure || layout.forceLayout || layout.moved || s.Has(kOwnChanges) ||
+        ReadOverflow(element, CssPropertyName::OverflowX) == OverflowMode::Auto ||
+        ReadOverflow(element, CssPropertyName::OverflowY) == OverflowMode::Auto) {
+        return false;
+    }
+    const bool row = IsRowDirection(s.Style().flexDirection);
+    const Axis main{row};
+    const Axis cross{!row};
+    const bool clips = ClipsChildren(element);
+    const Rect childClip = ChildClip(s, clips, layout.clip);
+    const float freeSpace = main.Inner(s) - line->mainSum;
+    // The box may have grown or shrunk along the line, which moves no child while they stay packed.
+    if (cross.Inner(s) != line->innerCross || !(childClip == line->childClip) ||
+        !IsPacked(s, freeSpace, line->growing > 0)) {
+        return false;
+    }
+    const Rect paintedBefore = s.paintedRect;
+    const std::array<float, 6> scrollBefore = ScrollState(s);
+    const Offset origin = ContainingOrigin(s, layout);
+    const auto item = [](const dom::Node& child) {
+        return child.GetNodeType() == dom::NodeType::Text ||
+               (child.GetNodeType() == dom::NodeType::Element && !IsDisplayNone(child.GetRenderState()));
+    };
+    // Where each placed child's margin box ends: the next one starts there.
+    const auto end = [&](const NodeRenderState& c) {
+        return (main.At(c) - main.MarginStart(c)) + (main.MarginStart(c) + main.Length(c) + main.MarginEnd(c));
+    };
+
+    // The children placed anew are the listed ones not placed: inserted, resized, shown, hidden, or after
+    // one that left. They and the children after them, up to where the places stand, are placed from
+    // the end of the placed child before the first of them.
+    const std::vector<dom::Node*> listed = s.markedChildren ? *s.markedChildren : std::vector<dom::Node*>();
+    int pending = 0;
+    const dom::Node* from = nullptr;
+    bool fromFirst = false;
+    for (dom::Node* child : listed) {
+        if (child->GetRenderState().Has(NodeState::PlacedInLine)) {
+            continue;
+        }
+        ++pending;
+        const dom::Node* before = child->GetPreviousSibling().Get();
+        // A child placed anew before it finds the same start or an earlier one.
+        while (before != nullptr && !before->GetRenderState().Has(NodeState::PlacedInLine) &&
+               !before->GetRenderState().Has(NodeState::ListedInParent)) {
+            before = before->GetPreviousSibling().Get();
+        }
+        if (before == nullptr) {
+            fromFirst = true;
+        } else if (before->GetRenderState().Has(NodeState::PlacedInLine) &&
+                   (from == nullptr || main.At(before->GetRenderState()) < main.At(from->GetRenderState()))) {
+            from = before;
+        }
+    }
+    // Of children at one place along the line (empty ones), the first.
+    while (!fromFirst && from != nullptr) {
+        const dom::Node* earlier = from->GetPreviousSibling().Get();
+        while (earlier != nullptr && !(item(*earlier) && earlier->GetRenderState().Has(NodeState::PlacedInLine))) {
+            earlier = earlier->GetPreviousSibling().Get();
+        }
+        if (earlier == nullptr || end(earlier->GetRenderState()) != end(from->GetRenderState())) {
+            break;
+        }
+        from = earlier;
+    }
+    if (pending > 0) {
+        float cursor = fromFirst || from == nullptr ? main.ContentStart(s) : end(from->GetRenderState());
+        ObjectLocalPtr<dom::Node> child = fromFirst || from == nullptr ? element.GetFirstChild() : from->GetNextSibling();
+        for (; child; child = child->GetNextSibling()) {
+            NodeRenderState& c = child->GetRenderState();
+            const bool placed = c.Has(NodeState::PlacedInLine);
+            if (!placed && c.Has(NodeState::ListedInParent)) {
+                --pending;
+            }
+            if (!item(*child)) {
+                continue;
+            }
+            if (placed && pending == 0 && main.Position(c) == cursor + main.MarginStart(c)) {
+                break;
+            }
+            Unplace(*line, *child, row);
+            const Offset before(c.absoluteX, c.absoluteY);
+            c.previousWidth = c.width;
+            c.previousHeight = c.height;
+            StartSize(*child, s);
+            main.Position(c) = cursor + main.MarginStart(c);
+            cursor += main.MarginStart(c) + main.Size(c) + main.MarginEnd(c);
+            AlignItem(s, c, cross.ContentStart(s), cross.Inner(s));
+            if (child->GetNodeType() == dom::NodeType::Text) {
+                PlaceText(c, s, layout.clip, true);
+            } else {
+                PlaceElement(static_cast<dom::Element&>(*child), s, origin);
+                Renderer::LayoutContext inner = PlacedContext(c, before, origin, childClip);
+                inner.sizeChanged = c.width != c.previousWidth || c.height != c.previousHeight;
+                Layout(child, inner);
+            }
+            Place(*line, *child, row);
+        }
+    }
+    // The listed children that kept their places.
+    for (dom::Node* listedChild : listed) {
+        const NodeRenderState& c = listedChild->GetRenderState();
+        if (listedChild->GetNodeType() == dom::NodeType::Element && !IsDisplayNone(c) && c.Has(kLayoutMarks)) {
+            const ObjectLocalPtr<dom::Node> child = listedChild->GetObjectLocalPtr().Cast<dom::Node>();
+            Layout(child, PlacedContext(c, Offset(c.absoluteX, c.absoluteY), origin, childClip));
+        }
+    }
+
+    // The first and the last child bound the line along it, the extremes across it.
+    const dom::Node* first = element.FirstChild().Get();
+    while (first != nullptr && !item(*first)) {
+        first = first->NextSibling().Get();
+    }
+    const dom::Node* last = element.GetLastChild().Get();
+    while (last != nullptr && !item(*last)) {
+        last = last->GetPreviousSibling().Get();
+    }
+    const Rect start = PaddingBox(s);
+    Rect bounds = start;
+    Rect overflow = start;
+    if (first != nullptr && last != nullptr) {
+        const NodeRenderState& f = first->GetRenderState();
+        const NodeRenderState& l = last->GetRenderState();
+        const auto& style = s.Style();
+        if (row) {
+            bounds.left = std::min(bounds.left, f.x - f.Style().marginLeft - style.paddingLeft);
+            bounds.right = std::max(bounds.right, l.x + l.width + l.Style().marginRight + style.paddingRight);
+            bounds.top = std::min(bounds.top, -line->boundsStart.value - style.paddingTop);
+            bounds.bottom = std::max(bounds.bottom, line->boundsEnd.value + style.paddingBottom);
+            overflow.left = std::min(overflow.left, f.localBox.left + f.x);
+            overflow.right = std::max(overflow.right, l.localBox.right + l.x);
+            overflow.top = std::min(overflow.top, -line->paintStart.value);
+            overflow.bottom = std::max(overflow.bottom, line->paintEnd.value);
+        } else {
+            bounds.top = std::min(bounds.top, f.y - f.Style().marginTop - style.paddingTop);
+            bounds.bottom = std::max(bounds.bottom, l.y + l.height + l.Style().marginBottom + style.paddingBottom);
+            bounds.left = std::min(bounds.left, -line->boundsStart.value - style.paddingLeft);
+            bounds.right = std::max(bounds.right, line->boundsEnd.value + style.paddingRight);
+            overflow.top = std::min(overflow.top, f.localBox.top + f.y);
+            overflow.bottom = std::max(overflow.bottom, l.localBox.bottom + l.y);
+            overflow.left = std::min(overflow.left, -line->paintStart.value);
+            overflow.right = std::max(overflow.right, line->paintEnd.value);
+        }
+    }
+    SetScrollRange(s, bounds, start);
+    FinishBox(element, layout, clips, overflow, paintedBefore, ScrollState(s) != scrollBefore);
+    return true;
+}
+
+void FlexLayout::FinishBox(dom::Element& element, const Renderer::LayoutContext& layout, bool clips,
+                           const Rect& overflow, const Rect& paintedBefore, bool scrollChanged)
+{
+    NodeRenderState& s = element.GetRenderState();
+    const Rect padding = PaddingBox(s);
     s.localBox = Rect(0, 0, s.width, s.height);
     if (s.Has(NodeState::HasBoxShadow) && s.Rare().boxShadow) {
         PlaceShadow(s);
@@ -401,49 +579,59 @@ std::vector<NodeRenderState*> FlexLayout::InFlow(const std::vector<Item>& items)
     return flow;
 }
 
-std::vector<FlexLayout::Item> FlexLayout::StartSizes(const dom::Element& container) const
+bool FlexLayout::StartSize(dom::Node& child, const NodeRenderState& container)
+{
+    NodeRenderState& s = child.GetRenderState();
+    s.width = s.measuredWidth;
+    s.height = s.measuredHeight;
+    if (child.GetNodeType() != dom::NodeType::Element || !s.Has(NodeState::InFlow)) {
+        return false;
+    }
+    const float innerWidth = Axis{true}.Inner(container);
+    const float innerHeight = Axis{false}.Inner(container);
+    const bool row = IsRowDirection(container.Style().flexDirection);
+    const auto& styled = static_cast<const dom::Element&>(child);
+    const Variant width = styled.GetStyle(CssPropertyName::Width);
+    const Variant height = styled.GetStyle(CssPropertyName::Height);
+    const Variant basis = styled.GetStyle(CssPropertyName::FlexBasis);
+    if (const std::optional<float> resolved = ResolveSize(width, innerWidth)) {
+        s.width = *resolved;
+    }
+    if (const std::optional<float> resolved = ResolveSize(height, innerHeight)) {
+        s.height = *resolved;
+    }
+    if (const std::optional<float> resolved = ResolveSize(basis, row ? innerWidth : innerHeight)) {
+        (row ? s.width : s.height) = *resolved;
+    }
+    return IsPercentage(width) || IsPercentage(height) || IsPercentage(basis);
+}
+
+std::vector<FlexLayout::Item> FlexLayout::StartSizes(const dom::Element& container, bool& percentage) const
 {
     const NodeRenderState& c = container.GetRenderState();
-    const float innerWidth = Axis{true}.Inner(c);
-    const float innerHeight = Axis{false}.Inner(c);
-    const bool row = IsRowDirection(c.Style().flexDirection);
     std::vector<Item> items;
+    percentage = false;
     for (ObjectLocalPtr<dom::Node> child = container.GetFirstChild(); child; child = child->GetNextSibling()) {
         NodeRenderState& s = child->GetRenderState();
         const bool element = child->GetNodeType() == dom::NodeType::Element;
         if ((element && IsDisplayNone(s)) || (!element && child->GetNodeType() != dom::NodeType::Text)) {
             continue;
         }
-        s.width = s.measuredWidth;
-        s.height = s.measuredHeight;
-        const bool inFlow = s.Has(NodeState::InFlow);
-        if (element && inFlow) {
-            const auto& styled = static_cast<const dom::Element&>(*child);
-            if (const std::optional<float> width = ResolveSize(styled.GetStyle(CssPropertyName::Width), innerWidth)) {
-                s.width = *width;
-            }
-            if (const std::optional<float> height =
-                    ResolveSize(styled.GetStyle(CssPropertyName::Height), innerHeight)) {
-                s.height = *height;
-            }
-            if (const std::optional<float> basis =
-                    ResolveSize(styled.GetStyle(CssPropertyName::FlexBasis), row ? innerWidth : innerHeight)) {
-                (row ? s.width : s.height) = *basis;
-            }
-        }
-        items.push_back(Item{&s, inFlow});
+        percentage = StartSize(*child, c) || percentage;
+        items.push_back(Item{&s, s.Has(NodeState::InFlow)});
     }
     return items;
 }
 
-void FlexLayout::LayoutFlexLine(dom::Element& container)
+bool FlexLayout::LayoutFlexLine(dom::Element& container)
 {
     const NodeRenderState& c = container.GetRenderState();
     const Axis main{IsRowDirection(c.Style().flexDirection)};
     const Axis cross{!main.horizontal};
-    const std::vector<NodeRenderState*> flow = InFlow(StartSizes(container));
+    bool percentage = false;
+    const std::vector<NodeRenderState*> flow = InFlow(StartSizes(container, percentage));
     if (flow.empty()) {
-        return;
+        return true;
     }
     float used = 0;
     float growSum = 0;
@@ -453,10 +641,13 @@ void FlexLayout::LayoutFlexLine(dom::Element& container)
         growSum += s->Style().flexGrow;
         shrinkSum += s->Style().flexShrink;
     }
-    if (!IsReverse(c.Style().flexDirection)) {
-        DistributeMain(c, flow, main.Inner(c) - used, growSum, shrinkSum, static_cast<int>(flow.size()));
+    const bool reverse = IsReverse(c.Style().flexDirection);
+    const float freeSpace = main.Inner(c) - used;
+    if (!reverse) {
+        DistributeMain(c, flow, freeSpace, growSum, shrinkSum, static_cast<int>(flow.size()));
     }
     AlignCross(c, flow, cross.ContentStart(c), cross.Inner(c));
+    return !reverse && !percentage && IsPacked(c, freeSpace, growSum > 0);
 }
 
 void FlexLayout::LayoutFlexLines(dom::Element& container)
@@ -475,7 +666,8 @@ void FlexLayout::LayoutFlexLines(dom::Element& container)
     };
     std::vector<Line> lines;
     float reached = 0;
-    for (const Item& item : StartSizes(container)) {
+    bool percentage = false;
+    for (const Item& item : StartSizes(container, percentage)) {
         const NodeRenderState& s = *item.state;
         const float outerMain = main.MarginStart(s) + main.Measured(s) + main.MarginEnd(s);
         const float outerCross = cross.MarginStart(s) + cross.Measured(s) + cross.MarginEnd(s);
@@ -561,32 +753,44 @@ void FlexLayout::Justify(const NodeRenderState& container, const std::vector<Nod
 void FlexLayout::AlignCross(const NodeRenderState& container, const std::vector<NodeRenderState*>& flow,
                             float crossStart, float crossSize) const
 {
+    for (NodeRenderState* s : flow) {
+        AlignItem(container, *s, crossStart, crossSize);
+    }
+}
+
+void FlexLayout::AlignItem(const NodeRenderState& container, NodeRenderState& s, float crossStart, float crossSize)
+{
     using cssom::AlignItems;
     const Axis cross{!IsRowDirection(container.Style().flexDirection)};
     const auto align = static_cast<AlignItems>(container.Style().alignItems);
-    for (NodeRenderState* s : flow) {
-        float& size = cross.Size(*s);
-        const float before = cross.MarginStart(*s);
-        const float after = cross.MarginEnd(*s);
-        float& position = cross.Position(*s);
-        switch (align) {
-        case AlignItems::FlexEnd:
-            position = crossStart + crossSize - before - after - size;
-            break;
-        case AlignItems::Center:
-            position = crossStart + before + std::round((crossSize - before - after - size) * 0.5f);
-            break;
-        case AlignItems::Stretch:
-            position = crossStart + before;
-            if (!s->Has(cross.FixedMark())) {
-                size = std::max(0.0f, crossSize - before - after);
-            }
-            break;
-        default:
-            position = crossStart + before;
-            break;
+    float& size = cross.Size(s);
+    const float before = cross.MarginStart(s);
+    const float after = cross.MarginEnd(s);
+    float& position = cross.Position(s);
+    switch (align) {
+    case AlignItems::FlexEnd:
+        position = crossStart + crossSize - before - after - size;
+        break;
+    case AlignItems::Center:
+        position = crossStart + before + std::round((crossSize - before - after - size) * 0.5f);
+        break;
+    case AlignItems::Stretch:
+        position = crossStart + before;
+        if (!s.Has(cross.FixedMark())) {
+            size = std::max(0.0f, crossSize - before - after);
         }
+        break;
+    default:
+        position = crossStart + before;
+        break;
     }
+}
+
+bool FlexLayout::IsPacked(const NodeRenderState& container, float freeSpace, bool grows)
+{
+    return freeSpace == 0 ||
+           (freeSpace > 0 && !grows &&
+            container.Style().justifyContent == static_cast<std::int32_t>(cssom::JustifyContent::FlexStart));
 }
 
 Rect FlexLayout::ContentBounds(const dom::Node& element, const Rect& start)

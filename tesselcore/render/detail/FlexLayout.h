@@ -34,15 +34,29 @@ private:
     };
 
     void LayoutBox(dom::Element& element, const Renderer::LayoutContext& layout);
+    // For a packed line of many children whose box changed at most along the line: places the children
+    // placed anew and those they move, and takes the box's bounds from the line state. False, having
+    // changed nothing, where the line state cannot tell.
+    bool RelayoutLine(dom::Element& element, const Renderer::LayoutContext& layout);
+    // The box's own local box, overflow and clip marks and paint rectangle once its children are laid
+    // out, and the repaint of what changed; overflow is the children's boxes with the padding box.
+    void FinishBox(dom::Element& element, const Renderer::LayoutContext& layout, bool clips, const Rect& overflow,
+                   const Rect& paintedBefore, bool scrollChanged);
     // For an element whose box and children's sizes stayed: only the marked children below it.
     void LayoutMarkedChildren(dom::Element& element, const Renderer::LayoutContext& layout);
     // Only the window positions, for an element whose box did not change but moved.
     void UpdatePositions(dom::Element& element, const Renderer::LayoutContext& layout);
-    void LayoutFlexLine(dom::Element& container);
+    // True when every child went right after the one before it, with its start size.
+    bool LayoutFlexLine(dom::Element& container);
     void LayoutFlexLines(dom::Element& container);
     static std::vector<dom::NodeRenderState*> InFlow(const std::vector<Item>& items);
-    // The displayed children with their measured sizes, percentages resolved against the content box.
-    std::vector<Item> StartSizes(const dom::Element& container) const;
+    // The displayed children with their measured sizes, percentages resolved against the content box;
+    // percentage tells whether one was.
+    std::vector<Item> StartSizes(const dom::Element& container, bool& percentage) const;
+    // One child's start size; true when a percentage gave it.
+    static bool StartSize(dom::Node& child, const dom::NodeRenderState& container);
+    // Whether a line with this free space puts every child right after the one before it.
+    static bool IsPacked(const dom::NodeRenderState& container, float freeSpace, bool grows);
     // Grows or shrinks the children in flow along the main axis and places them there.
     void DistributeMain(const dom::NodeRenderState& container, const std::vector<dom::NodeRenderState*>& flow,
                         float freeSpace, float growSum, float shrinkSum, int count) const;
@@ -50,6 +64,8 @@ private:
                  float freeSpace, int count) const;
     void AlignCross(const dom::NodeRenderState& container, const std::vector<dom::NodeRenderState*>& flow,
                     float crossStart, float crossSize) const;
+    static void AlignItem(const dom::NodeRenderState& container, dom::NodeRenderState& s, float crossStart,
+                          float crossSize);
     // The box the children in flow fill, grown by their margins and the element's paddings.
     static Rect ContentBounds(const dom::Node& element, const Rect& start);
     // Places a text child below its parent and gives it its paint rectangle; unless always, only

@@ -5,6 +5,7 @@
 #include "tesselcore/dom/NodeStackingContext.h"
 #include "tesselcore/dom/Text.h"
 #include "tesselcore/render/detail/BoxStyle.h"
+#include "tesselcore/render/detail/LineState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,24 +23,6 @@ constexpr std::uint64_t kMeasureMarks =
     NodeState::StyleDirty | NodeState::ChildStyleDirty | NodeState::LayoutDirty | NodeState::ChildLayoutDirty;
 // Those of them that only say that something below the node changed.
 constexpr std::uint64_t kDescendantMeasureMarks = NodeState::ChildStyleDirty | NodeState::ChildLayoutDirty;
-
-bool IsPercentage(const Variant& value)
-{
-    return value.IsCssLength() && value.GetCssLength().unit == cssom::Unit::Percent;
-}
-
-// A size in percent is resolved against the parent's box when the parent lays its children out, so
-// the measured size does not show that it changed.
-bool HasPercentageSize(const dom::Node& node)
-{
-    if (node.GetNodeType() != dom::NodeType::Element) {
-        return false;
-    }
-    const auto& element = static_cast<const dom::Element&>(node);
-    return IsPercentage(element.GetStyle(CssPropertyName::Width)) ||
-           IsPercentage(element.GetStyle(CssPropertyName::Height)) ||
-           IsPercentage(element.GetStyle(CssPropertyName::FlexBasis));
-}
 
 bool IsChanged(const ObjectLocalPtr<dom::NodeStackingContext>& context)
 {
@@ -64,7 +47,8 @@ MeasurePass::MeasurePass(Renderer& renderer, const ObjectLocalPtr<RenderingConte
 void MeasurePass::Measure(const ObjectLocalPtr<dom::Node>& node, const Renderer::ChildContext& child)
 {
     NodeRenderState& state = node->GetRenderState();
-    if (pass_.sheetsChanged || child.forceRestyle || state.Has(NodeState::StyleDirty)) {
+    // A restyled parent marks the children its change reaches; the others keep their style.
+    if (pass_.sheetsChanged || state.Has(NodeState::StyleDirty)) {
         renderer_.ComputeNodeStyle(node, pass_, child);
     }
     // The context of the node's own measuring; its siblings keep the one their parent made.
@@ -81,11 +65,12 @@ void MeasurePass::Measure(const ObjectLocalPtr<dom::Node>& node, const Renderer:
         }
         return;
     }
-    // Only something below changed: the element keeps its size unless a child's size changed.
+    // Only something below changed: the element keeps its size unless a child's size changed, and a
+    // line of many children takes its new size from the sums of their sizes.
     if (node->GetNodeType() == dom::NodeType::Element && !pass_.restyleEverything && !child.forceRestyle &&
         !child.forceMeasure && !state.Has(kMeasureMarks & ~kDescendantMeasureMarks)) {
         MeasureChildren(*node, ChildContextOf(*node, own));
-        if (!state.Has(NodeState::ChildMeasured)) {
+        if (!state.Has(NodeState::ChildMeasured) || ResizeFromLine(static_cast<dom::Element&>(*node), own)) {
             return;
         }
     }
@@ -199,6 +184,40 @@ void MeasurePass::MeasureElement(dom::Element& element, const Renderer::ChildCon
     if (element.GetShadowRootMode() != dom::Element::NoShadowRoot) {
         element.SetConnected(true);
     }
+    // The element itself changed: its line's shares are counted anew when it is laid out.
+    StaleLine(element.GetRenderState());
+    ReserveScrollbars(element);
+    FixSizes(element, child);
+    const Renderer::ChildContext inner = ChildContextOf(element, child);
+    MeasureChildren(element, inner);
+    SizeFromContent(element, inner);
+}
+
+bool MeasurePass::ResizeFromLine(dom::Element& element, const Renderer::ChildContext& child)
+{
+    NodeRenderState& state = element.GetRenderState();
+    const dom::NodeLineState* line = KeptLine(state);
+    if (line == nullptr) {
+        return false;
+    }
+    state.measuredWidth = 0;
+    state.measuredHeight = 0;
+    state.verticalScrollbarWidth = 0;
+    state.horizontalScrollbarHeight = 0;
+    ReserveScrollbars(element);
+    FixSizes(element, child);
+    const float main = line->mainSum;
+    const float cross = line->inFlow > 0 ? line->crossSize.value : 0;
+    if (IsRowDirection(state.Style().flexDirection)) {
+        SetContentSize(state, main, cross);
+    } else {
+        SetContentSize(state, cross, main);
+    }
+    return true;
+}
+
+void MeasurePass::ReserveScrollbars(dom::Element& element) const
+{
     NodeRenderState& state = element.GetRenderState();
     if (ReadOverflow(element, CssPropertyName::OverflowX) == OverflowMode::Scroll) {
         state.horizontalScrollbarHeight = pass_.scrollbar.height;
@@ -206,10 +225,6 @@ void MeasurePass::MeasureElement(dom::Element& element, const Renderer::ChildCon
     if (ReadOverflow(element, CssPropertyName::OverflowY) == OverflowMode::Scroll) {
         state.verticalScrollbarWidth = pass_.scrollbar.width;
     }
-    FixSizes(element, child);
-    const Renderer::ChildContext inner = ChildContextOf(element, child);
-    MeasureChildren(element, inner);
-    SizeFromContent(element, inner);
 }
 
 void MeasurePass::FixSizes(dom::Element& element, const Renderer::ChildContext& child)
@@ -276,6 +291,8 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
     const bool quiet = !pass_.restyleEverything && !pass_.sheetsChanged && !inner.forceRestyle &&
                        !inner.forceMeasure && !IsChanged(inner.stackingContext);
     NodeRenderState& own = node.GetRenderState();
+    dom::NodeLineState* line = KeptLine(own);
+    const bool row = IsRowDirection(own.Style().flexDirection);
     bool measured = false;
     // Held while it is measured: a custom element that connects may change the tree.
     const auto measure = [&](const ObjectLocalPtr<dom::Node>& each) {
@@ -286,10 +303,16 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
         const bool marked = state.Has(kMeasureMarks);
         const bool restyled = state.Has(NodeState::StyleDirty);
         const bool inFlow = state.Has(NodeState::InFlow);
+        const MeasuredShare share = line != nullptr ? MeasuredShareOf(*each, row) : MeasuredShare();
         Measure(each, inner);
+        const bool percentage = restyled && HasPercentageSize(*each);
         // A child shown or hidden changes its siblings' places even when its own size stays.
         measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight ||
-                   inFlow != state.Has(NodeState::InFlow) || (restyled && HasPercentageSize(*each));
+                   inFlow != state.Has(NodeState::InFlow) || percentage;
+        if (line != nullptr) {
+            CountMeasured(*line, *each, share, row);
+            line->stale = line->stale || percentage;
+        }
     };
     if (quiet && !own.Has(NodeState::ManyChildrenMarked)) {
         // By index: a child marked while the list is measured joins it at its end.
@@ -355,13 +378,16 @@ void MeasurePass::SizeFromContent(dom::Node& node, const Renderer::ChildContext&
         contentMain = std::max(contentMain, lineLength);
         contentCross = std::max(contentCross, lineStart + lineThickness);
     }
-    const float contentWidth = row ? contentMain : contentCross;
-    const float contentHeight = row ? contentCross : contentMain;
-    if (!widthFixed) {
+    SetContentSize(state, row ? contentMain : contentCross, row ? contentCross : contentMain);
+}
+
+void MeasurePass::SetContentSize(NodeRenderState& state, float contentWidth, float contentHeight)
+{
+    if (!state.Has(NodeState::WidthFixed)) {
         state.measuredWidth = contentWidth + state.Style().borderLeftWidth + state.Style().borderRightWidth +
                               state.Style().paddingLeft + state.Style().paddingRight + state.verticalScrollbarWidth;
     }
-    if (!heightFixed) {
+    if (!state.Has(NodeState::HeightFixed)) {
         state.measuredHeight = contentHeight + state.Style().borderTopWidth + state.Style().borderBottomWidth +
                                state.Style().paddingTop + state.Style().paddingBottom + state.horizontalScrollbarHeight;
     }

@@ -39,6 +39,13 @@ private:
     void MeasureChildren(dom::Node& node, const Renderer::ChildContext& inner);
     // The size of the children in flow, as rows or columns, for the sides CSS leaves open.
     void SizeFromContent(dom::Node& node, const Renderer::ChildContext& inner);
+    // The same size from the sums of a kept line state, for an element whose own box stands; false
+    // when it keeps none.
+    bool ResizeFromLine(dom::Element& element, const Renderer::ChildContext& child);
+    // The sides CSS leaves open from the size of the content box.
+    static void SetContentSize(dom::NodeRenderState& state, float contentWidth, float contentHeight);
+    // The room a scrollbar that always shows takes.
+    void ReserveScrollbars(dom::Element& element) const;
 
     Renderer& renderer_;
     ObjectLocalPtr<RenderingContext> context_;

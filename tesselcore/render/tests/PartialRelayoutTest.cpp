@@ -1,0 +1,195 @@
+#include "norvane/graphics/ImageTarget.h"
+#include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/Element.h"
+#include "tesselcore/dom/HtmlBodyElement.h"
+#include "tesselcore/dom/HtmlDocument.h"
+#include "tesselcore/dom/Text.h"
+#include "tesselcore/render/d2d/D2DRenderer.h"
+#include "tesselcore/runtime/ResourceLoader.h"
+#include "tesselcore/runtime/Utility.h"
+#include "tesselcore/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norvane::tessel::test {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kRows = 300;
+
+// A list of 300 rows in a body that scrolls it: four cells of fixed size and a note whose text wraps,
+// so that a longer note makes its row taller; every other row shaded.
+const char* const kSheet =
+    "body { flex-direction: column; overflow-y: scroll; background-color: #ffffff; }"
+    " .list { flex-direction: column; flex-shrink: 0; }"
+    " .row { flex-direction: row; flex-shrink: 0; }"
+    " .odd { background-color: #e8eef8; }"
+    " .tall { height: 40px; background-color: #f8e0c0; }"
+    " .gone { display: none; }"
+    " .cell { width: 80px; height: 18px; color: #202020; }"
+    " .note { width: 120px; color: #2040a0; }";
+
+std::string RowHtml(int row)
+{
+    std::string html = std::string("<div class=\"row") + (row % 2 == 1 ? " odd" : "") + "\">";
+    for (int cell = 0; cell < 4; ++cell) {
+        html += "<div class=\"cell\">" + std::to_string(row * 10 + cell) + "</div>";
+    }
+    return html + "<div class=\"note\">n" + std::to_string(row) + "</div></div>";
+}
+
+// One page drawn for real into a surface in memory of its own.
+struct Page {
+    explicit Page(const std::wstring& url)
+        : host(win32::HostWindow::CreateOffscreen(kWidth, kHeight)), renderer(new D2DRenderer(host.get())),
+          document(ResourceLoader::GetInstance()->LoadDocument(url))
+    {
+        renderer->SetViewport(kWidth, kHeight, 1);
+        renderer->SetDocument(document);
+        renderer->Draw(false);
+    }
+
+    const graphics::ImageTarget& Surface() const
+    {
+        return dynamic_cast<const graphics::ImageTarget&>(*renderer->GetRenderTarget());
+    }
+    ObjectLocalPtr<dom::Node> List() const { return document->GetBody()->GetFirstChild(); }
+    ObjectLocalPtr<dom::Element> Row(int index) const
+    {
+        ObjectLocalPtr<dom::Node> row = List()->GetFirstChild();
+        for (int skipped = 0; skipped < index; ++skipped) {
+            row = row->GetNextSibling();
+        }
+        return row.Cast<dom::Element>();
+    }
+    // The text of a row's cell; the fifth is its note.
+    ObjectLocalPtr<dom::Text> Text(int row, int cell) const
+    {
+        ObjectLocalPtr<dom::Node> node = Row(row)->GetFirstChild();
+        for (int skipped = 0; skipped < cell; ++skipped) {
+            node = node->GetNextSibling();
+        }
+        return node->GetFirstChild().Cast<dom::Text>();
+    }
+    void ScrollBy(int distance) const
+    {
+        const ObjectLocalPtr<dom::HtmlBodyElement> body = document->GetBody();
+        body->SetScrollTop(body->GetScrollTop() + distance);
+    }
+
+    std::unique_ptr<win32::HostWindow> host;
+    ObjectLocalPtr<D2DRenderer> renderer;
+    ObjectLocalPtr<dom::HtmlDocument> document;
+};
+
+// The boxes of the two trees differ somewhere below the nodes: the path of the first difference.
+std::string FirstDifferentBox(const dom::Node& partial, const dom::Node& full, const std::string& path)
+{
+    const dom::NodeRenderState& p = partial.GetRenderState();
+    const dom::NodeRenderState& f = full.GetRenderState();
+    if (p.x != f.x || p.y != f.y || p.width != f.width || p.height != f.height) {
+        return path + " is " + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.width) +
+               "x" + std::to_string(p.height) + " against " + std::to_string(f.x) + "," + std::to_string(f.y) + " " +
+               std::to_string(f.width) + "x" + std::to_string(f.height);
+    }
+    const dom::Node* a = partial.FirstChild().Get();
+    const dom::Node* b = full.FirstChild().Get();
+    for (int index = 0; a != nullptr && b != nullptr; ++index, a = a->NextSibling().Get(), b = b->NextSibling().Get()) {
+        const std::string found = FirstDifferentBox(*a, *b, path + "/" + std::to_string(index));
+        if (!found.empty()) {
+            return found;
+        }
+    }
+    return a == nullptr && b == nullptr ? std::string() : path + " has another number of children";
+}
+
+int DifferentPixels(const graphics::ImageTarget& a, const graphics::ImageTarget& b)
+{
+    int different = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const graphics::PixelValue p = a.GetPixel(x, y);
+            const graphics::PixelValue q = b.GetPixel(x, y);
+            different += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+        }
+    }
+    return different;
+}
+
+class PartialRelayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResourceLoader::CreateInstance();
+        ResourceLoader::GetInstance()->SetBaseUrl(base_.BaseUrl());
+        std::string rows;
+        for (int row = 0; row < kRows; ++row) {
+            rows += RowHtml(row);
+        }
+        WriteFile(base_.Path() / "Resources" / "page" / "s.css", kSheet);
+        WriteFile(base_.Path() / "Resources" / "page" / "p.html",
+                  "<html><head><link rel=\"stylesheet\" href=\"s.css\"/></head><body><div class=\"list\">" + rows +
+                      "</div></body></html>");
+    }
+    void TearDown() override { ResourceLoader::ReleaseInstance(); }
+
+    const TempFolder& Base() const { return base_; }
+
+private:
+    TempFolder base_;
+};
+
+// Each change is made to two copies of the page: one draws only what the change reaches, frame after
+// frame, the other is laid out and painted whole after it. Their pixels and every box must agree.
+TEST_F(PartialRelayoutTest, APartialRelayoutDrawsWhatAFullOneDraws)
+{
+    Page partial(L"/page/p.html");
+    Page full(L"/page/p.html");
+    struct Change {
+        const char* name;
+        std::function<void(Page&)> apply;
+    };
+    const auto clone = [](Page& page, int row) { return page.Row(row)->CloneNode(false, false, true); };
+    const Change changes[] = {
+        {"a cell's text", [](Page& page) { page.Text(5, 2)->SetData(L"5.25"); }},
+        {"a note wrapped to more lines", [](Page& page) { page.Text(8, 4)->SetData(L"a note long enough to wrap"); }},
+        {"the note back to one line", [](Page& page) { page.Text(8, 4)->SetData(L"short"); }},
+        {"a row appended", [&](Page& page) { page.List()->AppendChild(clone(page, 3)); }},
+        {"a row inserted in view", [&](Page& page) { page.List()->InsertBefore(clone(page, 7), page.Row(12)); }},
+        {"a row removed in view", [](Page& page) { page.List()->RemoveChild(page.Row(4)); }},
+        {"the last row removed", [](Page& page) { page.List()->RemoveChild(page.List()->GetLastChild()); }},
+        {"a row made taller by its class", [](Page& page) { page.Row(6)->AddClass(L"tall"); }},
+        {"a row hidden", [](Page& page) { page.Row(9)->AddClass(L"gone"); }},
+        {"a scroll by one row", [](Page& page) { page.ScrollBy(18); }},
+        {"a scroll by a page", [](Page& page) { page.ScrollBy(kHeight); }},
+        {"a note wrapped after the scroll", [](Page& page) { page.Text(40, 4)->SetData(L"a note long enough to wrap"); }},
+        {"the first row removed", [](Page& page) { page.List()->RemoveChild(page.Row(0)); }},
+        {"the hidden row shown", [](Page& page) { page.Row(8)->SetClass(L"row"); }},
+        {"rows appended beyond what a list lists",
+         [&](Page& page) {
+             for (int row = 0; row < 600; ++row) {
+                 page.List()->AppendChild(clone(page, row % 20));
+             }
+         }},
+        {"a scroll back to the top", [](Page& page) { page.ScrollBy(-10 * kHeight); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(partial);
+        partial.renderer->Draw(false);
+        change.apply(full);
+        full.document->GetRenderState().Set(dom::NodeState::RedrawAll);
+        full.renderer->Draw(false);
+        EXPECT_EQ(FirstDifferentBox(*partial.document->GetBody(), *full.document->GetBody(), "body"), "");
+        EXPECT_EQ(DifferentPixels(partial.Surface(), full.Surface()), 0);
+    }
+}
+
+}  // namespace
+}  // namespace norvane::tessel::test
