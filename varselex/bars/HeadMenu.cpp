@@ -36,12 +36,6 @@ std::wstring LocalItem(const wchar_t* key)
     return dataservice::GetDataService()->GetLocalStorageItem(key);
 }
 
-std::wstring CodeOf(const ObjectLocalPtr<dom::Event>& event)
-{
-    const auto* key = dynamic_cast<const dom::KeyboardEvent*>(event.Get());
-    return key != nullptr ? key->GetCode() : std::wstring();
-}
-
 // The history length that "ShowHistory_Subscribe_Num" stands for: 0, empty and anything that is not a
 // non-negative decimal number give 5, 1 gives 10, 2 gives 20, any other number is itself the length.
 std::size_t HistoryLength(const std::wstring& setting)
@@ -135,7 +129,7 @@ void HeadMenu::InitTemplate()
     itemTemplate_.Click([this](EventHandle event) { OnResultClick(event); });
     itemTemplate_.DblClick([this](EventHandle event) { OnResultDblClick(event); });
     clearHistoryButton_.Click([this](EventHandle event) { OnClearHistoryClick(event); });
-    searchInput_.KeyDown([this](EventHandle event) { OnSearchArrowKey(event); }, false, GetUuid());
+    searchInput_.KeyDown([this](EventHandle event) { OnSearchListKey(event); }, false, GetUuid());
     searchInput_.DblClick([this](EventHandle) { searchInput_.Select(); });
 }
 
@@ -310,10 +304,14 @@ void HeadMenu::OnResultDblClick(const EventHandle&)
     SubscribeCode(code, name, market, registration == L"true");
 }
 
-void HeadMenu::OnSearchArrowKey(const EventHandle& event)
+void HeadMenu::OnSearchListKey(const EventHandle& event)
 {
     event->StopPropagation();
-    const std::wstring key = CodeOf(event);
+    const std::wstring key = FormControls::KeyCode(event);
+    if (key == FormControls::kEscape) {
+        CloseDropDown();
+        return;
+    }
     const bool up = key == L"38";
     if (!up && key != L"40") {
         return;
@@ -349,7 +347,7 @@ void HeadMenu::OnSearchArrowKey(const EventHandle& event)
 
 void HeadMenu::OnSearchEnter(const EventHandle& event)
 {
-    if (CodeOf(event) != L"13") {
+    if (FormControls::KeyCode(event) != L"13") {
         return;
     }
     CloseDropDown();

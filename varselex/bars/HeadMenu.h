@@ -84,7 +84,8 @@ private:
     void OnSearchMouseDown(const EventHandle& event);
     void OnSearchInput(const EventHandle& event);
     void OnSearchEnter(const EventHandle& event);
-    void OnSearchArrowKey(const EventHandle& event);
+    // The arrow keys move the selection in the drop-down, Escape closes it.
+    void OnSearchListKey(const EventHandle& event);
     void OnResultClick(const EventHandle& event);
     void OnResultDblClick(const EventHandle& event);
     void OnClearHistoryClick(const EventHandle& event);
