@@ -223,7 +223,7 @@ TEST_F(HeadMenuTest, APastedCodeSearchesTheCodeTableAsTypingDoes)
     page->KeyDown(L"86", control);
     win32::SetAsyncKeyState(win32::VK_LCONTROL, false);
     EXPECT_EQ(page->InputValue(), "00001");
-    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), ElementsAre("SearchCodeTable(00001, 10, )"));
+    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), ElementsAre("SearchCodeTable(00001, 10, , 16)"));
     EXPECT_EQ(page->Items().front(), "000010 深市股份10 深 false*");
 }
 
