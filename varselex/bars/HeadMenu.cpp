@@ -24,6 +24,7 @@ constexpr const wchar_t* kNoBackend = L"ptrDornMarketbackEnd is empty!";
 constexpr const wchar_t* kItemClass = L".quick-macro-dropdown-multiple-options-account-item";
 constexpr const wchar_t* kItemSelectClass = L"quick-macro-search-frame-content-history-item-select";
 constexpr float kItemHeight = 26;
+constexpr const wchar_t* kNoResult = L"暂无搜索结果";
 
 std::shared_ptr<dataservice::MarketBackend> ServiceBackend()
 {
@@ -92,6 +93,11 @@ void HeadMenu::OnConnected()
     dataservice::GetDataService()->SetBroadcastEventHandler(
         GetUuid(), WindowThreadContext<HeadMenu>::Wrap<void(const std::wstring&, const std::wstring&)>(
                        this, [this](const std::wstring& uri, const std::wstring& parameter) { OnBroadcast(uri, parameter); }));
+    if (const std::shared_ptr<dataservice::MarketBackend> backend = ServiceBackend()) {
+        backend->SetConnectEventHandler(
+            GetUuid(), WindowThreadContext<HeadMenu>::Wrap<void(std::shared_ptr<dataservice::ConnectResponseInfo>&)>(
+                           this, [this](std::shared_ptr<dataservice::ConnectResponseInfo>& event) { OnCodeTableLoaded(event); }));
+    }
 }
 
 void HeadMenu::Initialize()
@@ -151,13 +157,14 @@ void HeadMenu::ShowFuzzySearchResult(bool skipHistory)
             return;
         }
         const std::vector<dataservice::CodeTableItem> found =
-            backend->SearchCodeTable(Utility::ConvertString(lastSearchText_), 10, std::string());
+            backend->SearchCodeTable(Utility::ConvertString(lastSearchText_), 10, std::string(),
+                                     dataservice::MarketBackend::kOneFrame);
         for (const dataservice::CodeTableItem& item : found) {
             AppendItem(item);
         }
         if (found.empty()) {
             Query none = itemTemplate_.Clone(true, true, true);
-            none.Children().Eq(0).Text(L"暂无搜索结果");
+            none.Children().Eq(0).Text(kNoResult);
             none.Children().Eq(3).Hide();
             optionsList_.Append(none);
         }
@@ -261,6 +268,15 @@ void HeadMenu::OnSearchInput(const EventHandle&)
         selectedMarket_.clear();
         selectedRegistration_.clear();
     }
+}
+
+void HeadMenu::OnCodeTableLoaded(const std::shared_ptr<dataservice::ConnectResponseInfo>& event)
+{
+    if (event == nullptr || !dataservice::MarketBackend::EndsCodeTableLoad(*event) || !dropDown_.Parent() ||
+        searchInput_.Val().empty() || ItemRows().Eq(0).Children().Eq(0).Text() != kNoResult) {
+        return;
+    }
+    OnSearchInput(EventHandle());
 }
 
 void HeadMenu::OnResultClick(const EventHandle& event)

@@ -91,6 +91,9 @@ private:
     void OnClearHistoryClick(const EventHandle& event);
     void OnClearStoredHistoryClick(const EventHandle& event);
     void OnListRowClick(const EventHandle& event);
+    // A search made while the code table was loading found nothing: once a load has ended, the text in
+    // the box is searched again.
+    void OnCodeTableLoaded(const std::shared_ptr<dataservice::ConnectResponseInfo>& event);
 
     // The subscription list and the boards.
     void ApplyLimit(const std::wstring& code, const std::wstring& name, const std::wstring& market,

@@ -166,7 +166,8 @@ void MainFormScript::RestoreBoards()
         }
         const std::wstring wantedMarket = piece.substr(0, 2);
         const std::vector<dataservice::CodeTableItem> found =
-            backend->SearchCodeTable(Utility::ConvertString(piece.substr(2)), 1, Utility::ConvertString(wantedMarket));
+            backend->SearchCodeTable(Utility::ConvertString(piece.substr(2)), 1, Utility::ConvertString(wantedMarket),
+                                    dataservice::MarketBackend::kOneFrame);
         if (found.size() != 1) {
             return;
         }
