@@ -129,6 +129,20 @@ private:
     std::unique_ptr<Manager> manager_;
 };
 
+// Another program on the screen that holds the clipboard with a text, as an editor the user copied from
+// does: it answers every request for the clipboard's text until it goes.
+class ClipboardHolder {
+public:
+    explicit ClipboardHolder(const std::string& text);
+    ~ClipboardHolder();
+    // Whether it took the clipboard.
+    bool Holds() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Polls until the condition holds or the limit passes; its last answer.
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 

@@ -302,6 +302,18 @@ std::optional<std::pair<unsigned char, bool>> XSession::KeyOrSpareFor(unsigned l
     return std::nullopt;
 }
 
+bool XSession::Hold(const std::string& name, bool down) const
+{
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_, keysym);
+    if (code == 0) {
+        return false;
+    }
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
 std::optional<unsigned char> XSession::BindSpareKey(unsigned long keysym) const
 {
     int first = 0;

@@ -62,6 +62,9 @@ public:
     // Presses and releases the key of the X key name (such as "Return" or "BackSpace"), on a spare key
     // bound to it when no key carries it; false for a name of no key sym or when no key is spare.
     bool Key(const std::string& name) const;
+    // Presses the key of the X key name (such as "Control_L") and leaves it down, or releases it, as a
+    // user holds a modifier while pressing other keys; false for a name that no key carries.
+    bool Hold(const std::string& name, bool down) const;
     // Types the text (UTF-8, no control characters), with the shift key where a character needs it. A
     // character on no key, such as any outside ASCII, goes on a spare key bound to it first, as a
     // layout switch or an input tool does, and the key stays bound to it; false, typing nothing, for a

@@ -77,6 +77,13 @@ void MfcWindowWrapper::SetSizeReportPause(std::function<void(std::chrono::millis
     sizeReportPause = std::move(pause);
 }
 
+HBRUSH MfcWindowWrapper::Background() const
+{
+    // The pages' background colour, which the window shows until the page's first frame.
+    static const HBRUSH pageColour = CreateSolidBrush(RGB(0x14, 0x1C, 0x24));
+    return pageColour;
+}
+
 DWORD MfcWindowWrapper::SecondaryStyle(bool resizable) const
 {
     return WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | (resizable ? WS_THICKFRAME : 0);
