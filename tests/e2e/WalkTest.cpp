@@ -158,6 +158,17 @@ constexpr Rgb kRetryButton{0x3A, 0x5C, 0x80};
 // A hint box, 370 × 88, slides in at the bottom right of the page above the status bar.
 constexpr Rgb kHintFace{0x22, 0x30, 0x3E};
 
+// The login button's face while an attempt runs, and the tip's colour of a failure, 12 px characters;
+// "登录失败" alone is four of them wide, with its reason twice as wide at least.
+constexpr Rgb kLoggingInButton{0x4A, 0x6C, 0x9E};
+constexpr Rgb kFailureTip{0xFF, 0x6B, 0x6B};
+constexpr int kFailureWithReason = 8 * 12;
+// The status bar's rows inside the window's frame, and the faces of its indicators, the authentication
+// server's first and the quote servers' after it: green while connected, red while lost.
+constexpr int kStatusBarHeight = 28;
+constexpr Rgb kIndicatorConnected{0x1F, 0x6B, 0x45};
+constexpr Rgb kIndicatorLost{0x9C, 0x2B, 0x2B};
+
 // The pixels that differ between two shots of one window within the box.
 int ChangedIn(const PngImage& before, const PngImage& after, const Box& box)
 {
@@ -241,6 +252,58 @@ std::vector<int> TipLinesIn(const PngImage& shot)
         inLine = last >= 0;
     }
     return lines;
+}
+
+// The width of the tip label's text in the failure's colour, from its first inked column to its last;
+// 0 when it holds none.
+int FailureTipWidth(const PngImage& shot)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = kTipLabel[1]; shot.IsRead() && y < kTipLabel[3]; ++y) {
+        for (int x = kTipLabel[0]; x < kTipLabel[2]; ++x) {
+            if (Near(shot.At(x, y), kFailureTip.r, kFailureTip.g, kFailureTip.b, 16)) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The status bar's indicators from the left, each "connected" or "lost" by its face: runs of 20 columns
+// or more whose rows in the bar hold the face.
+std::vector<std::string> IndicatorsIn(const PngImage& shot)
+{
+    std::vector<std::string> indicators;
+    if (!shot.IsRead()) {
+        return indicators;
+    }
+    const auto holds = [&](int x, Rgb face) {
+        int pixels = 0;
+        for (int y = shot.Height() - kStatusBarHeight; y < shot.Height() - kPageInset; ++y) {
+            pixels += Near(shot.At(x, y), face.r, face.g, face.b, 4) ? 1 : 0;
+        }
+        return pixels >= 4;
+    };
+    std::string kind;
+    int run = 0;
+    for (int x = kPageInset; x <= shot.Width() - kPageInset; ++x) {
+        const std::string here = x == shot.Width() - kPageInset ? ""
+                                 : holds(x, kIndicatorConnected) ? "connected"
+                                 : holds(x, kIndicatorLost)      ? "lost"
+                                                                 : "";
+        if (here == kind) {
+            ++run;
+            continue;
+        }
+        if (!kind.empty() && run >= 20) {
+            indicators.push_back(kind);
+        }
+        kind = here;
+        run = 1;
+    }
+    return indicators;
 }
 
 class WalkTest : public ::testing::Test {
@@ -402,6 +465,23 @@ protected:
     {
         const Box book = BookOf(board);
         return shot.IsRead() && shot.DifferingIn(book.left, book.top, book.right, book.bottom, shot.At(1100, 400)) > 2000;
+    }
+
+    // Whether the board's book stays as its first shot shows it through the shots taken over the span.
+    bool BookStandsStill(const WindowPlace& main, int board, const std::string& shot, std::chrono::milliseconds span)
+    {
+        const PngImage first(screen_.Shot(main, shot + "-a"));
+        return first.IsRead() && !Eventually([&] {
+            const PngImage next(screen_.Shot(main, shot + "-b"));
+            return !next.IsRead() || ChangedIn(first, next, BookOf(board)) > 0;
+        }, span);
+    }
+
+    // Waits until the status bar's indicators read as given, within 30 s; the shot that showed them, or none.
+    std::unique_ptr<PngImage> IndicatorsShow(const WindowPlace& main, const std::string& shot,
+                                             const std::vector<std::string>& indicators)
+    {
+        return ShotWhere(main, shot, [&](const PngImage& image) { return IndicatorsIn(image) == indicators; }, 30s);
     }
 
     // Types the code into the head menu's search and presses Enter.
@@ -1289,6 +1369,93 @@ TEST_F(WalkTest, TheBoardMovesWhileTheColourDialogIsOpenAndThePageUnderItTakesNo
     EXPECT_TRUE(settingsOpen(*subscription)) << "the click under the dialog closed the settings: see colour-subscription-tab";
     EXPECT_TRUE(BookMoves(*main, 0, "colour-after")) << "see colour-after-a, colour-after-b";
     ClickInCentred(*main, kSettingsSize, kCancelButton);
+    CloseMain(*program, *main);
+}
+
+// The login server stopped (SIGSTOP, the picture's connection open) before 登录: once the login SDK gives
+// the request up, the form goes idle and shows the failure with its reason. That ends the attempt: when
+// the server answers again a new picture comes, and no main window opens by itself while the session's
+// retries, every 3 s, could have logged in with what was typed; the user's own next 登录 opens it.
+TEST_F(WalkTest, ALoginFailedWithTheLoginServerStoppedEndsThereAndTheUsersNextLoginGoesThrough)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    auto program = Start("program");
+    const std::optional<WindowPlace> login = LoginWindowShowing("stopped-login", true);
+    ASSERT_TRUE(login);
+
+    clock.Step("login server stopped, 登录");
+    peers.Pause(Peer::Login);
+    TypeLogin(*login, peers.Password());
+    const Point& button = kLoginPagePoints[2];
+    EXPECT_TRUE(ShowsWithin(*login, "stopped-login-busy", [&](const PngImage& shot) {
+        return Near(shot.At(button.x, button.y), kLoggingInButton.r, kLoggingInButton.g, kLoggingInButton.b, 4);
+    }, 10s)) << "the login does not start: see stopped-login-busy";
+    const std::unique_ptr<PngImage> failed = ShotWhere(*login, "stopped-login-failed", [](const PngImage& shot) {
+        return LoginPageIn(shot) && FailureTipWidth(shot) > kFailureWithReason;
+    }, 90s);
+    ASSERT_TRUE(failed) << "the form does not go idle with the failure and its reason: see stopped-login-failed";
+    EXPECT_TRUE(Eventually([&] { return LogLinesWith(folder_.Path(), {"[霁舟登录认证回调]登录失败："}) == 1; }, 10s))
+        << "the program's log names no reason of the failure";
+    EXPECT_FALSE(screen_.Shows(kMainTitle));
+
+    clock.Step("login server resumed");
+    peers.Resume(Peer::Login);
+    const Box picture{kPictureBox[0], kPictureBox[1], kPictureBox[2], kPictureBox[3]};
+    EXPECT_TRUE(ShowsWithin(*login, "stopped-login-picture", [&](const PngImage& shot) {
+        return PictureInkIn(shot) > 200 && ChangedIn(*failed, shot, picture) > 20;
+    }, 30s)) << "no new picture once the server answers again: see stopped-login-picture";
+    EXPECT_FALSE(screen_.WaitForWindow(kMainTitle, 15s)) << "the main window opened without a login by the user";
+    const PngImage resumed(screen_.Shot(*login, "stopped-login-resumed"));
+    EXPECT_TRUE(LoginPageIn(resumed) && FailureTipWidth(resumed) > kFailureWithReason)
+        << "the form does not stay idle with the failure: see stopped-login-resumed";
+
+    clock.Step("登录 again");
+    const std::optional<WindowPlace> main = LogIn(*login, peers.Password());
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "stopped-login-main");
+    CloseMain(*program, *main);
+}
+
+// The market feed stopped with its connections open (SIGSTOP) under a live board: within the
+// market-data client's silence limit the status bar's quote indicator turns red beside the
+// authentication server's green one, and the board stands still; the feed resumed, the indicator turns
+// green again and the board moves.
+TEST_F(WalkTest, AFeedStoppedWithItsConnectionsOpenTurnsTheQuoteIndicatorRedUntilItResumes)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    clock.Step("log in");
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = StartLoggedIn(program, "stopped-feed", peers);
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "stopped-feed-main");
+    Search(*main, kLoneStocks[0]);
+    ASSERT_TRUE(ShowsWithin(*main, "stopped-feed-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s))
+        << "no board: see stopped-feed-board";
+    const std::vector<std::string> connected{"connected", "connected"};
+    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-connected", connected))
+        << "not the two green indicators: see stopped-feed-connected";
+    const auto live = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BookMoves(*main, 0, "stopped-feed-live")) << "see stopped-feed-live-a, stopped-feed-live-b";
+    const auto moved = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - live);
+
+    clock.Step("feed stopped");
+    peers.Pause(Peer::Market);
+    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-lost", {"connected", "lost"}))
+        << "the quote indicator does not turn red: see stopped-feed-lost";
+    // Live, the book changed within `moved`; stopped, it stays for three times as long.
+    EXPECT_TRUE(BookStandsStill(*main, 0, "stopped-feed-still", std::max<std::chrono::milliseconds>(3 * moved, 3s)))
+        << "the book moves with the feed stopped: see stopped-feed-still-a, stopped-feed-still-b";
+
+    clock.Step("feed resumed");
+    peers.Resume(Peer::Market);
+    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-back", connected))
+        << "the quote indicator does not turn green again: see stopped-feed-back";
+    EXPECT_TRUE(Eventually([&] { return BookMoves(*main, 0, "stopped-feed-moves"); }, 30s))
+        << "the book stands still after the feed resumed: see stopped-feed-moves-a, stopped-feed-moves-b";
     CloseMain(*program, *main);
 }
 
