@@ -279,20 +279,23 @@ std::vector<std::string> IndicatorsIn(const PngImage& shot)
     if (!shot.IsRead()) {
         return indicators;
     }
-    const auto holds = [&](int x, Rgb face) {
-        int pixels = 0;
-        for (int y = shot.Height() - kStatusBarHeight; y < shot.Height() - kPageInset; ++y) {
-            pixels += Near(shot.At(x, y), face.r, face.g, face.b, 4) ? 1 : 0;
+    const auto faceAt = [&](int x) -> std::string {
+        for (const auto& [face, name] : {std::pair{kIndicatorConnected, "connected"}, std::pair{kIndicatorLost, "lost"}}) {
+            int pixels = 0;
+            for (int y = shot.Height() - kStatusBarHeight; y < shot.Height() - kPageInset; ++y) {
+                pixels += Near(shot.At(x, y), face.r, face.g, face.b, 4) ? 1 : 0;
+            }
+            if (pixels >= 4) {
+                return name;
+            }
         }
-        return pixels >= 4;
+        return "";
     };
     std::string kind;
     int run = 0;
     for (int x = kPageInset; x <= shot.Width() - kPageInset; ++x) {
-        const std::string here = x == shot.Width() - kPageInset ? ""
-                                 : holds(x, kIndicatorConnected) ? "connected"
-                                 : holds(x, kIndicatorLost)      ? "lost"
-                                                                 : "";
+        // One column past the last ends the run that reaches it.
+        const std::string here = x < shot.Width() - kPageInset ? faceAt(x) : "";
         if (here == kind) {
             ++run;
             continue;
@@ -477,11 +480,10 @@ protected:
         }, span);
     }
 
-    // Waits until the status bar's indicators read as given, within 30 s; the shot that showed them, or none.
-    std::unique_ptr<PngImage> IndicatorsShow(const WindowPlace& main, const std::string& shot,
-                                             const std::vector<std::string>& indicators)
+    // Waits until the status bar's indicators read as given, within 30 s.
+    bool IndicatorsShow(const WindowPlace& main, const std::string& shot, const std::vector<std::string>& indicators)
     {
-        return ShotWhere(main, shot, [&](const PngImage& image) { return IndicatorsIn(image) == indicators; }, 30s);
+        return ShowsWithin(main, shot, [&](const PngImage& image) { return IndicatorsIn(image) == indicators; }, 30s);
     }
 
     // Types the code into the head menu's search and presses Enter.
@@ -1406,9 +1408,9 @@ TEST_F(WalkTest, ALoginFailedWithTheLoginServerStoppedEndsThereAndTheUsersNextLo
     EXPECT_TRUE(ShowsWithin(*login, "stopped-login-picture", [&](const PngImage& shot) {
         return PictureInkIn(shot) > 200 && ChangedIn(*failed, shot, picture) > 20;
     }, 30s)) << "no new picture once the server answers again: see stopped-login-picture";
-    EXPECT_FALSE(screen_.WaitForWindow(kMainTitle, 15s)) << "the main window opened without a login by the user";
+    ASSERT_FALSE(screen_.WaitForWindow(kMainTitle, 15s)) << "the main window opened without a login by the user";
     const PngImage resumed(screen_.Shot(*login, "stopped-login-resumed"));
-    EXPECT_TRUE(LoginPageIn(resumed) && FailureTipWidth(resumed) > kFailureWithReason)
+    EXPECT_TRUE(resumed.IsRead() && LoginPageIn(resumed) && FailureTipWidth(resumed) > kFailureWithReason)
         << "the form does not stay idle with the failure: see stopped-login-resumed";
 
     clock.Step("登录 again");
