@@ -327,7 +327,14 @@ void X11Connection::Deliver(ThreadQueue& queue, XEvent& event)
     const HWND window = found != windows_.end() ? found->second : nullptr;
     const std::shared_ptr<WindowRecord> record = FindRecord(window);
     const bool topLevel = record != nullptr && record->parent == nullptr;
-    if (XFilterEvent(&event, 0)) {
+    // The X server gives keys to the child window under the pointer; the input method takes them as the
+    // top-level window's, whose input context has that for its focus window.
+    unsigned long filtered = 0;
+    if ((event.type == KeyPress || event.type == KeyRelease) && record != nullptr) {
+        const std::shared_ptr<WindowRecord> top = FindRecord(GetAncestorRoot(window));
+        filtered = top != nullptr && top->inputContext != nullptr ? top->xid : 0;
+    }
+    if (XFilterEvent(&event, filtered)) {
         if (event.type == KeyPress && record != nullptr) {
             InputEvent composing;
             composing.type = InputEvent::Type::KeyDown;

@@ -1,6 +1,7 @@
 #include "tests/e2e/Walk.h"
 
 #include "tesselcore/testsupport/TestSupport.h"
+#include "varselex/testing/QuotePorts.h"
 
 #include <iconv.h>
 #include <poll.h>
@@ -234,6 +235,14 @@ InstallFolder::InstallFolder(const fs::path& parent) : path_(parent / "VarselEX"
     const ProgramOutcome run = RunProgram(E2E_CMAKE, {"--install", E2E_BUILD_DIR, "--prefix", path_.string()}, parent);
     made_ = run.code == 0 && fs::exists(Program());
     report_ = run.output + run.errors;
+    if (made_) {
+        try {
+            bondListTurn_ = norvane::tessel::test::MovePeersToFreePorts(path_);
+        } catch (const std::runtime_error& error) {
+            made_ = false;
+            report_ += error.what();
+        }
+    }
 }
 
 Program::Program(const InstallFolder& folder, const fs::path& errors)

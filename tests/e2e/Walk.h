@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tesselcore/testsupport/LoopbackPorts.h"
 #include "tesselcore/testsupport/ProgramRun.h"
 #include "tools/x-input/XSession.h"
 
@@ -71,7 +72,8 @@ private:
     std::map<Peer, std::unique_ptr<norvane::tessel::test::RunningProgram>> running_;
 };
 
-// A program folder made by cmake --install from the build, fresh for each test.
+// A program folder made by cmake --install from the build, fresh for each test, with its peers on free
+// ports but the bond-list service, whose port it holds the turn at.
 class InstallFolder {
 public:
     // The folder inside parent; false from Made() with cmake's output when the install failed.
@@ -85,6 +87,7 @@ private:
     std::filesystem::path path_;
     bool made_ = false;
     std::string report_;
+    std::unique_ptr<norvane::tessel::test::PortTurn> bondListTurn_;
 };
 
 // The program started from its folder as a user starts it there, with every peer taken as online.
