@@ -365,6 +365,23 @@ protected:
         return LogIn(*login, peers.Password(), checkFirstShot ? name + "-first" : std::string());
     }
 
+    // Every peer started, the program started as name and logged in, its main window drawn, and a board
+    // for the code from the head search shown; the main window, or none.
+    std::optional<WindowPlace> LoggedInWithABoard(Peers& peers, std::unique_ptr<Program>& program, const std::string& name,
+                                                  const std::string& code)
+    {
+        StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+        const std::optional<WindowPlace> main = HasFatalFailure() ? std::nullopt : StartLoggedIn(program, name, peers);
+        if (!main) {
+            return std::nullopt;
+        }
+        ExpectMainWindow(*main, name + "-main");
+        Search(*main, code);
+        const bool board = ShowsWithin(*main, name + "-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s);
+        EXPECT_TRUE(board) << "no board for " << code << ": see " << name << "-board";
+        return board ? main : std::nullopt;
+    }
+
     // Types into the login window's fields, as a user does, emptying each first, and presses Enter.
     void TypeLogin(const WindowPlace& login, const std::string& password)
     {
@@ -1331,16 +1348,11 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
 TEST_F(WalkTest, TheBoardMovesWhileTheColourDialogIsOpenAndThePageUnderItTakesNoInput)
 {
     StepClock clock;
-    Peers peers(folder_.Path(), temp_.Path());
-    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
     clock.Step("log in");
+    Peers peers(folder_.Path(), temp_.Path());
     std::unique_ptr<Program> program;
-    const std::optional<WindowPlace> main = StartLoggedIn(program, "colour", peers);
+    const std::optional<WindowPlace> main = LoggedInWithABoard(peers, program, "colour", "600000");
     ASSERT_TRUE(main);
-    ExpectMainWindow(*main, "colour-main");
-    Search(*main, "600000");
-    ASSERT_TRUE(ShowsWithin(*main, "colour-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s))
-        << "no board for 600000: see colour-board";
 
     clock.Step("colour dialog");
     screen_.ClickIn(*main, main->width - kSettingsFromRight, kTitleRowMiddle);
@@ -1427,16 +1439,11 @@ TEST_F(WalkTest, ALoginFailedWithTheLoginServerStoppedEndsThereAndTheUsersNextLo
 TEST_F(WalkTest, AFeedStoppedWithItsConnectionsOpenTurnsTheQuoteIndicatorRedUntilItResumes)
 {
     StepClock clock;
-    Peers peers(folder_.Path(), temp_.Path());
-    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
     clock.Step("log in");
+    Peers peers(folder_.Path(), temp_.Path());
     std::unique_ptr<Program> program;
-    const std::optional<WindowPlace> main = StartLoggedIn(program, "stopped-feed", peers);
+    const std::optional<WindowPlace> main = LoggedInWithABoard(peers, program, "stopped-feed", kLoneStocks[0]);
     ASSERT_TRUE(main);
-    ExpectMainWindow(*main, "stopped-feed-main");
-    Search(*main, kLoneStocks[0]);
-    ASSERT_TRUE(ShowsWithin(*main, "stopped-feed-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s))
-        << "no board: see stopped-feed-board";
     const std::vector<std::string> connected{"connected", "connected"};
     EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-connected", connected))
         << "not the two green indicators: see stopped-feed-connected";
