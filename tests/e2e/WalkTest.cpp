@@ -168,6 +168,8 @@ constexpr int kFailureWithReason = 8 * 12;
 constexpr int kStatusBarHeight = 28;
 constexpr Rgb kIndicatorConnected{0x1F, 0x6B, 0x45};
 constexpr Rgb kIndicatorLost{0x9C, 0x2B, 0x2B};
+// The simulated feed's two sites.
+constexpr const char* kFeedSites[] = {"SH_L2", "SZ_L2"};
 
 // The pixels that differ between two shots of one window within the box.
 int ChangedIn(const PngImage& before, const PngImage& after, const Box& box)
@@ -215,6 +217,60 @@ int LogLinesWith(const fs::path& folder, const std::vector<std::string>& texts)
                      : 0;
     }
     return count;
+}
+
+// The login SDK's log lines in the program's folder, its days in order.
+std::vector<std::string> SdkLogLines(const fs::path& folder)
+{
+    std::vector<fs::path> days;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "Resources" / "log", error)) {
+        if (entry.path().filename().string().starts_with("RQStdFile_")) {
+            days.push_back(entry.path());
+        }
+    }
+    std::sort(days.begin(), days.end());
+    std::vector<std::string> lines;
+    for (const fs::path& day : days) {
+        std::istringstream text(ReadFile(day));
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Where the login session stands by the SDK's log once a login has failed (status 15) and the server
+// answers again: "logged in" once it reported 12 since, "logged out" once its last status is 1 (idle)
+// with the connection back after the failure and a picture answered after both, so that nothing of the
+// failed attempt is left to run; "" until then.
+std::string SessionAfterTheFailure(const std::vector<std::string>& lines)
+{
+    const auto statusIs = [](const std::string& line, const std::string& status) {
+        return line.find("[proxy_login_status] status = " + status + ",") != std::string::npos;
+    };
+    const auto failure = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) { return statusIs(line, "15"); });
+    if (failure == lines.rend()) {
+        return "";
+    }
+    bool idle = false;
+    bool connected = false;
+    bool picture = false;
+    for (auto line = failure.base(); line != lines.end(); ++line) {
+        if (statusIs(*line, "12")) {
+            return "logged in";
+        }
+        if (line->find("[proxy_login_status] status = ") != std::string::npos) {
+            idle = statusIs(*line, "1");
+            picture = false;
+        }
+        if (line->find("tradeserver: connected to") != std::string::npos) {
+            connected = true;
+            picture = false;
+        }
+        picture = picture || line->find("Request PinImage callback") != std::string::npos;
+    }
+    return idle && connected && picture ? "logged out" : "";
 }
 
 // The lines of text in the box of the shot: runs of rows with a pixel brighter than the background.
@@ -497,10 +553,22 @@ protected:
         }, span);
     }
 
-    // Waits until the status bar's indicators read as given, within 30 s.
-    bool IndicatorsShow(const WindowPlace& main, const std::string& shot, const std::vector<std::string>& indicators)
+    // Waits until the status bar's indicators read as given, within the limit.
+    bool IndicatorsShow(const WindowPlace& main, const std::string& shot, const std::vector<std::string>& indicators,
+                        std::chrono::milliseconds limit = 30s)
     {
-        return ShowsWithin(main, shot, [&](const PngImage& image) { return IndicatorsIn(image) == indicators; }, 30s);
+        return ShowsWithin(main, shot, [&](const PngImage& image) { return IndicatorsIn(image) == indicators; }, limit);
+    }
+
+    // Whether the program's log has, within 10 s, a line of the level holding the text for each of the
+    // feed's sites, as the status bar logs them.
+    bool EachSiteLogged(const std::string& level, const std::string& text)
+    {
+        return Eventually([&] {
+            return std::all_of(std::begin(kFeedSites), std::end(kFeedSites), [&](const char* site) {
+                return LogLinesWith(folder_.Path(), {level, "BottomMenu", std::string("行情站点") + site, text}) == 1;
+            });
+        }, 10s);
     }
 
     // Types the code into the head menu's search and presses Enter.
@@ -867,7 +935,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     EXPECT_TRUE(Eventually([&] { return BookMoves(*restarted, 0, "feed-back"); }, 30s))
         << "the book stands still after the feed came back: see feed-back-a, feed-back-b";
     // The program's own log holds each site's loss and return, from the backend and from the main form.
-    for (const char* site : {"SH_L2", "SZ_L2"}) {
+    for (const char* site : kFeedSites) {
         for (const char* code : {"3", "4"}) {
             const std::string backend = std::string("DORN ConnectCallBack Message: ") + code + ", 行情站点" + site;
             const std::string form = std::string("(nError = ") + code + ")";
@@ -1420,7 +1488,14 @@ TEST_F(WalkTest, ALoginFailedWithTheLoginServerStoppedEndsThereAndTheUsersNextLo
     EXPECT_TRUE(ShowsWithin(*login, "stopped-login-picture", [&](const PngImage& shot) {
         return PictureInkIn(shot) > 200 && ChangedIn(*failed, shot, picture) > 20;
     }, 30s)) << "no new picture once the server answers again: see stopped-login-picture";
-    ASSERT_FALSE(screen_.WaitForWindow(kMainTitle, 15s)) << "the main window opened without a login by the user";
+    // The session's retries, every 3 s, ran once the connection is back; they may not have logged in.
+    std::string session;
+    EXPECT_TRUE(Eventually([&] {
+        session = SessionAfterTheFailure(SdkLogLines(folder_.Path()));
+        return !session.empty() || screen_.Shows(kMainTitle);
+    }, 60s)) << "the session does not settle once the server answers again";
+    ASSERT_FALSE(screen_.Shows(kMainTitle)) << "the main window opened without a login by the user";
+    EXPECT_EQ(session, "logged out") << "the session logged in with what was typed before";
     const PngImage resumed(screen_.Shot(*login, "stopped-login-resumed"));
     EXPECT_TRUE(resumed.IsRead() && LoginPageIn(resumed) && FailureTipWidth(resumed) > kFailureWithReason)
         << "the form does not stay idle with the failure: see stopped-login-resumed";
@@ -1453,8 +1528,11 @@ TEST_F(WalkTest, AFeedStoppedWithItsConnectionsOpenTurnsTheQuoteIndicatorRedUnti
 
     clock.Step("feed stopped");
     peers.Pause(Peer::Market);
-    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-lost", {"connected", "lost"}))
-        << "the quote indicator does not turn red: see stopped-feed-lost";
+    // The client's silence limit is 10 s; twice that leaves room for a loaded machine, not for the
+    // three unanswered pings of 10 s a stalled site took to notice before.
+    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-lost", {"connected", "lost"}, 20s))
+        << "the quote indicator does not turn red within 20 s: see stopped-feed-lost";
+    EXPECT_TRUE(EachSiteLogged("<warn>", "的连接已断开，正在重连")) << "the log has no lost site";
     // Live, the book changed within `moved`; stopped, it stays for three times as long.
     EXPECT_TRUE(BookStandsStill(*main, 0, "stopped-feed-still", std::max<std::chrono::milliseconds>(3 * moved, 3s)))
         << "the book moves with the feed stopped: see stopped-feed-still-a, stopped-feed-still-b";
@@ -1463,6 +1541,7 @@ TEST_F(WalkTest, AFeedStoppedWithItsConnectionsOpenTurnsTheQuoteIndicatorRedUnti
     peers.Resume(Peer::Market);
     EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-back", connected))
         << "the quote indicator does not turn green again: see stopped-feed-back";
+    EXPECT_TRUE(EachSiteLogged("<info>", "已重新连接")) << "the log has no site back";
     EXPECT_TRUE(Eventually([&] { return BookMoves(*main, 0, "stopped-feed-moves"); }, 30s))
         << "the book stands still after the feed resumed: see stopped-feed-moves-a, stopped-feed-moves-b";
     CloseMain(*program, *main);
