@@ -240,10 +240,9 @@ std::vector<std::string> SdkLogLines(const fs::path& folder)
     return lines;
 }
 
-// Where the login session stands by the SDK's log once a login has failed (status 15) and the server
-// answers again: "logged in" once it reported 12 since, "logged out" once its last status is 1 (idle)
-// with the connection back after the failure and a picture answered after both, so that nothing of the
-// failed attempt is left to run; "" until then.
+// Where the login session stands by the SDK's log since a login failed (status 15): "logged in" once it
+// reported 12 since, "idle" once its last status is 1 with the connection back after the failure and a
+// picture answered after both; "" until then.
 std::string SessionAfterTheFailure(const std::vector<std::string>& lines)
 {
     const auto statusIs = [](const std::string& line, const std::string& status) {
@@ -270,7 +269,7 @@ std::string SessionAfterTheFailure(const std::vector<std::string>& lines)
         }
         picture = picture || line->find("Request PinImage callback") != std::string::npos;
     }
-    return idle && connected && picture ? "logged out" : "";
+    return idle && connected && picture ? "idle" : "";
 }
 
 // The lines of text in the box of the shot: runs of rows with a pixel brighter than the background.
@@ -1488,14 +1487,13 @@ TEST_F(WalkTest, ALoginFailedWithTheLoginServerStoppedEndsThereAndTheUsersNextLo
     EXPECT_TRUE(ShowsWithin(*login, "stopped-login-picture", [&](const PngImage& shot) {
         return PictureInkIn(shot) > 200 && ChangedIn(*failed, shot, picture) > 20;
     }, 30s)) << "no new picture once the server answers again: see stopped-login-picture";
-    // The session's retries, every 3 s, ran once the connection is back; they may not have logged in.
-    std::string session;
-    EXPECT_TRUE(Eventually([&] {
-        session = SessionAfterTheFailure(SdkLogLines(folder_.Path()));
-        return !session.empty() || screen_.Shows(kMainTitle);
-    }, 60s)) << "the session does not settle once the server answers again";
-    ASSERT_FALSE(screen_.Shows(kMainTitle)) << "the main window opened without a login by the user";
-    EXPECT_EQ(session, "logged out") << "the session logged in with what was typed before";
+    const auto session = [&] { return SessionAfterTheFailure(SdkLogLines(folder_.Path())); };
+    EXPECT_TRUE(Eventually([&] { return !session().empty() || screen_.Shows(kMainTitle); }, 60s))
+        << "the session does not settle once the server answers again";
+    // A retry the session armed before the connection came back fires within its period of 3 s, and
+    // with what was typed before it would log in: three periods and more pass without a login.
+    ASSERT_FALSE(Eventually([&] { return session() == "logged in" || screen_.Shows(kMainTitle); }, 10s))
+        << "the session logged in with what was typed before, or the main window opened: no login by the user";
     const PngImage resumed(screen_.Shot(*login, "stopped-login-resumed"));
     EXPECT_TRUE(resumed.IsRead() && LoginPageIn(resumed) && FailureTipWidth(resumed) > kFailureWithReason)
         << "the form does not stay idle with the failure: see stopped-login-resumed";
