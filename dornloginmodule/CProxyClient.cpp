@@ -89,6 +89,7 @@ SessionTiming CProxyClient::timing() {
 
 void CProxyClient::login(const LoginInfo& info) {
     m_reconnectTimer.cancel();
+    m_loginWanted = true;
     {
         const std::lock_guard<std::mutex> lock(m_textMutex);
         m_loginInfo.user = info.user;
@@ -101,6 +102,7 @@ void CProxyClient::login(const LoginInfo& info) {
         doLogin(false);
         break;
     case PROXY_LOGGING_OUT:
+        m_loginAfterLogout = true;
         break;
     default:
         // A logout without a connection would fail and never log in again.
@@ -194,6 +196,10 @@ void CProxyClient::armRetry() {
 
 void CProxyClient::onReconnectTimer(const boost::system::error_code& error) {
     if (error == boost::asio::error::operation_aborted) {
+        return;
+    }
+    if (!m_loginWanted) {
+        doOnlyConnect();
         return;
     }
     doLogin(m_onceLogined);

@@ -70,9 +70,11 @@ public:
     void init();
 
     // Starts a login with the user, the password (its SHA-1 hex) and the broker id; the pin comes
-    // from setPin. A session that is connected or connecting logs out first and then logs in.
+    // from setPin. A session that is connected or connecting logs out first and then logs in; one that
+    // is logging out logs in once the logout has ended.
     void login(const LoginInfo& info);
-    // Sends the logout; with relogin, logs in again once disconnected.
+    // Sends the logout; with relogin, logs in again once disconnected, otherwise no retry logs in
+    // until the next login.
     void logout(bool relogin);
     // From now on nothing is stored; reports still reach the signal's other slots.
     void stop();
@@ -245,6 +247,11 @@ private:
     std::atomic<int> m_interval{500};
     std::atomic<int> m_userType{-1};
     std::atomic<bool> m_onceLogined{false};
+    // From login to a logout that does not log in again: a retry logs in only while it is set, so that
+    // a login the host has ended never completes by itself.
+    std::atomic<bool> m_loginWanted{false};
+    // A login asked for while a logout was under way starts once the logout has ended.
+    std::atomic<bool> m_loginAfterLogout{false};
     std::atomic<int> m_responseId{-1};
     std::atomic<unsigned> m_logoutDisconnects{0};
 

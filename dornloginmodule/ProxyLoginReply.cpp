@@ -101,7 +101,7 @@ void CProxyClient::onLogin(bool relogin, std::string user, std::string, const bs
     }
     if (error.objsize() > 5 || m_stopped) {
         DORN_LOG_INFO(this, onLoginName, msg::statusLine, static_cast<int>(PROXY_LOGIN_FAILED), msg::ofError(error));
-        signal(PROXY_LOGIN_FAILED, msg::loginFailed);
+        signal(PROXY_LOGIN_FAILED, msg::loginFailedBecause(error));
         return;
     }
     if (!relogin) {

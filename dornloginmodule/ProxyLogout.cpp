@@ -26,6 +26,8 @@ constexpr int watchSeconds = 5;
 
 void CProxyClient::logout(bool relogin) {
     static constexpr char function[] = "Dorn_SDK::CProxyClient::logout";
+    m_loginWanted = m_loginWanted && relogin;
+    m_loginAfterLogout = m_loginAfterLogout && relogin;
     const int status = m_status;
     if (status == PROXY_DISCONNECTED || status == PROXY_CONNECTING) {
         report(function, PROXY_DISCONNECTED, msg::disconnected);
@@ -68,7 +70,8 @@ void CProxyClient::onDisconnected(const bson::BSONObj&, const bson::BSONObj&, bo
     DORN_LOG_INFO(this, "Dorn_SDK::CProxyClient::onDisconnected", msg::statusLine, 1, "");
     signal(PROXY_DISCONNECTED, msg::disconnected);
     m_logoutTimer.cancel();
-    if (relogin) {
+    const bool asked = m_loginAfterLogout.exchange(false);
+    if (relogin || asked) {
         doLogin(false);
     }
 }
@@ -79,6 +82,9 @@ void CProxyClient::onLogoutTimer(const boost::system::error_code& error) {
     }
     DORN_LOG_INFO(this, "Dorn_SDK::CProxyClient::onLogoutTimer", msg::statusLine, 1, "");
     signal(PROXY_DISCONNECTED, msg::disconnected);
+    if (m_loginAfterLogout.exchange(false)) {
+        doLogin(false);
+    }
 }
 
 void CProxyClient::immediateDisconnect(std::string& text) {

@@ -4,8 +4,6 @@
 
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
-#include "tesselcore/runtime/Window.h"
-
 
 #include <cstring>
 #include <thread>
@@ -18,8 +16,6 @@ constexpr std::int32_t kShanghaiIndex = 104;
 constexpr std::int32_t kShenzhenIndex = 10007;
 constexpr std::size_t kMaxResults = 50;
 constexpr auto kSearchPoll = std::chrono::milliseconds(10);
-// A keystroke's search on a window thread: the page draws nothing while it waits.
-constexpr auto kOneFrame = std::chrono::milliseconds(16);
 constexpr const char* kNoCommodityInfo = "查询代码请求SET表为空";
 
 template <std::size_t N>
@@ -118,16 +114,15 @@ void DornMarketBackend::GetCodeTable()
     }
 }
 
-std::vector<CodeTableItem> DornMarketBackend::SearchCodeTable(std::string keyword, int max, std::string market)
+std::vector<CodeTableItem> DornMarketBackend::SearchCodeTable(std::string keyword, int max, std::string market,
+                                                              std::chrono::milliseconds wait)
 {
     std::vector<CodeTableItem> result;
-    // A window thread asks: no answer comes while disconnected or stopping, so none is waited for.
+    // No table comes while disconnected or stopping, so none is waited for.
     if (keyword.empty() || m_IsStopping || !m_IsConnected) {
         return result;
     }
     const std::size_t limit = max >= 1 && max <= 49 ? static_cast<std::size_t>(max) : kMaxResults;
-    const std::chrono::milliseconds wait =
-        Window::IsCallerWindowThread() ? std::min(m_InternalSettings.codeTableWait, kOneFrame) : m_InternalSettings.codeTableWait;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock lock(m_CodeTableMutex);
     while (!m_CodeTableReady) {

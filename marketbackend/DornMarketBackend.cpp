@@ -9,9 +9,6 @@
 
 #include <boost/asio/post.hpp>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <exception>
 #include <future>
 #include <utility>
@@ -86,10 +83,6 @@ void DornMarketBackend::Start()
 void DornMarketBackend::IoThreadMain()
 {
     m_IoThreadId = std::this_thread::get_id();
-    // Woken by a post, the thread waits for the poster's turn on the CPU to end instead of taking the
-    // CPU from it at once: the records converted meanwhile join the run, and one wake-up serves them.
-    const sched_param priority{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &priority);
     while (!RunLoggingFailure([this] { m_IoContext.run(); })) {
     }
 }

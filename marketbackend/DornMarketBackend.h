@@ -68,8 +68,6 @@ public:
         std::function<void(Timer)> onTimerExpired;
         // Starts the io thread; the default makes a std::thread.
         std::function<std::thread(std::function<void()>)> startThread;
-        // How long a code search waits for the code table; on a window thread one frame at most.
-        std::chrono::milliseconds codeTableWait{3000};
         // The pause after subscribing a bond's underlying stock.
         std::chrono::milliseconds underlyingPause{10};
     };
@@ -94,7 +92,8 @@ public:
     void DisConnect() override;
     bool IsConnected() override;
     void GetCommodityInfo(std::shared_ptr<GetCommodityInfoRequest> request, CommodityInfoCallback callback) override;
-    std::vector<CodeTableItem> SearchCodeTable(std::string keyword, int max, std::string market) override;
+    std::vector<CodeTableItem> SearchCodeTable(std::string keyword, int max, std::string market,
+                                               std::chrono::milliseconds wait) override;
     int SubscribeTickData(UI_Key key, int kind, const std::string& market, const std::string& code) override;
     int UnsubscribeTickData(UI_Key key, int kind, const std::string& market, const std::string& code) override;
     void RemoveEventHandlers(std::wstring name) override;

@@ -7,6 +7,7 @@
 #include "dataservice/service/QuoteServerInfo.h"
 #include "dataservice/service/ValueRecords.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,10 @@ public:
     template <typename Record>
     using RecordEventHandler = std::function<void(UI_Key, std::shared_ptr<Record>&)>;
     using CommodityInfoCallback = std::function<void(std::shared_ptr<GetCommodityInfoResponse>&)>;
+
+    // The longest a search on a window thread waits for the code table: one frame, during which the page
+    // draws nothing.
+    static constexpr std::chrono::milliseconds kOneFrame{16};
 
     MarketBackend();
     MarketBackend(const MarketBackend&) = delete;
@@ -59,7 +64,11 @@ public:
     // The answer arrives later through the callback, on the backend's thread.
     virtual void GetCommodityInfo(std::shared_ptr<GetCommodityInfoRequest> request, CommodityInfoCallback callback) = 0;
     // Codes that begin with keyword, of one market unless market is empty; max outside 1 to 49 means 50.
-    virtual std::vector<CodeTableItem> SearchCodeTable(std::string keyword, int max, std::string market) = 0;
+    // A code table still loading is waited for at most wait; none is found when it is not ready by then.
+    virtual std::vector<CodeTableItem> SearchCodeTable(std::string keyword, int max, std::string market,
+                                                       std::chrono::milliseconds wait) = 0;
+    // Connect events 2 (connected) and 200 (a new trading day) come once a load of the code table has ended.
+    static bool EndsCodeTableLoad(const ConnectResponseInfo& event) { return event.status == 2 || event.status == 200; }
     // Kind 1 to 7 of one instrument for the key; 0 when handled, -1 when refused.
     virtual int SubscribeTickData(UI_Key key, int kind, const std::string& market, const std::string& code) = 0;
     virtual int UnsubscribeTickData(UI_Key key, int kind, const std::string& market, const std::string& code) = 0;

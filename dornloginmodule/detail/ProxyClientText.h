@@ -21,6 +21,14 @@ inline constexpr char loginFailed[] = "登录失败";
 inline constexpr char reloginRequired[] = "登录失败,请重新登录";
 inline const std::string serverSwitched = "交易服务器地址已切换到：";
 
+// "登录失败" with the error document's reason, in UTF-8, when it has one.
+inline std::string loginFailedBecause(const bson::BSONObj& error) {
+    const bson::BSONElement reason = error.getField("error");
+    std::string text = reason.type() == mongo::String ? bson::stringValue(reason) : std::string();
+    kestu::safeGbk2Utf8(text);
+    return text.empty() ? std::string(loginFailed) : std::string(loginFailed) + "：" + text;
+}
+
 // The text form of an error document, its GBK texts in UTF-8.
 inline std::string ofError(const bson::BSONObj& error) {
     std::string text = kestu::bsonToString(error);

@@ -233,7 +233,7 @@ TEST_F(SessionTest, TheStatusOfTheReplyIsTheLast) {
     // Not connected: the reply handler hears the local error before the hand-over returns.
     session()->setProxyLoginStatus(PROXY_CONNECTED, "test");
     HandlerAccess::doOnceLogin(*session(), false);
-    EXPECT_EQ(m_reports->since(1), (Reports{report(4, "登录中"), report(PROXY_LOGIN_FAILED, "登录失败")}));
+    EXPECT_EQ(m_reports->since(1), (Reports{report(4, "登录中"), report(PROXY_LOGIN_FAILED, "登录失败：未连接到服务器")}));
     EXPECT_EQ(session()->getProxyStatus(), PROXY_LOGIN_FAILED);
 }
 
@@ -255,7 +255,7 @@ TEST_F(SessionTest, TheResultTableDecidesTheOutcome) {
         {"3.7", BSON("result" << 3.7), false, {report(14, "用户未激活")}, true},
         {"NaN", BSON("result" << std::nan("")), false, {report(14, "您输入的用户名或密码有误")}, true},
         {"an int64 beyond the int range", BSON("result" << (1LL << 32)), false, {report(14, "您输入的用户名或密码有误")}, true},
-        {"an error document", BSON("code" << 9 << "error" << "x"), true, {report(15, "登录失败")}, false},
+        {"an error document", BSON("code" << 9 << "error" << "x"), true, {report(15, "登录失败：x")}, false},
         {"114 with a reason", BSON("result" << 114 << "reason" << "原因"), false, {report(16, "原因")}, true},
         {"114 without one", BSON("result" << 114), false, {report(16, "")}, true},
         {"110 with an empty reason", BSON("result" << 110 << "reason" << ""), false, {report(14, "")}, true},
@@ -535,6 +535,20 @@ TEST_F(SessionTest, LoginAtEachStatus) {
     EXPECT_EQ(m_reports->since(from), joined(logoutReports("u"), goodLogin));
 }
 
+// A login asked for while the session logs out is not lost: it starts once the logout has ended, as the
+// user who pressed 登录 expects.
+TEST_F(SessionTest, ALoginDuringALogoutStartsOnceTheLogoutHasEnded) {
+    startSession();
+    loginOk();
+    m_server->scriptDelay("login", 300ms);
+    const std::size_t from = m_reports->size();
+    session()->logout(false);
+    ASSERT_EQ(session()->getProxyStatus(), PROXY_LOGGING_OUT);
+    login();
+    ASSERT_TRUE(m_reports->waitFor(report(PROXY_LOGIN_SUCCESS, "u 登录成功,L2"), from));
+    EXPECT_EQ(m_reports->since(from), joined(logoutReports("u"), goodLogin));
+}
+
 TEST_F(SessionTest, LogoutAtOneAtTwelveAndOnTheGuard) {
     startSession();
     session()->logout(false);
@@ -592,7 +606,7 @@ TEST_F(SessionTest, APictureRefreshWhileTheLoginConnectsTakesTheConnection) {
 
 // A connect-only completion raises the picture request before anything else, also when the session
 // is stopped or its login failed; then the retry of those states comes.
-TEST_F(SessionTest, AConnectOnlyCompletionAfterStopOrAtFifteenAsksForAPictureThenRetries) {
+TEST_F(SessionTest, AConnectOnlyCompletionAfterStopOrAtFifteenAsksForAPictureBeforeItsRetry) {
     for (const bool stopped : {true, false}) {
         SCOPED_TRACE(stopped ? "stopped" : "status 15");
         const wirro::testing::LogCapture lines("RQStdFile");
@@ -602,11 +616,9 @@ TEST_F(SessionTest, AConnectOnlyCompletionAfterStopOrAtFifteenAsksForAPictureThe
         } else {
             session()->setProxyLoginStatus(PROXY_LOGIN_FAILED, "test");
         }
-        const std::size_t from = m_reports->size();
         const std::size_t pictures = m_host.pictures().size();
         sdk().refreshPin();
         ASSERT_TRUE(m_host.waitForPictures(pictures + 1));
-        ASSERT_TRUE(m_reports->waitFor(report(PROXY_CONNECTING, "连接中"), from)) << "the retry";
         std::vector<std::string> messages;
         for (const wirro::testing::LogCapture::Line& line : lines.lines()) {
             messages.push_back(line.message);

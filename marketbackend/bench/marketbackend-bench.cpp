@@ -4,15 +4,20 @@
 // gets prepared Level-2 records through the snapshot callback, as the vendor's delivery thread hands
 // them over, with the periods at 0 and a counting handler per key. The process is pinned to one CPU
 // before its first thread starts, so that the conversion, the io thread and the client's threads all
-// share it; the output says how many threads ran there. Prints the snapshots converted and delivered
-// per second, then the conversion rate while the Shanghai period of 100 ms holds the records back.
+// share it; the output says how many threads ran there. The io thread runs as SCHED_BATCH here, so that
+// woken by a post it waits for the converting thread's turn to end and one wake-up serves the records
+// converted meanwhile (the program leaves it to the system's own policy). Prints the snapshots converted
+// and delivered per second, then the conversion rate while the Shanghai period of 100 ms holds the
+// records back.
 
 #include "SimulatedConnection.h"
 
+#include "marketbackend/DornMarketBackendFactory.h"
 #include "marketbackend/VendorCallbacks.h"
 
 #include <marlet/sim/Control.h>
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
@@ -115,9 +120,21 @@ int main(int argc, char** argv)
     }
     std::filesystem::current_path(folder);
     const bool pinned = PinToOneCpu();
-    std::shared_ptr<DornMarketBackend> backend;
+    const auto backend = std::dynamic_pointer_cast<DornMarketBackend>(
+        DornMarketBackendFactory().CreateMarketBackend(L"backend.market.dorn", L"simulated"));
+    DornMarketBackend::InternalSettings settings;
+    settings.startThread = [](std::function<void()> run) {
+        return std::thread([run = std::move(run)] {
+            const sched_param priority{};
+            pthread_setschedparam(pthread_self(), SCHED_BATCH, &priority);
+            run();
+        });
+    };
+    backend->SetInternalSettings(std::move(settings));
     try {
-        backend = ConnectToSimulatedExchange({}, std::chrono::seconds(10));
+        // Two servers inside the process, each on a free port.
+        const QuoteServerInfo anyPort{0, "127.0.0.1", "", "", ""};
+        ConnectToSimulatedExchange(*backend, {anyPort, anyPort}, true, std::chrono::seconds(10));
     } catch (const std::exception& failure) {
         std::cerr << "marketbackend-bench: " << failure.what() << "\n";
         return 1;

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sched.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -457,6 +459,20 @@ TEST_F(BackendTest, StopWithoutStartReturnsAtOnceAndLeavesTheBackendUsable)
     StartBackend();
     EXPECT_THAT(log.Find("MarketBackendDORN::Start Uri:backend.market.dorn"), ::testing::SizeIs(1));
     EXPECT_TRUE(backend->WaitForIoThread());
+}
+
+// A policy of its own (such as SCHED_BATCH) would let a quote wait for a scheduler slice whenever the
+// machine is busy: the io thread runs as the program's other threads do.
+TEST_F(BackendTest, TheIoThreadKeepsTheSchedulingPolicyOfTheProgram)
+{
+    Backend();
+    StartBackend();
+    std::promise<int> policy;
+    backend->GetCommodityInfo(std::make_shared<GetCommodityInfoRequest>(),
+                              [&policy](std::shared_ptr<GetCommodityInfoResponse>&) { policy.set_value(sched_getscheduler(0)); });
+    std::future<int> answered = policy.get_future();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(answered.get(), sched_getscheduler(0));
 }
 
 TEST_F(BackendTest, StartThenStopRunsOnStopAndQuitsTheClientAndASecondStopDoesNothing)

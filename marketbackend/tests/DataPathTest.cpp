@@ -5,7 +5,6 @@
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
-#include "tesselcore/testsupport/WindowTestSupport.h"
 
 #include <marlet/sim/SiteList.h>
 #include <marlet/sim/Universe.h>
@@ -28,6 +27,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+using dataservice::MarketBackend;
+
+// A search that may wait out a table being loaded.
+constexpr std::chrono::milliseconds kSearchWait{3000};
 
 // The records the handlers of one key received, in order.
 template <typename Record>
@@ -89,9 +92,6 @@ protected:
     {
         BackendTest::SetUp();
         Backend();
-        DornMarketBackend::InternalSettings settings;
-        settings.codeTableWait = codeTableWait;
-        backend->SetInternalSettings(settings);
         StartBackend();
         // Level-2 rights come with the connection.
         tolm::sim::setOverride("level2", level2Rights);
@@ -100,7 +100,6 @@ protected:
     }
 
     std::string level2Rights = "1";
-    std::chrono::milliseconds codeTableWait{DornMarketBackend::InternalSettings().codeTableWait};
 
     // A Shanghai convertible bond of the exchange and its stock.
     const tolm::sim::Instrument& ShanghaiBond() const
@@ -187,7 +186,7 @@ TEST_F(ConnectEventTest, AConnectionLoadsTheCodeTableThenCallsTheCallbackOnceThe
     backend->Connect(nullptr, [&](std::shared_ptr<ConnectResponseInfo>& event) {
         const std::lock_guard lock(mutex);
         callbackThread = std::this_thread::get_id();
-        tableAtCallback = backend->SearchCodeTable("6", 0, "").size();
+        tableAtCallback = backend->SearchCodeTable("6", 0, "", kSearchWait).size();
         order.push_back("callback " + std::to_string(event->status));
     });
     ASSERT_TRUE(WaitFor([&] {
@@ -200,7 +199,7 @@ TEST_F(ConnectEventTest, AConnectionLoadsTheCodeTableThenCallsTheCallbackOnceThe
     EXPECT_NE(callbackThread, std::this_thread::get_id());
     EXPECT_TRUE(backend->IsConnected());
     for (const auto& [market, code] : {std::pair{"SH", "000001"}, std::pair{"SZ", "399001"}}) {
-        for (const CodeTableItem& item : backend->SearchCodeTable(code, 0, market)) {
+        for (const CodeTableItem& item : backend->SearchCodeTable(code, 0, market, kSearchWait)) {
             EXPECT_NE(std::string(item.code), code) << market;
         }
     }
@@ -652,7 +651,7 @@ TEST_F(DataPathTest, SubscribersShareTheVendorFeedUntilTheLastLeaves)
     UI_Key found;
     EXPECT_FALSE(backend->FindUiKey("SH", "600999", 2, found));
     EXPECT_TRUE(VendorSubscriptionRegistry::Instance().Empty());
-    EXPECT_TRUE(backend->SearchCodeTable("60", 0, "").empty());
+    EXPECT_TRUE(backend->SearchCodeTable("60", 0, "", kSearchWait).empty());
 }
 
 TEST_F(DataPathTest, AnIndexAndASnapshotSubscriptionOfOneCodeAreBothServedWhicheverComesFirst)
@@ -705,7 +704,7 @@ TEST_F(BackendTest, BeforeTheConnectEventSubscriptionsAreRefused)
     EXPECT_EQ(backend->UnsubscribeTickData(Key(L"board", 2), 2, "SH", "600000"), -1);
     UI_Key found;
     EXPECT_FALSE(backend->FindUiKey("SH", "600000", 2, found));
-    EXPECT_TRUE(backend->SearchCodeTable("60", 0, "").empty());
+    EXPECT_TRUE(backend->SearchCodeTable("60", 0, "", kSearchWait).empty());
 }
 
 TEST_F(DataPathTest, CodeSearchAnswersFromTheTableInCodeOrder)
@@ -718,7 +717,7 @@ TEST_F(DataPathTest, CodeSearchAnswersFromTheTableInCodeOrder)
     };
     for (const Case& each : {Case{"60", 0, "", 50}, Case{"60", -1, "", 50}, Case{"60", 100, "", 50}, Case{"60", 49, "", 49},
                              Case{"6000001", 0, "", 0}, Case{"00", 0, "SZ", 50}, Case{"", 0, "", 0}}) {
-        const std::vector<CodeTableItem> found = backend->SearchCodeTable(each.keyword, each.max, each.market);
+        const std::vector<CodeTableItem> found = backend->SearchCodeTable(each.keyword, each.max, each.market, kSearchWait);
         EXPECT_LE(found.size(), each.most) << each.keyword << " " << each.max;
         for (std::size_t index = 0; index < found.size(); ++index) {
             EXPECT_TRUE(std::string(found[index].code).starts_with(each.keyword));
@@ -731,8 +730,8 @@ TEST_F(DataPathTest, CodeSearchAnswersFromTheTableInCodeOrder)
             }
         }
     }
-    EXPECT_FALSE(backend->SearchCodeTable("60", 0, "").empty());
-    const auto both = backend->SearchCodeTable("00000", 0, "");
+    EXPECT_FALSE(backend->SearchCodeTable("60", 0, "", kSearchWait).empty());
+    const auto both = backend->SearchCodeTable("00000", 0, "", kSearchWait);
     ASSERT_FALSE(both.empty());
 
     backend->AddSearchHistory(L"600000", L"浦发银行", L"沪", true, false);
@@ -741,7 +740,7 @@ TEST_F(DataPathTest, CodeSearchAnswersFromTheTableInCodeOrder)
     EXPECT_EQ(Utility::ConvertStringWidthEncoding(std::string(backend->GetSearchHistory()[0].name), L"GBK"), L"浦发银行");
     backend->GetCodeTable();
     const CodeTableItem refreshed = backend->GetSearchHistory().at(0);
-    const auto listed = backend->SearchCodeTable("600000", 1, "SH");
+    const auto listed = backend->SearchCodeTable("600000", 1, "SH", kSearchWait);
     ASSERT_THAT(listed, SizeIs(1));
     EXPECT_STREQ(refreshed.name, listed[0].name);
     backend->AddSearchHistory(L"", L"", L"", false, true);
@@ -769,20 +768,18 @@ TEST_F(DataPathTest, CodeSearchAnswersFromTheTableInCodeOrder)
     EXPECT_EQ(message, L"查询代码请求SET表为空");
 }
 
-// Connected with a table that an empty stock list left not ready; off a window thread a search
-// waits for the table until a test ends it.
+// Connected with a table that an empty stock list left not ready.
 class UnreadyCodeTableTest : public DataPathTest {
 protected:
     void SetUp() override
     {
-        codeTableWait = std::chrono::hours(1);
         DataPathTest::SetUp();
         tolm::quit(true);
         backend->GetCodeTable();
         ASSERT_THAT(log.Find("> - DORN queryStockList() return empty."), SizeIs(1));
     }
 
-    // Whether the search has answered well within the table's wait; one that has not is ended by a stop.
+    // Whether the search has answered well within its wait; one that has not is ended by a stop.
     bool Answered(std::future<std::vector<CodeTableItem>>& search)
     {
         if (search.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
@@ -794,25 +791,25 @@ protected:
     }
 };
 
-TEST_F(UnreadyCodeTableTest, AWindowThreadsSearchWaitsAFrameAtMostAndFindsTheCodesOnceTheTableIsLoaded)
+// A search waits for the table as long as its caller allows, one frame for a keystroke, and finds the
+// codes once a load ends within that time.
+TEST_F(UnreadyCodeTableTest, ASearchWaitsForTheTableAsLongAsItsCallerAllows)
 {
-    tessel::test::WindowHarness window;
-    const auto searchOnWindow = [&] {
-        std::vector<CodeTableItem> found;
-        window.OnWindow([&] { found = backend->SearchCodeTable("600000", 1, "SH"); });
-        return found;
-    };
-    std::future<std::vector<CodeTableItem>> keystroke = std::async(std::launch::async, searchOnWindow);
-    // Waiting out the table's hour would hold the window's frames all along.
-    ASSERT_TRUE(Answered(keystroke));
-    EXPECT_THAT(keystroke.get(), IsEmpty());
+    for (const std::chrono::milliseconds wait : {MarketBackend::kOneFrame, std::chrono::milliseconds(300)}) {
+        SCOPED_TRACE(wait.count());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THAT(backend->SearchCodeTable("600000", 1, "SH", wait), IsEmpty());
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, wait);
+        EXPECT_LT(waited, wait + std::chrono::seconds(1)) << "the caller's bound, not a wait of the backend's own";
+    }
 
-    std::future<std::vector<CodeTableItem>> offWindow =
-        std::async(std::launch::async, [&] { return backend->SearchCodeTable("600000", 1, "SH"); });
+    std::future<std::vector<CodeTableItem>> patient =
+        std::async(std::launch::async, [&] { return backend->SearchCodeTable("600000", 1, "SH", std::chrono::hours(1)); });
     ConnectToExchange();
-    ASSERT_TRUE(Answered(offWindow));
-    EXPECT_THAT(offWindow.get(), SizeIs(1));
-    const std::vector<CodeTableItem> found = searchOnWindow();
+    ASSERT_TRUE(Answered(patient));
+    EXPECT_THAT(patient.get(), SizeIs(1));
+    const std::vector<CodeTableItem> found = backend->SearchCodeTable("600000", 1, "SH", MarketBackend::kOneFrame);
     ASSERT_THAT(found, SizeIs(1));
     EXPECT_STREQ(found[0].code, "600000");
 }

@@ -7,11 +7,13 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
+#include <locale.h>
 #include <thread>
 
 namespace mfc {
@@ -179,6 +181,24 @@ int ScriptedDialogProvider::MessageBox(HWND, const std::wstring& text, UINT type
 
 namespace {
 
+// The language of the program's texts, for GTK's messages on the calling thread alone.
+void SpeakTheProgramsLanguage()
+{
+    const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+    const locale_t chinese = base != nullptr ? newlocale(LC_MESSAGES_MASK, "zh_CN.UTF-8", base) : nullptr;
+    if (chinese != nullptr) {
+        uselocale(chinese);
+    } else if (base != nullptr) {
+        freelocale(base);
+    }
+}
+
+// A text of GTK's own, in the language of GTK's thread.
+const char* GtkText(const char* text)
+{
+    return g_dgettext("gtk30", text);
+}
+
 // GTK's thread: started once, it runs GTK's main loop until the process ends.
 class GtkThread {
 public:
@@ -239,6 +259,10 @@ private:
         thread_ = std::thread([&started] {
             // The boxes show on the X server of the host windows they belong to.
             gdk_set_allowed_backends("x11");
+            // The process keeps its locale, which GTK would set from the environment, and the boxes
+            // speak the program's language through GTK's own translations where the system has it.
+            gtk_disable_setlocale();
+            SpeakTheProgramsLanguage();
             if (!gtk_init_check(nullptr, nullptr)) {
                 started.set_value(false);
                 return;
@@ -390,8 +414,8 @@ std::optional<std::wstring> ChosenFile(GtkWidget* dialog, gint response)
 
 GtkWidget* FileChooser(GtkFileChooserAction action, const char* accept)
 {
-    return gtk_file_chooser_dialog_new("VarselEX", nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL, accept,
-                                       GTK_RESPONSE_ACCEPT, nullptr);
+    return gtk_file_chooser_dialog_new("VarselEX", nullptr, action, GtkText("_Cancel"), GTK_RESPONSE_CANCEL,
+                                       GtkText(accept), GTK_RESPONSE_ACCEPT, nullptr);
 }
 
 void StartIn(GtkWidget* dialog, const std::wstring& folder)

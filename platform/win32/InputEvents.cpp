@@ -137,9 +137,10 @@ void DeliverKey(ThreadQueue& queue, HWND window, const InputEvent& event)
         return;
     }
     // A key of a character that no virtual key stands for, such as any a layout switch or an input tool
-    // puts on a key, comes as VK_PACKET with its character, as on Windows.
+    // puts on a key, and the text an input method commits come as VK_PACKET with their characters, as
+    // on Windows.
     int sided = VirtualKeyFromKeysym(event.keysym);
-    if (sided == 0 && IsCharacterKeysym(event.keysym)) {
+    if (sided == 0 && (IsCharacterKeysym(event.keysym) || (press && !event.text.empty()))) {
         sided = VK_PACKET;
     }
     if (sided == 0) {

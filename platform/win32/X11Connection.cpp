@@ -178,9 +178,18 @@ unsigned long X11Connection::CreateWindow(WindowRecord& record, unsigned long pa
     const int screen = DefaultScreen(display_);
     const bool topLevel = parent == 0;
     XSetWindowAttributes attributes{};
-    // The frames of the renderer, served from its back buffer, are all a host window shows: the server
-    // clears nothing.
-    attributes.background_pixmap = 0;
+    // The frames of the renderer, served from its back buffer, are what a host window shows. A class with
+    // a background brush has the server fill the window with its colour, so that the window shows it from
+    // the moment it is mapped until the first frame comes; without one the server clears nothing.
+    unsigned long valueMask = CWBitGravity | CWEventMask;
+    WNDCLASS windowClass;
+    if (GetClassInfo(record.className, &windowClass) && windowClass.background != nullptr) {
+        attributes.background_pixel = PixelOf(windowClass.background->color);
+        valueMask |= CWBackPixel;
+    } else {
+        attributes.background_pixmap = 0;
+        valueMask |= CWBackPixmap;
+    }
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | FocusChangeMask | StructureNotifyMask | ExposureMask;
@@ -189,7 +198,7 @@ unsigned long X11Connection::CreateWindow(WindowRecord& record, unsigned long pa
         display_, topLevel ? RootWindow(display_, screen) : parent, static_cast<int>(rect.left),
         static_cast<int>(rect.top), static_cast<unsigned>(std::max(1L, rect.right - rect.left)),
         static_cast<unsigned>(std::max(1L, rect.bottom - rect.top)), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+        valueMask, &attributes);
     if (window == 0) {
         return 0;
     }
@@ -318,7 +327,14 @@ void X11Connection::Deliver(ThreadQueue& queue, XEvent& event)
     const HWND window = found != windows_.end() ? found->second : nullptr;
     const std::shared_ptr<WindowRecord> record = FindRecord(window);
     const bool topLevel = record != nullptr && record->parent == nullptr;
-    if (XFilterEvent(&event, 0)) {
+    // The X server gives keys to the child window under the pointer; the input method takes them as the
+    // top-level window's, whose input context has that for its focus window.
+    unsigned long filtered = 0;
+    if ((event.type == KeyPress || event.type == KeyRelease) && record != nullptr) {
+        const std::shared_ptr<WindowRecord> top = FindRecord(GetAncestorRoot(window));
+        filtered = top != nullptr && top->inputContext != nullptr ? top->xid : 0;
+    }
+    if (XFilterEvent(&event, filtered)) {
         if (event.type == KeyPress && record != nullptr) {
             InputEvent composing;
             composing.type = InputEvent::Type::KeyDown;
@@ -626,7 +642,7 @@ void X11Connection::SetSpot(void* inputContext, int x, int y)
     XFree(attributes);
 }
 
-void X11Connection::Fill(unsigned long xid, const RECT& rect, COLORREF colour)
+unsigned long X11Connection::PixelOf(COLORREF colour) const
 {
     XColor exact{};
     exact.red = static_cast<unsigned short>(GetRValue(colour) * 257);
@@ -634,8 +650,13 @@ void X11Connection::Fill(unsigned long xid, const RECT& rect, COLORREF colour)
     exact.blue = static_cast<unsigned short>(GetBValue(colour) * 257);
     exact.flags = DoRed | DoGreen | DoBlue;
     XAllocColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &exact);
+    return exact.pixel;
+}
+
+void X11Connection::Fill(unsigned long xid, const RECT& rect, COLORREF colour)
+{
     const GC gc = XCreateGC(display_, xid, 0, nullptr);
-    XSetForeground(display_, gc, exact.pixel);
+    XSetForeground(display_, gc, PixelOf(colour));
     XFillRectangle(display_, xid, gc, static_cast<int>(rect.left), static_cast<int>(rect.top),
                    static_cast<unsigned>(std::max(0L, rect.right - rect.left)),
                    static_cast<unsigned>(std::max(0L, rect.bottom - rect.top)));

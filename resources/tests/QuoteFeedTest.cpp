@@ -4,7 +4,9 @@
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/LogCapture.h"
+#include "tesselcore/testsupport/LoopbackPorts.h"
 #include "tesselcore/testsupport/TestSupport.h"
+#include "varselex/testing/QuotePorts.h"
 #include "varselex/testing/TempProgramFolder.h"
 
 #include <marlet/sim/Control.h>
@@ -14,15 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <chrono>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace norvane::tessel::test {
@@ -30,26 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dataservice::QuoteServerInfo;
-
-// Holds, across processes, the fixed ports of the shipped configuration while a test listens on them:
-// test runs of other build folders on this machine take their turn.
-class PortsLock {
-public:
-    explicit PortsLock(const std::string& ports)
-        : descriptor_(::open((fs::temp_directory_path() / ("varselex-ports-" + ports + ".lock")).c_str(),
-                             O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-    {
-        if (descriptor_ < 0 || ::flock(descriptor_, LOCK_EX) != 0) {
-            throw std::runtime_error("cannot lock the ports " + ports);
-        }
-    }
-    ~PortsLock() { ::close(descriptor_); }
-    PortsLock(const PortsLock&) = delete;
-    PortsLock& operator=(const PortsLock&) = delete;
-
-private:
-    int descriptor_;
-};
 
 // The quote servers of config.json as the login page hands them to the market backend.
 std::vector<QuoteServerInfo> ConfiguredServers()
@@ -70,8 +45,7 @@ std::vector<QuoteServerInfo> ConfiguredServers()
     return servers;
 }
 
-// The simulated feed on every configured port, each serving both sites, as scripts/run starts it. A
-// port another process still holds is tried again for a while.
+// The simulated feed on every configured port, each serving both sites, as scripts/run starts it.
 std::shared_ptr<tolm::sim::Server> StartFeed(const std::vector<QuoteServerInfo>& servers)
 {
     std::string sites;
@@ -80,29 +54,19 @@ std::shared_ptr<tolm::sim::Server> StartFeed(const std::vector<QuoteServerInfo>&
     }
     tolm::sim::ServerOptions options;
     options.ports = tolm::sim::listenPorts(tolm::sim::parseSiteList("SH_L2=" + sites + ";SZ_L2=" + sites));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (true) {
-        try {
-            return tolm::sim::Server::start(options);
-        } catch (const std::runtime_error&) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                throw;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    return tolm::sim::Server::start(options);
 }
 
 // The program's market backend, made by its factory through a fresh data service, connects with the
-// shipped dornsdk.ini (read from ./Resources/config, as in the program) to the feed on the ports of
-// config.json.
+// shipped dornsdk.ini (read from ./Resources/config, as in the program) to the feed on the servers of
+// config.json, their ports moved to free ones (the configuration's test holds them to the build's).
 TEST(QuoteFeed, TheShippedConfigurationConnectsTheMarketBackendToTheFeedOnItsPorts)
 {
     LogCapture log;
     TempProgramFolder program;
+    ASSERT_GE(ConfiguredServers().size(), 2u);
+    UseQuotePorts(program, FreeLoopbackPorts(ConfiguredServers().size(), true));
     const std::vector<QuoteServerInfo> servers = ConfiguredServers();
-    ASSERT_GE(servers.size(), 2u);
-    const PortsLock lock(VARSELEX_QUOTE_PORTS);
     const std::shared_ptr<tolm::sim::Server> feed = StartFeed(servers);
     tolm::sim::clearOverrides();
     dataservice::ShutdownLibrary();

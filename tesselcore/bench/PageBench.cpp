@@ -2,7 +2,8 @@
 // quote list of 1,000, 10,000 and 100,000 rows: the parse and the first frame without painting (style,
 // measure, layout) and painted into a 1280 x 720 surface in memory, then the frames of a live list in a
 // body that scrolls it: one cell's text changed, one row appended at the end, one row removed from the
-// end, a scroll by one row, each followed by one painted frame, and a full repaint of the window. The
+// end, a scroll by one row, a class toggled on one row and on the list, each followed by one painted
+// frame, and a full repaint of the window. The
 // frames' Time is the thread CPU time of the frame alone (its set-up, such as putting a removed row back,
 // is left out, and counted in the CPU column); a table after them gives each frame's cost at the
 // largest size over its cost at the smallest. First the cold figures: the parse and the first frame
@@ -12,6 +13,7 @@
 #include "QuoteEngines.h"
 
 #include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/HtmlBodyElement.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
 #include "tesselcore/runtime/ResourceLoader.h"
@@ -22,6 +24,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -198,6 +201,36 @@ void ScrolledByOneRow(benchmark::State& state)
         });
 }
 
+// A class toggled on one element of the live list, each toggle followed by one painted frame; reports
+// the nodes each frame restyled.
+void ToggleClass(benchmark::State& state, const LiveList& page, tessel::dom::Element& element, const wchar_t* name)
+{
+    const std::int64_t styled = page.renderer->GetStyledNodeCount();
+    TimeFrames(
+        state, [] {},
+        [&] {
+            element.HasClass(name) ? element.RemoveClass(name) : element.AddClass(name);
+            page.renderer->Draw(false);
+        });
+    state.counters["restyled"] = benchmark::Counter(static_cast<double>(page.renderer->GetStyledNodeCount() - styled),
+                                                    benchmark::Counter::kAvgIterations);
+}
+
+// A row picked and unpicked, as a moving selection does: its background and text colour change.
+void RowClassChanged(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    LiveList page(rows);
+    ToggleClass(state, page, *tessel::bench::QuoteRow(*page.document, std::min(10, rows - 1)), L"picked");
+}
+
+// The list focused and unfocused: its background changes, nothing its rows inherit.
+void ListClassChanged(benchmark::State& state)
+{
+    LiveList page(static_cast<int>(state.range(0)));
+    ToggleClass(state, page, *tessel::bench::QuoteList(*page.document), L"focused");
+}
+
 void FullRepaint(benchmark::State& state)
 {
     LiveList page(static_cast<int>(state.range(0)));
@@ -304,7 +337,8 @@ int main(int argc, char** argv)
     };
     const std::vector<std::pair<const char*, Function>> frames = {
         {"CellChanged", CellChanged}, {"RowAppended", RowAppended},   {"RowRemoved", RowRemoved},
-        {"ScrolledByOneRow", ScrolledByOneRow}, {"FullRepaint", FullRepaint},
+        {"ScrolledByOneRow", ScrolledByOneRow}, {"RowClassChanged", RowClassChanged},
+        {"ListClassChanged", ListClassChanged}, {"FullRepaint", FullRepaint},
     };
     std::vector<std::string> frameNames;
     for (const auto& [name, function] : frames) {

@@ -54,7 +54,9 @@ std::wstring QuotePage::Css()
     return L"body { flex-direction: column; background-color: #101010; }\n"
            L".list { flex-direction: column; flex-shrink: 0; }\n"
            L".row { flex-direction: row; height: 18px; }\n"
-           L".cell { width: 80px; height: 18px; color: #e0e0e0; }\n";
+           L".cell { width: 80px; height: 18px; color: #e0e0e0; }\n"
+           L".picked { background-color: #203040; color: #ffffff; }\n"
+           L".focused { background-color: #181818; }\n";
 }
 
 std::wstring QuotePage::ScrollingCss()
@@ -99,13 +101,23 @@ ObjectLocalPtr<dom::HtmlDocument> ParseQuotePage(int rows, bool scrolling)
     return ResourceLoader::GetInstance()->ParseHtml(QuotePage::Html(rows, scrolling), QuotePage::kUrl);
 }
 
-ObjectLocalPtr<dom::Text> QuoteCell(const dom::HtmlDocument& document, int row, int cell)
+ObjectLocalPtr<dom::Element> QuoteList(const dom::HtmlDocument& document)
 {
-    ObjectLocalPtr<dom::Node> node = document.GetBody()->GetFirstChild()->GetFirstChild();
+    return document.GetBody()->GetFirstChild().Cast<dom::Element>();
+}
+
+ObjectLocalPtr<dom::Element> QuoteRow(const dom::HtmlDocument& document, int row)
+{
+    ObjectLocalPtr<dom::Node> node = QuoteList(document)->GetFirstChild();
     for (int skipped = 0; skipped < row; ++skipped) {
         node = node->GetNextSibling();
     }
-    node = node->GetFirstChild();
+    return node.Cast<dom::Element>();
+}
+
+ObjectLocalPtr<dom::Text> QuoteCell(const dom::HtmlDocument& document, int row, int cell)
+{
+    ObjectLocalPtr<dom::Node> node = QuoteRow(document, row)->GetFirstChild();
     for (int skipped = 0; skipped < cell; ++skipped) {
         node = node->GetNextSibling();
     }

@@ -12,7 +12,8 @@
 namespace norvane::tessel::bench {
 
 // The generated quote list the framework benchmarks run on: a column of rows, each of four 80 px
-// cells (code, name, price, change), styled by one linked sheet. The framework gets flex rows; the
+// cells (code, name, price, change), styled by one linked sheet, which also has the classes of a
+// picked row and of a focused list. The framework gets flex rows; the
 // comparison engine the same rows as blocks of inline-block cells.
 class QuotePage {
 public:
@@ -37,7 +38,9 @@ public:
 
 // The page of rows rows parsed by the resource loader of the process.
 ObjectLocalPtr<dom::HtmlDocument> ParseQuotePage(int rows, bool scrolling = false);
-// The text node of one cell of the parsed page.
+// The list element of the parsed page, one row of it and the text node of one cell.
+ObjectLocalPtr<dom::Element> QuoteList(const dom::HtmlDocument& document);
+ObjectLocalPtr<dom::Element> QuoteRow(const dom::HtmlDocument& document, int row);
 ObjectLocalPtr<dom::Text> QuoteCell(const dom::HtmlDocument& document, int row, int cell);
 
 // A renderer that styles, measures and lays out a page with the fixed text metrics and paints nothing,

@@ -4,7 +4,9 @@
 #include "tesselcore/dom/Node.h"
 #include "tesselcore/dom/detail/LoggedError.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace norvane::tessel::cssom {
 
@@ -12,6 +14,7 @@ struct CssStyleDeclaration::Impl {
     std::map<CssPropertyName, Variant> properties;
     ObjectLocalWeakPtr<CssRule> parentRule;
     ObjectLocalWeakPtr<dom::Node> owner;
+    std::vector<CssPropertyName> changes;
 };
 
 CssStyleDeclaration::CssStyleDeclaration()
@@ -57,7 +60,7 @@ void CssStyleDeclaration::SetProperty(CssPropertyName name, Variant value)
     } else {
         impl_->properties.emplace(name, std::move(value));
     }
-    InvalidateOwner();
+    InvalidateOwner(name);
 }
 
 Variant CssStyleDeclaration::RemoveProperty(CssPropertyName name)
@@ -68,7 +71,7 @@ Variant CssStyleDeclaration::RemoveProperty(CssPropertyName name)
     }
     Variant removed = std::move(found->second);
     impl_->properties.erase(found);
-    InvalidateOwner();
+    InvalidateOwner(name);
     return removed;
 }
 
@@ -87,9 +90,17 @@ void CssStyleDeclaration::SetOwner(const ObjectLocalPtr<dom::Node>& owner)
     impl_->owner = owner;
 }
 
-void CssStyleDeclaration::InvalidateOwner() const
+std::vector<CssPropertyName> CssStyleDeclaration::TakeChanges()
+{
+    return std::exchange(impl_->changes, {});
+}
+
+void CssStyleDeclaration::InvalidateOwner(CssPropertyName name)
 {
     if (const ObjectLocalPtr<dom::Node> owner = impl_->owner.Lock()) {
+        if (std::find(impl_->changes.begin(), impl_->changes.end(), name) == impl_->changes.end()) {
+            impl_->changes.push_back(name);
+        }
         owner->InvalidateStyle();
     }
 }

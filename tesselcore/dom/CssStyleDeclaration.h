@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace norvane::tessel::dom {
 class Node;
@@ -38,9 +39,13 @@ public:
     void SetParentRule(const ObjectLocalPtr<CssRule>& rule);
     // The element whose inline style this is.
     void SetOwner(const ObjectLocalPtr<dom::Node>& owner);
+    // The properties set or removed while the owner lived, each once, since the last call: the style
+    // pass takes them when it restyles the owner, to tell a change of colours from one that moves boxes.
+    std::vector<CssPropertyName> TakeChanges();
 
 private:
-    void InvalidateOwner() const;
+    // Restyles the owner, when it lives, and keeps the property among the changes.
+    void InvalidateOwner(CssPropertyName name);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -192,9 +192,12 @@ std::vector<std::wstring> Element::GetDataNames() const
 
 void Element::SetId(const std::wstring& id)
 {
-    if (rare_ || !id.empty()) {
-        Rare().id = id;
+    if (id == RareOrNone().id) {
+        return;
     }
+    Rare().id = id;
+    // Rules for the old or the new id may apply.
+    InvalidateStyle();
 }
 
 std::wstring Element::GetId() const
@@ -322,6 +325,12 @@ bool Element::HasInlineStyle() const
 {
     const ObjectLocalPtr<cssom::CssStyleDeclaration>& inlineStyle = RareOrNone().inlineStyle;
     return inlineStyle && !inlineStyle->GetProperties().empty();
+}
+
+std::vector<cssom::CssPropertyName> Element::TakeInlineStyleChanges()
+{
+    const ObjectLocalPtr<cssom::CssStyleDeclaration>& inlineStyle = RareOrNone().inlineStyle;
+    return inlineStyle ? inlineStyle->TakeChanges() : std::vector<cssom::CssPropertyName>();
 }
 
 void Element::SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style)

@@ -69,6 +69,7 @@ public:
     void RemoveData(const std::wstring& name);
     std::vector<std::wstring> GetDataNames() const;
 
+    // A changed id restyles the element.
     void SetId(const std::wstring& id);
     std::wstring GetId() const;
     // Each class change restyles the element; both forms of SetClass do so even for the same set.
@@ -99,6 +100,8 @@ public:
     Variant GetStyle(cssom::CssPropertyName name) const;
     // The inline declaration holds a property.
     bool HasInlineStyle() const;
+    // What the inline declaration's changes since the last call touched; nothing without one.
+    std::vector<cssom::CssPropertyName> TakeInlineStyleChanges();
     // The declaration the style pass computed for the element.
     void SetComputedStyle(ObjectLocalPtr<cssom::CssStyleDeclaration> style);
     ObjectLocalPtr<cssom::CssStyleDeclaration> GetComputedStyle() const;

@@ -268,9 +268,13 @@ void HtmlInputElement::OnControlKey(const std::wstring& code)
         const ObjectLocalWeakPtr<HtmlInputElement> weakSelf(GetElementLocalPtr().Cast<HtmlInputElement>());
         window->NativeCall(L"Input-CtrlV", GetUuid(), [weakSelf](const std::wstring& text) {
             const ObjectLocalPtr<HtmlInputElement> self = weakSelf.Lock();
-            if (self && !self->impl_->disabled) {
-                self->InsertText(text, self->GetAttribute(L"pattern"));
-                self->Repaint();
+            if (self && !self->impl_->disabled && !text.empty()) {
+                // Pasted text arrives as typed text does: the input event inserts it, and the page's
+                // listeners hear of the change.
+                ObjectLocalPtr<InputEvent> input(new InputEvent(EventType::Input, true, false));
+                input->SetData(text);
+                input->SetTarget(self);
+                PropagateEvent(input);
             }
         });
     }

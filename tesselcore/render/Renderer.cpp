@@ -34,6 +34,24 @@ constexpr std::uint64_t kPaintMarks = NodeState::RedrawAll | NodeState::StyleShe
 constexpr const wchar_t* kRootFontFamily = L"微软雅黑";
 constexpr float kRootFontSize = 12;
 
+// The html element's record: the initial one with the root's text style. One record for every frame,
+// so that the body's sources stay the same from frame to frame.
+const std::shared_ptr<const dom::ComputedStyle>& RootStyle()
+{
+    static const std::shared_ptr<const dom::ComputedStyle> root = [] {
+        dom::ComputedStyle style = *dom::ComputedStyle::Initial();
+        style.textColor = Color();
+        style.fontFamily = kRootFontFamily;
+        style.fontSize = kRootFontSize;
+        style.lineHeight = 0;
+        style.fontStyle = static_cast<std::int32_t>(cssom::FontStyle::Normal);
+        style.fontWeight = static_cast<std::int32_t>(cssom::FontWeight::Normal);
+        style.textAlign = static_cast<std::int32_t>(cssom::TextAlign::Left);
+        return std::make_shared<const dom::ComputedStyle>(std::move(style));
+    }();
+    return root;
+}
+
 constexpr float kScrollbarSize = 8;
 constexpr float kScrollbarTrackGrey = 241.0f / 255.0f;
 constexpr float kScrollbarThumbGrey = 129.0f / 255.0f;
@@ -153,6 +171,7 @@ void Renderer::AddRepaintRect(const Rect& rect)
 void Renderer::ComputeNodeStyle(const ObjectLocalPtr<dom::Node>& node, const PassContext& pass,
                                 const ChildContext& child)
 {
+    ++styledNodes_;
     detail::StyleComputer(*this, CachedRenderingContext(), pass, child).Compute(node);
 }
 
@@ -174,14 +193,7 @@ void Renderer::Reflow()
     dom::NodeRenderState& root = html->GetRenderState();
     root.Clear(kLayoutMarks);
     root.ClearMarkedChildren();
-    dom::ComputedStyle& rootStyle = root.MutableStyle();
-    rootStyle.textColor = Color();
-    rootStyle.fontFamily = kRootFontFamily;
-    rootStyle.fontSize = kRootFontSize;
-    rootStyle.lineHeight = 0;
-    rootStyle.fontStyle = static_cast<std::int32_t>(cssom::FontStyle::Normal);
-    rootStyle.fontWeight = static_cast<std::int32_t>(cssom::FontWeight::Normal);
-    rootStyle.textAlign = static_cast<std::int32_t>(cssom::TextAlign::Left);
+    root.style = RootStyle();
 
     const dom::NodeRenderState& marks = document_->GetRenderState();
     PassContext pass;

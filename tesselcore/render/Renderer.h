@@ -66,6 +66,7 @@ public:
         // The rules the children are matched against: the document's, or a closed shadow host's.
         ObjectLocalPtr<dom::NodeStyleContext> styleScope;
         bool forceMeasure = false;
+        // An ancestor was restyled: the child is measured again, and restyled only when marked.
         bool forceRestyle = false;
     };
 
@@ -141,6 +142,9 @@ public:
 
     // The computed style records the style pass shares between nodes.
     detail::ComputedStyleCache& GetComputedStyleCache() { return *computedStyles_; }
+    // How many times the renderer computed a node's style, over all its frames: a frame adds what its
+    // changes reach, not what the page holds.
+    std::int64_t GetStyledNodeCount() const { return styledNodes_; }
 
 private:
     // The context of the window, asked for once.
@@ -163,6 +167,7 @@ private:
     float scale_ = 1;
     std::map<std::wstring, std::wstring> globalStyleSheets_;
     int styleGeneration_ = 0;
+    std::int64_t styledNodes_ = 0;
     bool deferred_ = false;
     ScrollbarMetrics scrollbar_;
     std::unique_ptr<detail::ComputedStyleCache> computedStyles_;

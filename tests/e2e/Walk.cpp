@@ -1,11 +1,14 @@
 #include "tests/e2e/Walk.h"
 
 #include "tesselcore/testsupport/TestSupport.h"
+#include "varselex/testing/QuotePorts.h"
 
 #include <iconv.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -232,6 +235,14 @@ InstallFolder::InstallFolder(const fs::path& parent) : path_(parent / "VarselEX"
     const ProgramOutcome run = RunProgram(E2E_CMAKE, {"--install", E2E_BUILD_DIR, "--prefix", path_.string()}, parent);
     made_ = run.code == 0 && fs::exists(Program());
     report_ = run.output + run.errors;
+    if (made_) {
+        try {
+            bondListTurn_ = norvane::tessel::test::MovePeersToFreePorts(path_);
+        } catch (const std::runtime_error& error) {
+            made_ = false;
+            report_ += error.what();
+        }
+    }
 }
 
 Program::Program(const InstallFolder& folder, const fs::path& errors)
@@ -305,6 +316,75 @@ fs::path Screen::Shot(const WindowPlace& place, const std::string& name) const
 void Screen::ClickIn(const WindowPlace& place, int x, int y) const
 {
     session_->Click(place.x + x, place.y + y);
+}
+
+struct ClipboardHolder::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+    bool holds = false;
+    std::atomic<bool> stop{false};
+    std::thread serving;
+
+    Atom Intern(const char* name) const { return XInternAtom(display, name, False); }
+
+    // Gives the requestor the text as UTF-8, or refuses any other form.
+    void Answer(const XSelectionRequestEvent& request, const std::string& text) const
+    {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        if (request.target == Intern("UTF8_STRING") && request.property != None) {
+            XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+            reply.xselection.property = request.property;
+        }
+        XSendEvent(display, request.requestor, False, 0, &reply);
+        XFlush(display);
+    }
+};
+
+ClipboardHolder::ClipboardHolder(const std::string& text) : impl_(std::make_unique<Impl>())
+{
+    impl_->display = XOpenDisplay(nullptr);
+    if (impl_->display == nullptr) {
+        return;
+    }
+    impl_->window = XCreateSimpleWindow(impl_->display, DefaultRootWindow(impl_->display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(impl_->display, impl_->Intern("CLIPBOARD"), impl_->window, CurrentTime);
+    impl_->holds = XGetSelectionOwner(impl_->display, impl_->Intern("CLIPBOARD")) == impl_->window;
+    impl_->serving = std::thread([impl = impl_.get(), text] {
+        pollfd watched{ConnectionNumber(impl->display), POLLIN, 0};
+        while (!impl->stop) {
+            while (XPending(impl->display) > 0) {
+                XEvent event;
+                XNextEvent(impl->display, &event);
+                if (event.type == SelectionRequest) {
+                    impl->Answer(event.xselectionrequest, text);
+                }
+            }
+            poll(&watched, 1, 50);
+        }
+    });
+}
+
+ClipboardHolder::~ClipboardHolder()
+{
+    impl_->stop = true;
+    if (impl_->serving.joinable()) {
+        impl_->serving.join();
+    }
+    if (impl_->display != nullptr) {
+        XCloseDisplay(impl_->display);
+    }
+}
+
+bool ClipboardHolder::Holds() const
+{
+    return impl_->holds;
 }
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tesselcore/testsupport/LoopbackPorts.h"
 #include "tesselcore/testsupport/ProgramRun.h"
 #include "tools/x-input/XSession.h"
 
@@ -71,7 +72,8 @@ private:
     std::map<Peer, std::unique_ptr<norvane::tessel::test::RunningProgram>> running_;
 };
 
-// A program folder made by cmake --install from the build, fresh for each test.
+// A program folder made by cmake --install from the build, fresh for each test, with its peers on free
+// ports but the bond-list service, whose port it holds the turn at.
 class InstallFolder {
 public:
     // The folder inside parent; false from Made() with cmake's output when the install failed.
@@ -85,6 +87,7 @@ private:
     std::filesystem::path path_;
     bool made_ = false;
     std::string report_;
+    std::unique_ptr<norvane::tessel::test::PortTurn> bondListTurn_;
 };
 
 // The program started from its folder as a user starts it there, with every peer taken as online.
@@ -127,6 +130,20 @@ private:
     std::unique_ptr<norvane::tools::XSession> session_;
     struct Manager;
     std::unique_ptr<Manager> manager_;
+};
+
+// Another program on the screen that holds the clipboard with a text, as an editor the user copied from
+// does: it answers every request for the clipboard's text until it goes.
+class ClipboardHolder {
+public:
+    explicit ClipboardHolder(const std::string& text);
+    ~ClipboardHolder();
+    // Whether it took the clipboard.
+    bool Holds() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Polls until the condition holds or the limit passes; its last answer.

@@ -36,7 +36,6 @@ using norvane::tessel::test::WriteFile;
 using norvane::tools::WindowPlace;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::Not;
 
 constexpr char kLoginTitle[] = "登录窗口";
 constexpr char kMainTitle[] = "行情查看器客户端";
@@ -87,6 +86,10 @@ constexpr int kBoardWidth = 480;
 // five lines, or six with a convertible bond's line.
 constexpr Box kFirstBoardFigures{6, 876, 262, 984};
 constexpr Box kBook{4, 142, 270, 612};
+// The head search's drop-down, which opens below the box: its first row, and the face of a row found
+// and selected.
+constexpr Box kFirstDropDownRow{14, 72, 240, 90};
+constexpr Rgb kFoundRow{0x3A, 0x6E, 0xA5};
 // The page beside the boards, where nothing is drawn.
 constexpr Box kBesideBoards{1000, 200, 1270, 600};
 
@@ -98,6 +101,9 @@ constexpr Box kBesideBoards{1000, 200, 1270, 600};
 // board frames' border colours, without and with the focus; the head menu's row of subscribed codes and
 // the colours of their buttons.
 constexpr int kPageInset = 2;
+// A row of the title bar and one of the status bar, neither of which the page draws black anywhere.
+constexpr int kTitleRowTop = 4;
+constexpr int kStatusBarFromBottom = 6;
 constexpr std::pair<int, int> kColumnGaps[] = {{31, 43}, {90, 123}, {180, 197}};
 constexpr int kBookRowsTop = 150;
 constexpr int kBookRowsFromBottom = 150;
@@ -112,8 +118,8 @@ constexpr Rgb kScrollTrack{0x14, 0x1C, 0x24};
 constexpr int kSubscribedRow = 46;
 constexpr Rgb kSubscribed{0x2A, 0x3B, 0x4D};
 constexpr Rgb kSubscribedSelected{0x3A, 0x6E, 0xA5};
-// Stocks of the feed's universe that no bond relates to, so that each search brings one board; the first
-// search's stock brings its bond's board too.
+// Stocks of the feed's universe that no bond relates to, so that each search brings one board; a search
+// for 600000 brings its bond's board too.
 constexpr const char* kLoneStocks[] = {"600027", "600165", "600169", "600180"};
 
 // The settings box (750 × 570) and its confirmation (360 × 142), each centred in the main window: the
@@ -281,15 +287,16 @@ protected:
     }
 
     // Starts the program as name and logs in once its login window shows the server's picture; the main
-    // window.
-    std::optional<WindowPlace> StartLoggedIn(std::unique_ptr<Program>& program, const std::string& name, const Peers& peers)
+    // window, whose first shot LogIn checks when asked.
+    std::optional<WindowPlace> StartLoggedIn(std::unique_ptr<Program>& program, const std::string& name, const Peers& peers,
+                                             bool checkFirstShot = false)
     {
         program = Start(name);
         const std::optional<WindowPlace> login = LoginWindowShowing(name + "-login", true);
         if (!login) {
             return std::nullopt;
         }
-        return LogIn(*login, peers.Password());
+        return LogIn(*login, peers.Password(), checkFirstShot ? name + "-first" : std::string());
     }
 
     // Types into the login window's fields, as a user does, emptying each first, and presses Enter.
@@ -309,17 +316,38 @@ protected:
         ASSERT_TRUE(screen_.Input().Key("Return"));
     }
 
-    // Logs in through the window: it closes and the main window shows within 30 s; the main window.
-    std::optional<WindowPlace> LogIn(const WindowPlace& login, const std::string& password)
+    // Logs in through the window: it closes and the main window shows within 30 s; the main window. With
+    // a name, the window's first shot, taken the moment it shows, is kept under that name and shows no
+    // black along its title row and its status bar: the window shows the page's background until the
+    // page's first frame, and the page's bars after it.
+    std::optional<WindowPlace> LogIn(const WindowPlace& login, const std::string& password,
+                                     const std::string& firstShot = std::string())
     {
         TypeLogin(login, password);
         std::optional<WindowPlace> main = screen_.WaitForWindow(kMainTitle, 30s);
         if (!main) {
             screen_.Shot(login, "login-refused");
+        } else if (!firstShot.empty()) {
+            const PngImage first(screen_.Shot(*main, firstShot));
+            EXPECT_TRUE(first.IsRead());
+            for (const int y : {kTitleRowTop, main->height - kStatusBarFromBottom}) {
+                EXPECT_EQ(BlackIn(first, y), 0) << "black pixels in row " << y << " the moment the main window shows: see "
+                                                << firstShot;
+            }
         }
         EXPECT_TRUE(main.has_value()) << "no main window within 30 s of the login: see login-refused";
         EXPECT_FALSE(screen_.Shows(kLoginTitle));
         return main;
+    }
+
+    // The black pixels of the row inside the window's frame.
+    static int BlackIn(const PngImage& shot, int y)
+    {
+        int black = 0;
+        for (int x = kPageInset; shot.IsRead() && x < shot.Width() - kPageInset; ++x) {
+            black += Near(shot.At(x, y), 0, 0, 0, 2) ? 1 : 0;
+        }
+        return black;
     }
 
     // The main window covers the screen, framed, with the head menu at its top and the status bar at its
@@ -660,7 +688,29 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     }, 30s)) << "no board for 600000 and one for its bond beside it within 30 s: see 3-board";
     EXPECT_TRUE(BookMoves(*main, 0, "3-live")) << "the book stands still: see 3-live-a, 3-live-b";
 
-    // The tenth gear picked on the subscription tab, saved and confirmed: the gear title changes.
+    // A code copied in another program and pasted into the head search with Ctrl+V: the drop-down turns
+    // from the history to the code's row, as typing would turn it; Escape closes it.
+    clock.Step("3 paste");
+    const ClipboardHolder clipboard(kLoneStocks[1]);
+    ASSERT_TRUE(clipboard.Holds());
+    const PngImage unopened(screen_.Shot(*main, "3-unopened"));
+    screen_.ClickIn(*main, kSearchField[0], kSearchField[1]);
+    const std::unique_ptr<PngImage> history = ChangeIn(*main, unopened, kFirstDropDownRow, "3-history");
+    ASSERT_TRUE(history) << "no history under the search box: see 3-history";
+    // Control stays down until the paste shows, as a user's hand holds it.
+    ASSERT_TRUE(screen_.Input().Hold("Control_L", true));
+    ASSERT_TRUE(screen_.Input().Key("v"));
+    EXPECT_TRUE(ShowsWithin(*main, "3-pasted", [&](const PngImage& shot) {
+        return ChangedIn(*history, shot, kFirstDropDownRow) > 20 && PixelsOf(shot, kFirstDropDownRow, kFoundRow) > 200;
+    }, 10s)) << "the history stays after the paste: see 3-pasted";
+    ASSERT_TRUE(screen_.Input().Hold("Control_L", false));
+    ASSERT_TRUE(screen_.Input().Key("Escape"));
+    EXPECT_TRUE(ShowsWithin(*main, "3-escaped", [&](const PngImage& shot) {
+        return ChangedIn(unopened, shot, kFirstDropDownRow) == 0;
+    }, 10s)) << "Escape leaves the drop-down open: see 3-escaped";
+
+    // The tenth gear picked on the subscription tab, saved and confirmed: the gear title changes. Escape
+    // closes the settings first, and they open again.
     clock.Step("4 settings");
     const PngImage thousand(screen_.Shot(*main, "4-thousand"));
     screen_.ClickIn(*main, main->width - kSettingsFromRight, kTitleRowMiddle);
@@ -668,6 +718,11 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     const auto settingsOpen = [&](const PngImage& shot) {
         return PixelsOf(shot, settingsBox, kSettingsFace) > kSettingsSize[0] * kSettingsSize[1] / 3;
     };
+    ASSERT_TRUE(ShowsWithin(*main, "4-settings", settingsOpen, 10s)) << "no settings: see 4-settings";
+    ASSERT_TRUE(screen_.Input().Key("Escape"));
+    EXPECT_TRUE(ShowsWithin(*main, "4-settings-escaped", [&](const PngImage& shot) { return !settingsOpen(shot); }, 10s))
+        << "Escape leaves the settings open: see 4-settings-escaped";
+    screen_.ClickIn(*main, main->width - kSettingsFromRight, kTitleRowMiddle);
     ASSERT_TRUE(ShowsWithin(*main, "4-settings", settingsOpen, 10s)) << "no settings: see 4-settings";
     ClickInCentred(*main, kSettingsSize, kSubscriptionTab);
     ClickInCentred(*main, kSettingsSize, kTenthGear);
@@ -1100,10 +1155,12 @@ TEST_F(WalkTest, TheRunScriptsOfferedUpdateReachesTheStandInUpdater)
     EXPECT_FALSE(fs::exists(folder / "update.exe"));
 }
 
-// Six boards from the head search on a 1920 × 1200 screen: each keeps its full width with its book's
-// columns apart while the list scrolls to the sixth, in the maximised window and the restored one; the
-// wheel scrolls it by 420 a notch; a click on the sixth board's close glyph takes it away, and the next
-// start restores the five others.
+// Six boards from the head search on a 1920 × 1200 screen, the last search's stock bringing its bond's
+// board too: each keeps its full width with its book's columns apart while the list scrolls to the end,
+// where the bond's board shows whole, in the maximised window and the restored one; the wheel scrolls it
+// by 420 a notch; a click on the sixth board's close glyph takes it away, and after a kill of the
+// program the next start restores the five others, its window showing no black from the moment it is
+// mapped.
 TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClosed)
 {
     StepClock clock;
@@ -1116,14 +1173,14 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
     ExpectMainWindow(*main, "six-main");
 
     clock.Step("six boards");
-    Search(*main, "600000");
-    ASSERT_TRUE(ListsCodes(*main, 2, "six-2")) << "not the stock's and its bond's boards: see six-2";
-    int count = 2;
+    int count = 0;
     for (const char* code : kLoneStocks) {
         Search(*main, code);
         ++count;
         ASSERT_TRUE(ListsCodes(*main, count, "six-" + std::to_string(count))) << code << ": see six-" << count;
     }
+    Search(*main, "600000");
+    ASSERT_TRUE(ListsCodes(*main, 6, "six-6")) << "not the stock's and its bond's boards: see six-6";
     const int end = EndScroll(*main, 6);
     EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-boards"), IsEmpty()) << "see six-boards";
 
@@ -1134,15 +1191,20 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
     screen_.Input().Wheel(main->x + middle, main->y + 600, 1);
     EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-wheel-end"), IsEmpty()) << "see six-wheel-end";
 
-    // The maximise button restores the window to nine tenths of the screen: the boards keep their width
-    // and the list its scroll; pressed again, the window covers the screen as before.
+    // The maximise button restores the window to nine tenths of the screen, centred on it: the boards
+    // keep their width and the list its scroll; pressed again, the window covers the screen as before.
     clock.Step("restored window");
     screen_.ClickIn(*main, main->width - kMaximiseFromRight, kTitleRowMiddle);
     std::optional<WindowPlace> restored;
     EXPECT_TRUE(Eventually([&] {
         restored = screen_.Input().FindWindow(kMainTitle);
-        return restored && restored->width == main->width * 9 / 10;
-    }, 10s)) << "the window is not restored";
+        return restored && restored->width == main->width * 9 / 10 && restored->height == main->height * 9 / 10 &&
+               restored->x == main->x + (main->width - restored->width) / 2 &&
+               restored->y == main->y + (main->height - restored->height) / 2;
+    }, 10s)) << "the window is not restored centred: "
+             << (restored ? std::to_string(restored->width) + "x" + std::to_string(restored->height) + "+" +
+                                std::to_string(restored->x) + "+" + std::to_string(restored->y)
+                          : "none");
     if (restored) {
         EXPECT_TRUE(ShowsWithin(*restored, "six-restored", PageFills, 10s)) << "the page does not fill the restored window: see six-restored";
         EXPECT_THAT(BoardsStandApart(*restored, 6, end, "six-restored"), IsEmpty()) << "see six-restored";
@@ -1155,18 +1217,21 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
     EXPECT_TRUE(ShowsWithin(*main, "six-maximised", PageFills, 10s)) << "see six-maximised";
     EXPECT_THAT(BoardsStandApart(*main, 6, end, "six-maximised"), IsEmpty()) << "see six-maximised";
 
-    clock.Step("close the sixth");
+    // The board list is written as the boards come and go: killed right after the close, the program
+    // leaves the five others saved.
+    clock.Step("close the sixth and kill");
     screen_.ClickIn(*main, BoardLeft(5, end) + kCloseGlyph[0], kCloseGlyph[1]);
     EXPECT_TRUE(ListsCodes(*main, 5, "six-closed")) << "the sixth board's code stays listed: see six-closed";
     EXPECT_THAT(BoardsStandApart(*main, 5, EndScroll(*main, 5), "six-closed"), IsEmpty()) << "see six-closed";
-    CloseMain(*program, *main);
-    EXPECT_THAT(LocalStorage(), HasSubstr("\"SUBSCRIBE_QUOTE_LIST\": \"SH600000,"));
-    EXPECT_THAT(LocalStorage(), Not(HasSubstr(kLoneStocks[3])));
+    ASSERT_EQ(kill(program->Pid(), SIGKILL), 0);
+    EXPECT_EQ(program->Wait(30s), -1);
+    const std::string saved = LocalStorage();
+    EXPECT_THAT(saved, HasSubstr("\"SUBSCRIBE_QUOTE_LIST\": \"SH600027,SH600165,SH600169,SH600180,SH600000,\""));
 
     // Five boards come back, side by side from the list's start: a notch scrolls by 420, and the next one
     // stops at the list's end, which five boards put nearer than six would.
     clock.Step("restart");
-    const std::optional<WindowPlace> restarted = StartLoggedIn(program, "six-restart", peers);
+    const std::optional<WindowPlace> restarted = StartLoggedIn(program, "six-restart", peers, true);
     ASSERT_TRUE(restarted);
     EXPECT_TRUE(ListsCodes(*restarted, 5, "six-restart")) << "see six-restart";
     EXPECT_THAT(BoardsStandApart(*restarted, 5, 0, "six-restart"), IsEmpty()) << "see six-restart";

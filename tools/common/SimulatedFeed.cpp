@@ -109,7 +109,9 @@ struct SimulatedFeed::Impl {
     std::shared_ptr<TimerExpiries> expiries = std::make_shared<TimerExpiries>();
 };
 
-SimulatedFeed::SimulatedFeed(std::optional<std::uint64_t> seed, bool paused) : impl_(std::make_unique<Impl>())
+SimulatedFeed::SimulatedFeed(std::optional<std::uint64_t> seed, bool paused,
+                             std::function<std::thread(std::function<void()>)> startIoThread)
+    : impl_(std::make_unique<Impl>())
 {
     if (seed) {
         tolm::sim::setOverride("seed", std::to_string(*seed));
@@ -124,6 +126,7 @@ SimulatedFeed::SimulatedFeed(std::optional<std::uint64_t> seed, bool paused) : i
     }
     DornMarketBackend::InternalSettings settings;
     settings.onTimerExpired = [expiries = impl_->expiries](Timer timer) { expiries->Count(timer); };
+    settings.startThread = std::move(startIoThread);
     impl_->backend->SetInternalSettings(std::move(settings));
     tessel::marketDORN::ConnectToSimulatedExchange(*impl_->backend, ConfiguredServers(), true, kConnectLimit);
 }

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace norvane::tools {
 
@@ -19,8 +21,10 @@ public:
     // Connects the backend and waits until it is connected and both markets are at level 2. Paused,
     // the exchange's clock stands at kPausedStartMs until Step moves it; otherwise it runs in real
     // time. The seed picks the exchange's instruments and their moves (the configured one when none).
-    // Throws std::runtime_error with the reason.
-    SimulatedFeed(std::optional<std::uint64_t> seed, bool paused);
+    // startIoThread starts the backend's io thread, for a benchmark that sets how it is scheduled; a
+    // plain thread when empty. Throws std::runtime_error with the reason.
+    SimulatedFeed(std::optional<std::uint64_t> seed, bool paused,
+                  std::function<std::thread(std::function<void()>)> startIoThread = {});
     ~SimulatedFeed();
     SimulatedFeed(const SimulatedFeed&) = delete;
     SimulatedFeed& operator=(const SimulatedFeed&) = delete;

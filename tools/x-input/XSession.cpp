@@ -279,11 +279,37 @@ void XSession::Press(unsigned char code, bool shift) const
 bool XSession::Key(const std::string& name) const
 {
     const KeySym keysym = XStringToKeysym(name.c_str());
-    const auto key = keysym == NoSymbol ? std::nullopt : KeyFor(keysym);
+    const auto key = keysym == NoSymbol ? std::nullopt : KeyOrSpareFor(keysym);
     if (!key) {
         return false;
     }
     Press(key->first, key->second);
+    XSync(display_, False);
+    return true;
+}
+
+std::optional<std::pair<unsigned char, bool>> XSession::KeyOrSpareFor(unsigned long keysym) const
+{
+    if (const std::optional<std::pair<unsigned char, bool>> key = KeyFor(keysym)) {
+        return key;
+    }
+    if (const auto found = bound_.find(keysym); found != bound_.end()) {
+        return std::pair{found->second, false};
+    }
+    if (const std::optional<unsigned char> spare = BindSpareKey(keysym)) {
+        return std::pair{*spare, false};
+    }
+    return std::nullopt;
+}
+
+bool XSession::Hold(const std::string& name, bool down) const
+{
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_, keysym);
+    if (code == 0) {
+        return false;
+    }
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
     XSync(display_, False);
     return true;
 }
@@ -324,15 +350,9 @@ bool XSession::Type(const std::string& text) const
         }
         // The key syms of Latin-1 are its code points, those of the rest of Unicode 0x1000000 above them.
         const unsigned long keysym = c < 0x100 ? static_cast<unsigned long>(c) : 0x1000000ul + static_cast<unsigned long>(c);
-        std::optional<std::pair<unsigned char, bool>> key = KeyFor(keysym);
-        if (const auto found = bound_.find(keysym); !key && found != bound_.end()) {
-            key = std::pair{found->second, false};
-        } else if (!key) {
-            const std::optional<unsigned char> spare = BindSpareKey(keysym);
-            if (!spare) {
-                return false;
-            }
-            key = std::pair{*spare, false};
+        const std::optional<std::pair<unsigned char, bool>> key = KeyOrSpareFor(keysym);
+        if (!key) {
+            return false;
         }
         keys.push_back(*key);
     }

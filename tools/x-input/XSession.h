@@ -59,9 +59,12 @@ public:
     void Click(int x, int y) const;
     // The wheel turned at (x, y) of the screen by the notches: towards the user (down) when positive.
     void Wheel(int x, int y, int notches) const;
-    // Presses and releases the key of the X key name (such as "Return" or "BackSpace"); false for a name
-    // that no key of the keyboard carries.
+    // Presses and releases the key of the X key name (such as "Return" or "BackSpace"), on a spare key
+    // bound to it when no key carries it; false for a name of no key sym or when no key is spare.
     bool Key(const std::string& name) const;
+    // Presses the key of the X key name (such as "Control_L") and leaves it down, or releases it, as a
+    // user holds a modifier while pressing other keys; false for a name that no key carries.
+    bool Hold(const std::string& name, bool down) const;
     // Types the text (UTF-8, no control characters), with the shift key where a character needs it. A
     // character on no key, such as any outside ASCII, goes on a spare key bound to it first, as a
     // layout switch or an input tool does, and the key stays bound to it; false, typing nothing, for a
@@ -74,6 +77,8 @@ private:
     std::optional<std::pair<unsigned char, bool>> KeyFor(unsigned long keysym) const;
     // A key that no key sym is on, bound to this one now; none when every key has key syms.
     std::optional<unsigned char> BindSpareKey(unsigned long keysym) const;
+    // The key sym's own key, else the spare key bound to it, now or before.
+    std::optional<std::pair<unsigned char, bool>> KeyOrSpareFor(unsigned long keysym) const;
     void Press(unsigned char code, bool shift) const;
 
     _XDisplay* display_;

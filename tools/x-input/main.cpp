@@ -6,7 +6,8 @@
 //   move:X:Y          the pointer to the point
 //   click:X:Y         a left click at the point
 //   text:TEXT         types the text; a character on no key goes on a spare key bound to it first
-//   key:NAME[:COUNT]  presses the key of the X key name (Return, Tab, BackSpace...) once or COUNT times
+//   key:NAME[:COUNT]  presses the key of the X key name (Return, Tab, BackSpace...) once or COUNT times,
+//                     on a spare key bound to it when no key carries it
 //   colour:X:Y:RRGGBB waits (within the time limit) until the point shows that colour, give or take 4
 // Exit code 0 when every step was done, 1 when a step could not be done in time, 2 for bad arguments.
 

@@ -26,6 +26,9 @@ constexpr const wchar_t* kLoginStatusEvent = L"/bottom-menu/login-status-change"
 constexpr int kIndexKind = 6;
 constexpr int kStatusLost = 1;
 constexpr int kStatusConnected = 12;
+constexpr int kQuoteConnected = 2;
+constexpr int kQuoteSiteLost = 3;
+constexpr int kQuoteSiteBack = 4;
 constexpr int kIndexRotationPeriod = 2000;
 constexpr int kNoticeTickerPeriod = 3000;
 constexpr int kReminderDays = 30;
@@ -86,6 +89,7 @@ void BottomMenu::OnConnected()
         StartIntervals();
     }
     ChooseMarketBackend();
+    ListenToQuoteConnection();
     SetAuthServerStatus(true);
     ListenToQuotStatus();
     using Context = WindowThreadContext<BottomMenu>;
@@ -242,6 +246,56 @@ void BottomMenu::ShowConnectionHint(const std::wstring& title, const std::wstrin
 {
     if (dataservice::GetDataService()->GetLocalStorageItem(kShowTipsItem) == L"true") {
         RealTimeHint::Show(GetDocument(), title, text, type);
+    }
+}
+
+void BottomMenu::ListenToQuoteConnection()
+{
+    const std::shared_ptr<dataservice::MarketBackend> market = ProgramMarketBackend();
+    if (market == nullptr) {
+        return;
+    }
+    SetQuoteServerStatus();
+    using Context = WindowThreadContext<BottomMenu>;
+    using Handler = void(std::shared_ptr<dataservice::ConnectResponseInfo>&);
+    market->SetConnectEventHandler(GetUuid(), Context::Wrap<Handler>(this, [this](std::shared_ptr<dataservice::ConnectResponseInfo>& info) {
+        OnQuoteConnectEvent(info);
+    }));
+}
+
+void BottomMenu::OnQuoteConnectEvent(const std::shared_ptr<dataservice::ConnectResponseInfo>& info)
+{
+    if (info == nullptr || info->market != 0) {
+        return;
+    }
+    const std::wstring message = Utility::ConvertString(info->MessageText());
+    if (info->status == kQuoteSiteLost) {
+        TESSEL_LOG(Warn) << message;
+        ++lostQuoteSites_;
+        ShowConnectionHint(L"错误：", message, 3);
+    } else if (info->status == kQuoteSiteBack) {
+        TESSEL_LOG(Info) << message;
+        lostQuoteSites_ = std::max(lostQuoteSites_ - 1, 0);
+        ShowConnectionHint(L"提示：", message, 4);
+    } else if (info->status == kQuoteConnected) {
+        lostQuoteSites_ = 0;
+    } else {
+        return;
+    }
+    SetQuoteServerStatus();
+}
+
+// Green while every site the client reported lost is back.
+void BottomMenu::SetQuoteServerStatus()
+{
+    Query root = GetShadowRoot();
+    Query indicator = root.Find(L".bottom-quote-status");
+    if (lostQuoteSites_ == 0) {
+        indicator.RemoveClass(L"bottom-net-status-disconnect");
+        root.Find(L".bottom-quote-status-data").Text(L"行情服务器已连接");
+    } else {
+        indicator.AddClass(L"bottom-net-status-disconnect");
+        root.Find(L".bottom-quote-status-data").Text(L"行情服务器已断开，正在重连");
     }
 }
 

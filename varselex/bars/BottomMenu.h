@@ -17,7 +17,7 @@
 
 namespace norvane::tessel::test {
 
-// The main form's status bar ("bottom-menu"): the account, the authentication server's state, a strip
+// The main form's status bar ("bottom-menu"): the account, the authentication and quote servers' state, a strip
 // rotating through five index quotes, the level-2 entitlement's validity with its reminder, and a
 // ticker of exchange notices that open in a dialog and are subscribed again after nine o'clock and
 // after a change of trade date. Window thread only: backend pushes and broadcasts reach it posted.
@@ -52,6 +52,10 @@ private:
     void OnLoginStatus(int status);
     // The connection hint, shown only when the user asked for hints.
     void ShowConnectionHint(const std::wstring& title, const std::wstring& text, int type);
+    void ListenToQuoteConnection();
+    // A quote site lost (code 3), back (code 4) or both connected (code 2), as the market-data client reports it.
+    void OnQuoteConnectEvent(const std::shared_ptr<dataservice::ConnectResponseInfo>& info);
+    void SetQuoteServerStatus();
 
     void PushData();
     void UnSubScribeData();
@@ -95,6 +99,8 @@ private:
     std::int32_t indexCounter_ = 0;
     std::int32_t noticeCounter_ = 0;
     std::int32_t lastLoginStatus_ = 14;
+    // The quote sites lost and not yet back.
+    std::int32_t lostQuoteSites_ = 0;
     std::int32_t resubscriptionCount_ = 0;
     std::int32_t resubscriptionTimer_ = 0;
     bool resubscriptionRunning_ = false;

@@ -21,12 +21,6 @@ constexpr const wchar_t* kSelectClass = L"dropdown-pop-item-select";
 // The element's one wheel listener of the open list, bound once.
 constexpr const wchar_t* kListWheel = L"dropdown-input-list-wheel";
 
-std::wstring CodeOf(const EventHandle& event)
-{
-    const auto* key = dynamic_cast<const dom::KeyboardEvent*>(event.Get());
-    return key != nullptr ? key->GetCode() : std::wstring();
-}
-
 }  // namespace
 
 void DropDownInput::InitEvent()
@@ -207,11 +201,15 @@ void DropDownInput::StepDown()
 
 void DropDownInput::OnStepKey(const EventHandle& event)
 {
+    // Escape is the list's, or, with the list closed, the dialog's around the field.
+    if (FormControls::KeyCode(event) == FormControls::kEscape) {
+        return;
+    }
     event->StopPropagation();
     if (disabled_ || listOpen_) {
         return;
     }
-    const std::wstring code = CodeOf(event);
+    const std::wstring code = FormControls::KeyCode(event);
     if (code == L"38") {
         StepUp();
     } else if (code == L"40") {
@@ -352,12 +350,20 @@ void DropDownInput::OnItemMouseDown(const EventHandle& event)
 
 void DropDownInput::OnListKey(const EventHandle& event)
 {
+    const std::wstring code = FormControls::KeyCode(event);
+    // Escape closes the open list, the topmost thing; with the list closed it goes on to the page.
+    if (code == FormControls::kEscape && !listOpen_) {
+        return;
+    }
     event->StopPropagation();
+    if (code == FormControls::kEscape) {
+        CloseList();
+        return;
+    }
     if (disabled_) {
         return;
     }
     const int count = static_cast<int>(itemTexts_.size());
-    const std::wstring code = CodeOf(event);
     const bool listKeys = GetAttribute(L"show-dropdown") != L"false";
     if ((code == L"38" || code == L"40") && listOpen_ && count > 0) {
         const int step = code == L"38" ? -1 : 1;

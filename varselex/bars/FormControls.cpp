@@ -1,5 +1,6 @@
 #include "varselex/bars/FormControls.h"
 
+#include "tesselcore/dom/KeyboardEvent.h"
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/Utility.h"
 
@@ -100,6 +101,12 @@ std::wstring FormControls::ObjectText(const Members& members)
 std::wstring FormControls::StyleText(const std::wstring& sheet)
 {
     return Utility::LoadTextFile(L"/tessel/ui/common.css") + Utility::LoadTextFile(sheet);
+}
+
+std::wstring FormControls::KeyCode(const ObjectLocalPtr<dom::Event>& event)
+{
+    const auto* key = dynamic_cast<const dom::KeyboardEvent*>(event.Get());
+    return key != nullptr ? key->GetCode() : std::wstring();
 }
 
 }  // namespace norvane::tessel::test

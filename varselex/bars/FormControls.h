@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tesselcore/dom/Event.h"
+#include "tesselcore/runtime/ObjectLocalPtr.h"
+
 #include <cstddef>
 #include <set>
 #include <string>
@@ -10,7 +13,7 @@ namespace norvane::tessel::test {
 
 // What the form controls share: attribute passes, numbers held as text, which are read by the leading
 // decimal number of their text, list heights, event texts, which are JSON objects of string members,
-// and the arrows of their lists.
+// the arrows of their lists and the keys of key events.
 class FormControls {
 public:
     FormControls() = delete;
@@ -43,6 +46,12 @@ public:
 
     // The style text of an element: the shared control sheet, then the element's own sheet.
     static std::wstring StyleText(const std::wstring& sheet);
+
+    // The key code of a key event, as the host gives it (the virtual key's number); empty for any
+    // other event.
+    static std::wstring KeyCode(const ObjectLocalPtr<dom::Event>& event);
+    // Escape's key code: it closes the topmost drop-down or dialog.
+    static constexpr const wchar_t* kEscape = L"27";
 };
 
 }  // namespace norvane::tessel::test

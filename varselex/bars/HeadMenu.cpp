@@ -24,6 +24,7 @@ constexpr const wchar_t* kNoBackend = L"ptrDornMarketbackEnd is empty!";
 constexpr const wchar_t* kItemClass = L".quick-macro-dropdown-multiple-options-account-item";
 constexpr const wchar_t* kItemSelectClass = L"quick-macro-search-frame-content-history-item-select";
 constexpr float kItemHeight = 26;
+constexpr const wchar_t* kNoResult = L"暂无搜索结果";
 
 std::shared_ptr<dataservice::MarketBackend> ServiceBackend()
 {
@@ -33,12 +34,6 @@ std::shared_ptr<dataservice::MarketBackend> ServiceBackend()
 std::wstring LocalItem(const wchar_t* key)
 {
     return dataservice::GetDataService()->GetLocalStorageItem(key);
-}
-
-std::wstring CodeOf(const ObjectLocalPtr<dom::Event>& event)
-{
-    const auto* key = dynamic_cast<const dom::KeyboardEvent*>(event.Get());
-    return key != nullptr ? key->GetCode() : std::wstring();
 }
 
 // The history length that "ShowHistory_Subscribe_Num" stands for: 0, empty and anything that is not a
@@ -98,6 +93,11 @@ void HeadMenu::OnConnected()
     dataservice::GetDataService()->SetBroadcastEventHandler(
         GetUuid(), WindowThreadContext<HeadMenu>::Wrap<void(const std::wstring&, const std::wstring&)>(
                        this, [this](const std::wstring& uri, const std::wstring& parameter) { OnBroadcast(uri, parameter); }));
+    if (const std::shared_ptr<dataservice::MarketBackend> backend = ServiceBackend()) {
+        backend->SetConnectEventHandler(
+            GetUuid(), WindowThreadContext<HeadMenu>::Wrap<void(std::shared_ptr<dataservice::ConnectResponseInfo>&)>(
+                           this, [this](std::shared_ptr<dataservice::ConnectResponseInfo>& event) { OnCodeTableLoaded(event); }));
+    }
 }
 
 void HeadMenu::Initialize()
@@ -129,7 +129,7 @@ void HeadMenu::InitTemplate()
     itemTemplate_.Click([this](EventHandle event) { OnResultClick(event); });
     itemTemplate_.DblClick([this](EventHandle event) { OnResultDblClick(event); });
     clearHistoryButton_.Click([this](EventHandle event) { OnClearHistoryClick(event); });
-    searchInput_.KeyDown([this](EventHandle event) { OnSearchArrowKey(event); }, false, GetUuid());
+    searchInput_.KeyDown([this](EventHandle event) { OnSearchListKey(event); }, false, GetUuid());
     searchInput_.DblClick([this](EventHandle) { searchInput_.Select(); });
 }
 
@@ -157,13 +157,14 @@ void HeadMenu::ShowFuzzySearchResult(bool skipHistory)
             return;
         }
         const std::vector<dataservice::CodeTableItem> found =
-            backend->SearchCodeTable(Utility::ConvertString(lastSearchText_), 10, std::string());
+            backend->SearchCodeTable(Utility::ConvertString(lastSearchText_), 10, std::string(),
+                                     dataservice::MarketBackend::kOneFrame);
         for (const dataservice::CodeTableItem& item : found) {
             AppendItem(item);
         }
         if (found.empty()) {
             Query none = itemTemplate_.Clone(true, true, true);
-            none.Children().Eq(0).Text(L"暂无搜索结果");
+            none.Children().Eq(0).Text(kNoResult);
             none.Children().Eq(3).Hide();
             optionsList_.Append(none);
         }
@@ -269,6 +270,15 @@ void HeadMenu::OnSearchInput(const EventHandle&)
     }
 }
 
+void HeadMenu::OnCodeTableLoaded(const std::shared_ptr<dataservice::ConnectResponseInfo>& event)
+{
+    if (event == nullptr || !dataservice::MarketBackend::EndsCodeTableLoad(*event) || !dropDown_.Parent() ||
+        searchInput_.Val().empty() || ItemRows().Eq(0).Children().Eq(0).Text() != kNoResult) {
+        return;
+    }
+    OnSearchInput(EventHandle());
+}
+
 void HeadMenu::OnResultClick(const EventHandle& event)
 {
     const Query row(event->GetCurrentTarget());
@@ -294,10 +304,14 @@ void HeadMenu::OnResultDblClick(const EventHandle&)
     SubscribeCode(code, name, market, registration == L"true");
 }
 
-void HeadMenu::OnSearchArrowKey(const EventHandle& event)
+void HeadMenu::OnSearchListKey(const EventHandle& event)
 {
     event->StopPropagation();
-    const std::wstring key = CodeOf(event);
+    const std::wstring key = FormControls::KeyCode(event);
+    if (key == FormControls::kEscape) {
+        CloseDropDown();
+        return;
+    }
     const bool up = key == L"38";
     if (!up && key != L"40") {
         return;
@@ -333,7 +347,7 @@ void HeadMenu::OnSearchArrowKey(const EventHandle& event)
 
 void HeadMenu::OnSearchEnter(const EventHandle& event)
 {
-    if (CodeOf(event) != L"13") {
+    if (FormControls::KeyCode(event) != L"13") {
         return;
     }
     CloseDropDown();

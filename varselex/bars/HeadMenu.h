@@ -84,12 +84,16 @@ private:
     void OnSearchMouseDown(const EventHandle& event);
     void OnSearchInput(const EventHandle& event);
     void OnSearchEnter(const EventHandle& event);
-    void OnSearchArrowKey(const EventHandle& event);
+    // The arrow keys move the selection in the drop-down, Escape closes it.
+    void OnSearchListKey(const EventHandle& event);
     void OnResultClick(const EventHandle& event);
     void OnResultDblClick(const EventHandle& event);
     void OnClearHistoryClick(const EventHandle& event);
     void OnClearStoredHistoryClick(const EventHandle& event);
     void OnListRowClick(const EventHandle& event);
+    // A search made while the code table was loading found nothing: once a load has ended, the text in
+    // the box is searched again.
+    void OnCodeTableLoaded(const std::shared_ptr<dataservice::ConnectResponseInfo>& event);
 
     // The subscription list and the boards.
     void ApplyLimit(const std::wstring& code, const std::wstring& name, const std::wstring& market,

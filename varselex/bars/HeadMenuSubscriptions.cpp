@@ -56,7 +56,8 @@ std::wstring HeadMenu::GetCodeKind(const std::wstring& code)
         TESSEL_LOG(Error) << kNoBackend;
         return std::wstring();
     }
-    const std::vector<dataservice::CodeTableItem> found = backend->SearchCodeTable(Utility::ConvertString(code), 1, std::string());
+    const std::vector<dataservice::CodeTableItem> found =
+        backend->SearchCodeTable(Utility::ConvertString(code), 1, std::string(), dataservice::MarketBackend::kOneFrame);
     if (found.size() != 1 || found.front().code[0] == '\0') {
         return std::wstring();
     }
@@ -132,7 +133,8 @@ HeadMenu::Entry HeadMenu::LookUp(const std::wstring& code, const std::wstring& m
         return entry;
     }
     const std::vector<dataservice::CodeTableItem> found =
-        backend->SearchCodeTable(Utility::ConvertString(code), 1, Utility::ConvertString(market));
+        backend->SearchCodeTable(Utility::ConvertString(code), 1, Utility::ConvertString(market),
+                                 dataservice::MarketBackend::kOneFrame);
     if (found.size() == 1) {
         entry.name = Utility::ConvertStringWidthEncoding(std::string(found.front().name), L"GBK");
         entry.market = Utility::ConvertString(std::string(found.front().market));
@@ -152,7 +154,9 @@ std::wstring HeadMenu::RequestCodeChange(const std::wstring& code, const std::ws
     if (const std::wstring relation = GetRelationCode(code); !relation.empty()) {
         if (const std::shared_ptr<dataservice::MarketBackend> backend =
                 dataservice::GetDataService()->GetMarketBackend(L"backend.market.dorn", std::wstring())) {
-            converted = !backend->SearchCodeTable(Utility::ConvertString(relation), 1, Utility::ConvertString(marketKey)).empty();
+            converted = !backend->SearchCodeTable(Utility::ConvertString(relation), 1, Utility::ConvertString(marketKey),
+                                                  dataservice::MarketBackend::kOneFrame)
+                             .empty();
         } else {
             TESSEL_LOG(Error) << kNoBackend;
         }

@@ -232,6 +232,11 @@ void LoginElement::OnLoginStatus(int status, const std::string& text)
     if (login == nullptr) {
         return;
     }
+    // The session would retry a failed request with the credentials typed, and a login the user has
+    // seen fail would complete by itself: the failure shown ends the attempt.
+    if (status == kLoginFailed) {
+        login->Logout();
+    }
     login->RefreshPin();
     if (status == kLoginError && message == kNoPinRight) {
         login->Logout();

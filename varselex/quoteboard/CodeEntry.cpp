@@ -5,6 +5,7 @@
 #include "tesselcore/runtime/Json.h"
 #include "tesselcore/runtime/LogRecord.h"
 #include "tesselcore/runtime/Utility.h"
+#include "tesselcore/runtime/WindowThreadContext.h"
 #include "tesselcore/ui/Popup.h"
 #include "varselex/bars/RealTimeHint.h"
 #include "varselex/quoteboard/BoardText.h"
@@ -224,7 +225,8 @@ void MarketQuotationBoardElement::InputWidgetShowFuzzySearchResult(bool historyR
         if (backend == nullptr) {
             return;
         }
-        const std::vector<dataservice::CodeTableItem> results = backend->SearchCodeTable(Utility::ConvertString(m_keyword), 10, "");
+        const std::vector<dataservice::CodeTableItem> results =
+            backend->SearchCodeTable(Utility::ConvertString(m_keyword), 10, "", dataservice::MarketBackend::kOneFrame);
         if (results.empty()) {
             AppendCodeRow(kNoResult, L"", L"", L"");
             m_optionsList.Height(kRowHeight);
@@ -247,6 +249,27 @@ void MarketQuotationBoardElement::InputWidgetShowFuzzySearchResult(bool historyR
     if (rows) {
         Highlight(CodeRows().Eq(0));
     }
+}
+
+void MarketQuotationBoardElement::InputWidgetListenForCodeTable()
+{
+    const std::shared_ptr<dataservice::MarketBackend> backend = INPUT_MARKET_BACKEND();
+    if (backend == nullptr) {
+        return;
+    }
+    using Context = WindowThreadContext<MarketQuotationBoardElement>;
+    backend->SetConnectEventHandler(
+        GetUuid(), Context::Wrap<void(std::shared_ptr<dataservice::ConnectResponseInfo>&)>(
+                       this, [this](std::shared_ptr<dataservice::ConnectResponseInfo>& event) { InputWidgetOnCodeTableLoaded(event); }));
+}
+
+void MarketQuotationBoardElement::InputWidgetOnCodeTableLoaded(const std::shared_ptr<dataservice::ConnectResponseInfo>& event)
+{
+    if (event == nullptr || !dataservice::MarketBackend::EndsCodeTableLoad(*event) || !m_dropList.Parent() ||
+        m_codeInput.Val().empty() || CodeRows().Eq(0).Find(kCodeCell).Text() != kNoResult) {
+        return;
+    }
+    InputWidgetInput();
 }
 
 void MarketQuotationBoardElement::InputWidgetMouseDown()
@@ -344,7 +367,7 @@ void MarketQuotationBoardElement::InputWidgetItemDblClick()
     if (backend == nullptr) {
         return;
     }
-    if (backend->SearchCodeTable(Utility::ConvertString(code), 1, "").size() == 1) {
+    if (backend->SearchCodeTable(Utility::ConvertString(code), 1, "", dataservice::MarketBackend::kOneFrame).size() == 1) {
         InputWidgetChangeCode(code, name, market, registration ? L"true" : L"false");
     }
 }
@@ -370,7 +393,8 @@ void MarketQuotationBoardElement::InputWidgetItemKeyDown()
     if (backend == nullptr) {
         return;
     }
-    const std::vector<dataservice::CodeTableItem> found = backend->SearchCodeTable(Utility::ConvertString(code), 1, "");
+    const std::vector<dataservice::CodeTableItem> found =
+        backend->SearchCodeTable(Utility::ConvertString(code), 1, "", dataservice::MarketBackend::kOneFrame);
     if (found.size() == 1) {
         InputWidgetChangeCode(code, name, market, found.front().isReg ? L"true" : L"false");
     }
@@ -456,7 +480,8 @@ void MarketQuotationBoardElement::InputWidgetChangeCode(const std::wstring& code
                 return;
             }
             const bool converted =
-                !backend->SearchCodeTable(Utility::ConvertString(GetRelatedCode(code)), 1, Utility::ConvertString(market)).empty();
+                !backend->SearchCodeTable(Utility::ConvertString(GetRelatedCode(code)), 1, Utility::ConvertString(market),
+                                         dataservice::MarketBackend::kOneFrame).empty();
             change->Set(L"/is-show-converted", converted ? L"true" : L"false");
         }
     }

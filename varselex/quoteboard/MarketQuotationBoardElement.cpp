@@ -85,12 +85,12 @@ std::shared_ptr<dataservice::MarketBackend> MarketQuotationBoardElement::SharedM
 
 void MarketQuotationBoardElement::OnConnected()
 {
-    if (IsInitialized()) {
-        return;
+    if (!IsInitialized()) {
+        Initialize();
+        InputWidgetInitTemplate();
+        PushData();
     }
-    Initialize();
-    InputWidgetInitTemplate();
-    PushData();
+    InputWidgetListenForCodeTable();
 }
 
 void MarketQuotationBoardElement::Initialize()
@@ -191,6 +191,10 @@ void MarketQuotationBoardElement::InitEvents()
 void MarketQuotationBoardElement::OnDisconnected()
 {
     dataservice::GetDataService()->RemoveGroup(GetUuid());
+    if (const std::shared_ptr<dataservice::MarketBackend> backend =
+            dataservice::GetDataService()->GetMarketBackend(keys::kMarketBackend, L"")) {
+        backend->RemoveEventHandlers(GetUuid());
+    }
     UnsubscribeCurrent();
     m_stepTradeItems.clear();
 }

@@ -154,6 +154,10 @@ private:
     void InputWidgetClearHistory();
     void InputWidgetClearStoredHistory();
     void InputWidgetSubscriptionRowClick(const EventHandle& event);
+    // A search made while the code table was loading found nothing: once a load has ended, the text in
+    // the field is searched again.
+    void InputWidgetListenForCodeTable();
+    void InputWidgetOnCodeTableLoaded(const std::shared_ptr<dataservice::ConnectResponseInfo>& event);
     // Marks every board of the page focused or not by whether it shows the instrument, and hands each
     // focused one, with its index, to scroll, which brings it into the quotation list's view.
     void MarkFocusedBoards(const std::wstring& market, const std::wstring& code,

@@ -75,6 +75,14 @@ void GeneralSetting::SetUp()
     root.Find(kTab).Click([this](EventHandle event) { OnTabClick(event); });
     root.Find(kSave).Click([this](EventHandle) { OnSaveClick(); });
     root.Find(kRestore).Click([this](EventHandle) { OnRestoreClick(); });
+    // Escape cancels the confirmation, the topmost box, and leaves the dialog open; without one it
+    // goes on to the page, which closes the dialog.
+    root.KeyDown([this](EventHandle event) {
+        if (confirmOpen_ && FormControls::KeyCode(event) == FormControls::kEscape) {
+            event->StopPropagation();
+            CloseConfirmBox();
+        }
+    });
 }
 
 std::wstring GeneralSetting::CurrentPage() const

@@ -11,8 +11,8 @@ namespace norvane::tessel::test {
 
 // The frame of the main form's settings dialog ("general-setting"): a tab per settings page, the page
 // shown in its content area, and the buttons that ask the shown page to save (after a confirmation in
-// a small modal box of the frame's own) or to restore its defaults, and that ask the host to close the
-// dialog. The shown page is the value of "current-page" on ".general-setting-content", its tag name.
+// a small modal box of the frame's own, which Escape cancels) or to restore its defaults, and that ask
+// the host to close the dialog. The shown page is the value of "current-page" on ".general-setting-content", its tag name.
 // Window thread only.
 class GeneralSetting : public dom::HtmlCustomElement {
 public:

@@ -17,10 +17,8 @@ using namespace mainform;
 namespace {
 
 constexpr int kMaxBoards = 6;
-// A new board's width before it is laid out, and the room kept beyond it when the list scrolls.
-constexpr float kNewBoardWidth = 428;
-constexpr float kScrollMargin = 420;
-constexpr float kBoardGap = 8;
+// How far a notch of the wheel scrolls the list.
+constexpr float kWheelNotch = 420;
 constexpr const wchar_t* kHeadSearch = L"head-serach-btn";
 
 void Broadcast(const std::wstring& uri, const std::wstring& message)
@@ -114,6 +112,7 @@ void MainFormScript::OnBoardCloseClick(const EventHandle& event)
     m_addBoardButton.AddClass(kAddSelected);
     Renumber(boards);
     AdjustScroll(false, width);
+    SaveBoards();
     if (!place.empty()) {
         Broadcast(L"/send-delete-stock-code", place);
     }
@@ -201,6 +200,7 @@ void MainFormScript::QuickMacroChangeCode(const std::wstring& code, const std::w
                     .Attr(L"param-remarks", registration);
                 board.Call(L"/is-show-converted", isShowConverted);
                 board.Call(L"/send-clear-board", isClearBoard);
+                SaveBoards();
             },
             false);
         Broadcast(L"/add-my-subscrible-item", market + code + Flag(registration) + name);
@@ -220,6 +220,7 @@ void MainFormScript::QuickMacroChangeCode(const std::wstring& code, const std::w
             .Attr(L"param-remarks", registration);
         board.Call(L"/send-clear-board", isClearBoard);
         board.Call(L"/is-show-converted", isShowConverted);
+        SaveBoards();
         Broadcast(L"/send-change-stock-code", oldKey + L"|" + market + code + Flag(registration) + name);
         return;
     }
@@ -227,21 +228,18 @@ void MainFormScript::QuickMacroChangeCode(const std::wstring& code, const std::w
 
 void MainFormScript::AdjustScroll(bool adding, float removedWidth)
 {
-    const ObjectLocalPtr<dom::Document> document = GetDocument();
-    const Query list(document, L".quotation-list");
-    float target = 0;
     if (adding) {
-        const float room = Query(document, L".main-content").Width();
-        const Query boards = Boards(document);
-        float widths = 0;
-        for (int index = 0; index < boards.GetLength(); ++index) {
-            widths += boards.Eq(index).Width();
-        }
-        const float needed = widths + kNewBoardWidth + kScrollMargin;
-        target = room < needed ? static_cast<float>(boards.GetLength()) * kBoardGap + needed - room : 0;
-    } else {
-        target = list.ScrollLeft() - removedWidth;
+        // After the frame that lays the new board out, when the list's width counts every board added
+        // meanwhile, a stock's and its bond's alike: the last one shows whole at the list's right end.
+        Post(
+            [this] {
+                Query list(GetDocument(), L".quotation-list");
+                list.ScrollLeft(list.ScrollLeftMax());
+            },
+            false);
+        return;
     }
+    const float target = Query(GetDocument(), L".quotation-list").ScrollLeft() - removedWidth;
     Post([this, target] { Query(GetDocument(), L".quotation-list").ScrollLeft(target); }, false);
 }
 
@@ -252,7 +250,7 @@ void MainFormScript::OnListWheel(const EventHandle& event)
         return;
     }
     const float left = Query(GetDocument(), L".quotation-list").ScrollLeft();
-    const float target = wheel->GetDeltaY() < 0 ? left - kScrollMargin : left + kScrollMargin;
+    const float target = wheel->GetDeltaY() < 0 ? left - kWheelNotch : left + kWheelNotch;
     Post([this, target] { Query(GetDocument(), L".quotation-list").ScrollLeft(target); }, false);
 }
 

@@ -168,7 +168,8 @@ bool MainFormScript::RelateBoardsToBonds()
         }
         const std::wstring boardMarket = key.substr(0, 2);
         const std::vector<dataservice::CodeTableItem> found =
-            market->SearchCodeTable(Utility::ConvertString(key.substr(2)), 1, Utility::ConvertString(boardMarket));
+            market->SearchCodeTable(Utility::ConvertString(key.substr(2)), 1, Utility::ConvertString(boardMarket),
+                                    dataservice::MarketBackend::kOneFrame);
         if (found.size() != 1) {
             return false;
         }

@@ -61,7 +61,9 @@ void MainFormScript::OnLoad()
     InitTemplate();
     WireEvents();
     InitAutoUpdateBackend();
-    RestoreBoards();
+    // The saved boards come in the batch after the page's first frame, which shows the form at once;
+    // their quotes fill them in as they arrive.
+    Post([this] { RestoreBoards(); }, false);
 }
 
 void MainFormScript::WireEvents()
@@ -153,7 +155,6 @@ void MainFormScript::RestoreBoards()
 {
     const std::wstring saved = LocalItem(L"SUBSCRIBE_QUOTE_LIST");
     TESSEL_LOG(Info) << L"自动订阅行情数据:" << saved;
-    int restored = 0;
     for (const std::wstring& piece : SplitPieces(saved)) {
         // Too short to name a market: no board, and the boards after it keep their places.
         if (piece.size() < 2) {
@@ -165,7 +166,8 @@ void MainFormScript::RestoreBoards()
         }
         const std::wstring wantedMarket = piece.substr(0, 2);
         const std::vector<dataservice::CodeTableItem> found =
-            backend->SearchCodeTable(Utility::ConvertString(piece.substr(2)), 1, Utility::ConvertString(wantedMarket));
+            backend->SearchCodeTable(Utility::ConvertString(piece.substr(2)), 1, Utility::ConvertString(wantedMarket),
+                                    dataservice::MarketBackend::kOneFrame);
         if (found.size() != 1) {
             return;
         }
@@ -176,11 +178,10 @@ void MainFormScript::RestoreBoards()
         const bool registered = item.isReg;
         const std::wstring converted = RelationResult(*backend, code, market);
         backend->AddSearchHistory(code, name, market, registered, false);
-        Query(GetDocument(), kAddFrame).Before(m_boardTemplate.Clone(true, true, true));
-        const int index = restored++;
+        Query board = m_boardTemplate.Clone(true, true, true);
+        Query(GetDocument(), kAddFrame).Before(board);
         Post(
-            [this, index, code, name, market, registered, converted] {
-                Query board = Boards(GetDocument()).Eq(index);
+            [board, code, name, market, registered, converted]() mutable {
                 board.Attr(L"focus-symbol", L"false")
                     .Attr(L"param-name", name)
                     .Attr(L"param-market", market)

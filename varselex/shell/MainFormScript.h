@@ -19,9 +19,10 @@ class BondListRetry;
 namespace norvane::tessel::test {
 
 // The main form's page script ("client/main-form"): it caches the page's templates and dialogs,
-// restores the user's quote boards at load and saves them at unload, reacts to the backends' level,
-// trade-date and remote-login events, adds, focuses, switches, scrolls and closes boards, and runs the
-// window's title bar. Window thread only; backend handlers reach it through WindowThreadContext.
+// restores the user's quote boards after the page's first frame and saves their list whenever a board
+// comes, goes or changes its code, and at unload, so that no end of the program loses it; it reacts to
+// the backends' level, trade-date and remote-login events, adds, focuses, switches, scrolls and closes
+// boards, and runs the window's title bar. Window thread only; backend handlers reach it through WindowThreadContext.
 class MainFormScript : public Script {
 public:
     using EventHandle = ObjectLocalPtr<dom::Event>;
@@ -97,6 +98,8 @@ private:
     // The settings dialogs and the quote-site selector (MainFormSettings.cpp).
     void WireSettingsDialogs();
     void OpenGeneralSettings();
+    // Escape: closes the server settings' confirmation, else the server settings, else the settings.
+    void CloseTopmostSettingsDialog();
     void OnServerSettingButton(const EventHandle& event);
     void SaveServerSettings();
     void OnServerDialogMouseDown(const EventHandle& event);

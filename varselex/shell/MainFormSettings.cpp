@@ -7,6 +7,7 @@
 #include "tesselcore/ui/MessageBox.h"
 #include "tesselcore/ui/Popup.h"
 #include "tesselcore/ui/UI.h"
+#include "varselex/bars/FormControls.h"
 #include "varselex/bars/RealTimeHint.h"
 #include "varselex/login/LocalStorageFlush.h"
 #include "varselex/shell/MainFormSupport.h"
@@ -109,6 +110,25 @@ void MainFormScript::WireSettingsDialogs()
     m_reconnectCheckbox.Click([this](EventHandle event) { OnReconnectCheckboxClick(event); });
     m_serverSettingDialog.Find(L".bolt-reconnection-add-button").Click([this](EventHandle) { StepReconnectInterval(1); });
     m_serverSettingDialog.Find(L".bolt-reconnection-sub-button").Click([this](EventHandle) { StepReconnectInterval(-1); });
+    Query(document).KeyDown([this](EventHandle event) {
+        if (FormControls::KeyCode(event) == FormControls::kEscape) {
+            CloseTopmostSettingsDialog();
+        }
+    });
+}
+
+void MainFormScript::CloseTopmostSettingsDialog()
+{
+    // A dialog is in the page only while it is open; the server settings' confirmation opens over them.
+    const ObjectLocalPtr<dom::Document> document = GetDocument();
+    if (Query(document, L".server-confirm-dialog")) {
+        m_isServerSavePending = false;
+        ui::MessageBox(m_serverConfirmDialog).Close();
+    } else if (Query(document, L".setting-dialog")) {
+        ui::MessageBox(m_serverSettingDialog).Close();
+    } else if (Query(document, L".main-form-general-setting")) {
+        m_settingsBox.Close();
+    }
 }
 
 void MainFormScript::OpenGeneralSettings()

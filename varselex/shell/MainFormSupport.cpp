@@ -40,7 +40,8 @@ Query Boards(const ObjectLocalPtr<dom::Document>& document)
 std::wstring RelationResult(dataservice::MarketBackend& backend, const std::wstring& code, const std::wstring& market)
 {
     const std::wstring related = GetRelationCode(code);
-    const bool found = !backend.SearchCodeTable(Utility::ConvertString(related), 1, Utility::ConvertString(market)).empty();
+    const bool found = !backend.SearchCodeTable(Utility::ConvertString(related), 1, Utility::ConvertString(market),
+                                              dataservice::MarketBackend::kOneFrame).empty();
     return found ? L"true" : L"false";
 }
 

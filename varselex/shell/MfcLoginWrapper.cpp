@@ -58,7 +58,9 @@ void MfcLoginWrapper::SetOpenWindowWait(std::chrono::milliseconds wait)
 
 HBRUSH MfcLoginWrapper::Background() const
 {
-    return GetSysColorBrush(COLOR_WINDOW);
+    // The login form's own colour, which the window shows until the page's first frame.
+    static const HBRUSH formColour = CreateSolidBrush(RGB(0x1B, 0x26, 0x31));
+    return formColour;
 }
 
 DWORD MfcLoginWrapper::SecondaryStyle(bool resizable) const

@@ -77,6 +77,13 @@ void MfcWindowWrapper::SetSizeReportPause(std::function<void(std::chrono::millis
     sizeReportPause = std::move(pause);
 }
 
+HBRUSH MfcWindowWrapper::Background() const
+{
+    // The pages' background colour, which the window shows until the page's first frame.
+    static const HBRUSH pageColour = CreateSolidBrush(RGB(0x14, 0x1C, 0x24));
+    return pageColour;
+}
+
 DWORD MfcWindowWrapper::SecondaryStyle(bool resizable) const
 {
     return WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | (resizable ? WS_THICKFRAME : 0);
@@ -178,12 +185,9 @@ void MfcWindowWrapper::ToggleMaximize()
     const std::shared_ptr<Window> window = GetWindow();
     if (maximized_) {
         maximized_ = false;
-        int x = static_cast<int>(work.left);
-        int y = static_cast<int>(work.top);
-        if (!edge.empty()) {
-            x += (workWidth - normalWidth_) / 2;
-            y += (workHeight - normalHeight_) / 2;
-        }
+        // Centred on the work area, with or without a taskbar beside it.
+        const int x = static_cast<int>(work.left) + (workWidth - normalWidth_) / 2;
+        const int y = static_cast<int>(work.top) + (workHeight - normalHeight_) / 2;
         Frame().MoveWindow(x, y, normalWidth_, normalHeight_);
         if (window != nullptr) {
             window->CallScript(L"", L"show-normal", nullptr);

@@ -41,7 +41,7 @@ protected:
     std::shared_ptr<Window> OnOpenWindow(const std::wstring& url, const std::wstring& name,
                                          const std::wstring& features) override;
     const wchar_t* ClassName() const override { return L"MfcWindowWrapper"; }
-    win32::HBRUSH Background() const override { return nullptr; }
+    win32::HBRUSH Background() const override;
     win32::DWORD SecondaryStyle(bool resizable) const override;
     void PostNcDestroy() override;
 

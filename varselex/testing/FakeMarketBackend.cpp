@@ -275,9 +275,10 @@ void FakeMarketBackend::GetCommodityInfo(std::shared_ptr<dataservice::GetCommodi
     log_.Add("GetCommodityInfo", {std::to_string(request != nullptr ? request->keys.size() : 0)});
 }
 
-std::vector<CodeTableItem> FakeMarketBackend::SearchCodeTable(std::string keyword, int max, std::string market)
+std::vector<CodeTableItem> FakeMarketBackend::SearchCodeTable(std::string keyword, int max, std::string market,
+                                                              std::chrono::milliseconds wait)
 {
-    log_.Add("SearchCodeTable", {keyword, std::to_string(max), market});
+    log_.Add("SearchCodeTable", {keyword, std::to_string(max), market, std::to_string(wait.count())});
     std::vector<CodeTableItem> found;
     if (keyword.empty()) {
         return found;

@@ -94,7 +94,9 @@ public:
     bool IsConnected() override;
     void GetCommodityInfo(std::shared_ptr<dataservice::GetCommodityInfoRequest> request,
                           CommodityInfoCallback callback) override;
-    std::vector<dataservice::CodeTableItem> SearchCodeTable(std::string keyword, int max, std::string market) override;
+    // Logs the wait in ms as its last argument.
+    std::vector<dataservice::CodeTableItem> SearchCodeTable(std::string keyword, int max, std::string market,
+                                                            std::chrono::milliseconds wait) override;
     // Refused (-1) while not connected.
     int SubscribeTickData(dataservice::UI_Key key, int kind, const std::string& market, const std::string& code) override;
     int UnsubscribeTickData(dataservice::UI_Key key, int kind, const std::string& market,

@@ -32,7 +32,8 @@ public:
     MOCK_METHOD(void, DisConnect, (), (override));
     MOCK_METHOD(bool, IsConnected, (), (override));
     MOCK_METHOD(void, GetCommodityInfo, (std::shared_ptr<GetCommodityInfoRequest>, CommodityInfoCallback), (override));
-    MOCK_METHOD(std::vector<CodeTableItem>, SearchCodeTable, (std::string, int, std::string), (override));
+    MOCK_METHOD(std::vector<CodeTableItem>, SearchCodeTable, (std::string, int, std::string, std::chrono::milliseconds),
+                (override));
     MOCK_METHOD(int, SubscribeTickData, (UI_Key, int, const std::string&, const std::string&), (override));
     MOCK_METHOD(int, UnsubscribeTickData, (UI_Key, int, const std::string&, const std::string&), (override));
     MOCK_METHOD(void, RemoveEventHandlers, (std::wstring), (override));

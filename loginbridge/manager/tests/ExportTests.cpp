@@ -30,12 +30,15 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library)
     return names;
 }
 
-TEST(DornLoginManager, DefinesExactlyItsElevenPlainExports)
+// Each under the library's own version, which its users' references require: the C library's logout(3)
+// would take an unversioned reference to logout.
+TEST(DornLoginManager, DefinesExactlyItsElevenPlainExportsUnderItsOwnVersion)
 {
-    const std::set<std::string> expected = {"init",       "setSDKVersion",  "registerLoginMsgCb",
-                                            "registerGetPinDataCb", "registerChangePwdMsgCb", "getL2ExpireDate",
-                                            "changeUsePwd", "refreshPin",    "loginUser",
-                                            "logout",     "clear"};
+    std::set<std::string> expected = {"DORNLOGINMANAGER_1"};
+    for (const char* name : {"init", "setSDKVersion", "registerLoginMsgCb", "registerGetPinDataCb", "registerChangePwdMsgCb",
+                             "getL2ExpireDate", "changeUsePwd", "refreshPin", "loginUser", "logout", "clear"}) {
+        expected.insert(std::string(name) + "@@DORNLOGINMANAGER_1");
+    }
     EXPECT_EQ(DefinedDynamicSymbols(MANAGER_LIBRARY), expected);
 }
 

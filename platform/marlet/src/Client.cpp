@@ -80,7 +80,7 @@ void Client::init(const std::vector<ConnectionInfo>& servers, const std::string&
     joinRetired();
     const std::lock_guard serial(m_initMutex);
     std::map<std::string, std::string> overrides;
-    std::chrono::milliseconds ping{};
+    std::chrono::milliseconds silenceLimit{};
     {
         const std::lock_guard lock(m_mutex);
         if (m_session) {
@@ -88,7 +88,7 @@ void Client::init(const std::vector<ConnectionInfo>& servers, const std::string&
             return;
         }
         overrides = m_overrides;
-        ping = m_ping;
+        silenceLimit = m_silenceLimit;
     }
     std::vector<std::string> problems;
     const SimulationSettings settings = loadSimulationSettings(iniPath, overrides, problems);
@@ -106,7 +106,7 @@ void Client::init(const std::vector<ConnectionInfo>& servers, const std::string&
     }
     std::shared_ptr<sim::Server> embedded;
     const StartPlan start = plan(endpoints, settings, embedded);
-    auto session = std::make_shared<Session>(*this, settings, endpoints, std::move(onConnect), ping);
+    auto session = std::make_shared<Session>(*this, settings, endpoints, std::move(onConnect), silenceLimit);
     session->embedded = std::move(embedded);
     {
         const std::lock_guard lock(m_mutex);
@@ -511,9 +511,9 @@ bool Client::drain(std::chrono::milliseconds timeout) {
     }
 }
 
-void Client::setPingInterval(std::chrono::milliseconds interval) {
+void Client::setSilenceLimit(std::chrono::milliseconds limit) {
     const std::lock_guard lock(m_mutex);
-    m_ping = std::max(interval, std::chrono::milliseconds(1));
+    m_silenceLimit = std::max(limit, std::chrono::milliseconds(4));
 }
 
 void Client::setOverride(const std::string& key, const std::string& value) {

@@ -48,7 +48,7 @@ public:
     CallLog& calls() { return m_calls; }
     ClientLog& log() { return m_log; }
     bool drain(std::chrono::milliseconds timeout);
-    void setPingInterval(std::chrono::milliseconds interval);
+    void setSilenceLimit(std::chrono::milliseconds limit);
     void setOverride(const std::string& key, const std::string& value);
     void clearOverrides();
     std::map<std::string, std::string> overrides();
@@ -96,7 +96,7 @@ private:
     std::deque<PendingLevel> m_pendingLevels;
     std::deque<TradeDate> m_pendingTradeDates;
     std::map<std::string, std::string> m_overrides;
-    std::chrono::milliseconds m_ping{10000};
+    std::chrono::milliseconds m_silenceLimit{10000};
     std::int64_t m_lastId = 0;
     // Counts what the client asked of its servers, so that drain sees requests made by callbacks.
     std::atomic<std::uint64_t> m_requests{0};

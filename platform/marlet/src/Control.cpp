@@ -16,7 +16,7 @@ void clearCalls() { Client::instance().calls().clear(); }
 
 bool drain(std::chrono::milliseconds timeout) { return Client::instance().drain(timeout); }
 
-void setPingInterval(std::chrono::milliseconds interval) { Client::instance().setPingInterval(interval); }
+void setSilenceLimit(std::chrono::milliseconds limit) { Client::instance().setSilenceLimit(limit); }
 
 void setOverride(const std::string& key, const std::string& value) { Client::instance().setOverride(key, value); }
 

@@ -26,12 +26,12 @@ int siteOfName(const std::string& site) {
 }
 
 Session::Session(Client& client, SimulationSettings given, std::vector<Endpoint> serverList, ConnectCallback onConnect,
-                 std::chrono::milliseconds ping)
+                 std::chrono::milliseconds silenceLimit)
     : settings(given),
       servers(std::move(serverList)),
       m_client(client),
       m_onConnect(std::move(onConnect)),
-      m_ping(ping),
+      m_silenceLimit(silenceLimit),
       m_work(boost::asio::make_work_guard(m_io)),
       m_connectDelay(m_io),
       m_delivery([&client](const std::string& text) { client.log().warn(text); }) {}
@@ -47,7 +47,7 @@ void Session::start(StartPlan plan) {
     post([this] {
         for (std::size_t site = 0; site < kSites.size(); ++site) {
             m_connections[site] = std::make_unique<SiteConnection>(
-                m_io, static_cast<int>(site), kSites[site], *this, std::chrono::milliseconds(settings.reconnectMs), m_ping);
+                m_io, static_cast<int>(site), kSites[site], *this, std::chrono::milliseconds(settings.reconnectMs), m_silenceLimit);
             m_connections[site]->start();
         }
     });

@@ -79,7 +79,7 @@ struct StartPlan {
 class Session : public SiteConnection::Listener {
 public:
     Session(Client& client, SimulationSettings settings, std::vector<Endpoint> servers, ConnectCallback onConnect,
-            std::chrono::milliseconds ping);
+            std::chrono::milliseconds silenceLimit);
     ~Session() override;
 
     void start(StartPlan plan);
@@ -122,7 +122,7 @@ private:
 
     Client& m_client;
     ConnectCallback m_onConnect;
-    std::chrono::milliseconds m_ping;
+    std::chrono::milliseconds m_silenceLimit;
     boost::asio::io_context m_io;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
     boost::asio::steady_timer m_connectDelay;

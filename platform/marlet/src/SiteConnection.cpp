@@ -8,19 +8,20 @@ using asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-// A connection that heard nothing for this many ping intervals is lost.
-constexpr int kSilentPings = 3;
+// A quiet connection is pinged this many times within its silence limit, so that a server that
+// merely has nothing to send answers in time.
+constexpr int kPingsPerSilenceLimit = 4;
 
 }  // namespace
 
 SiteConnection::SiteConnection(asio::io_context& io, int site, std::string name, Listener& listener,
-                               std::chrono::milliseconds retry, std::chrono::milliseconds ping)
+                               std::chrono::milliseconds retry, std::chrono::milliseconds silenceLimit)
     : m_io(io),
       m_site(site),
       m_name(std::move(name)),
       m_listener(listener),
       m_retry(retry),
-      m_ping(ping),
+      m_silenceLimit(silenceLimit),
       m_resolver(io),
       m_socket(io),
       m_timer(io),
@@ -166,7 +167,7 @@ bool SiteConnection::handle(InboundEvent& event) {
         if (m_state == State::Greeting) {
             m_state = State::Live;
             m_timer.cancel();
-            schedulePing();
+            watchSilence();
         }
         m_listener.onWelcome(m_site, m_trying, std::move(*welcome));
         return true;
@@ -259,21 +260,27 @@ void SiteConnection::sync(std::function<void()> done) {
     send(message);
 }
 
-// A ping every interval keeps the connection known alive; silence for several drops it.
-void SiteConnection::schedulePing() {
-    m_pingTimer.expires_after(m_ping);
-    m_pingTimer.async_wait([this, generation = m_generation](const boost::system::error_code& error) {
+// A server that stops with its connection open sends nothing more: a connection that heard
+// nothing, not even the answer to a ping, for the silence limit is lost. Pings go out only while
+// nothing arrives.
+void SiteConnection::watchSilence() {
+    const std::chrono::milliseconds step = m_silenceLimit / kPingsPerSilenceLimit;
+    m_pingTimer.expires_after(step);
+    m_pingTimer.async_wait([this, step, generation = m_generation](const boost::system::error_code& error) {
         if (error || generation != m_generation || m_state != State::Live) {
             return;
         }
-        if (std::chrono::steady_clock::now() - m_lastHeard > kSilentPings * m_ping) {
-            drop("the server fell silent");
+        const auto quiet = std::chrono::steady_clock::now() - m_lastHeard;
+        if (quiet >= m_silenceLimit) {
+            drop("the server sent nothing for " + std::to_string(m_silenceLimit.count()) + " ms");
             return;
         }
-        marlet::wire::ClientMessage message;
-        message.mutable_ping()->set_nonce(0);
-        send(message);
-        schedulePing();
+        if (quiet >= step) {
+            marlet::wire::ClientMessage message;
+            message.mutable_ping()->set_nonce(0);
+            send(message);
+        }
+        watchSilence();
     });
 }
 

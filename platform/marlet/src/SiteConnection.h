@@ -44,7 +44,7 @@ public:
     };
 
     SiteConnection(boost::asio::io_context& io, int site, std::string name, Listener& listener,
-                   std::chrono::milliseconds retry, std::chrono::milliseconds ping);
+                   std::chrono::milliseconds retry, std::chrono::milliseconds silenceLimit);
 
     void start();
     // Drops the connection and starts over from the first candidate.
@@ -72,7 +72,7 @@ private:
     void fail(const std::string& why);
     void drop(const std::string& why);
     void flush();
-    void schedulePing();
+    void watchSilence();
     void resolveSyncs();
 
     boost::asio::io_context& m_io;
@@ -80,7 +80,7 @@ private:
     std::string m_name;
     Listener& m_listener;
     std::chrono::milliseconds m_retry;
-    std::chrono::milliseconds m_ping;
+    std::chrono::milliseconds m_silenceLimit;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
     boost::asio::steady_timer m_timer;

@@ -297,7 +297,7 @@ private:
 
 TEST_F(ConnectTest, AFrameOverOneMebibyteOrAServerFallenSilentDropsTheConnection) {
     for (const HostileServer::Mode mode : {HostileServer::Mode::Oversize, HostileServer::Mode::Silent}) {
-        tolm::sim::setPingInterval(20ms);
+        tolm::sim::setSilenceLimit(60ms);
         HostileServer hostile(mode);
         tolm::init({server(hostile.port())}, "", events.onConnect());
         // Each site is greeted, drops the connection and comes back.

@@ -169,7 +169,7 @@ protected:
         tolm::registerQuoteLevelChangeCallback(nullptr);
         tolm::registerTradeDateChangeFunc(nullptr);
         tolm::sim::clearOverrides();
-        tolm::sim::setPingInterval(10s);
+        tolm::sim::setSilenceLimit(10s);
         for (const auto& server : m_servers) {
             server->stop();
         }

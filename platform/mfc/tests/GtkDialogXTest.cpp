@@ -4,7 +4,9 @@
 #include "platform/win32/tests/ThreadSleep.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -96,6 +99,83 @@ TEST(GtkDialogProvider, ShowsTheCommonDialogsWhoseCloseCancelsThem)
         for (int waited = 0; waited < 500 && BoxOn(display) != 0; ++waited) {
             std::this_thread::sleep_for(10ms);
         }
+    }
+    XCloseDisplay(display);
+}
+
+// The labels of the buttons of the dialogs GTK shows now, read on GTK's thread.
+std::vector<std::string> ShownButtons()
+{
+    struct Walk {
+        static void Collect(GtkWidget* widget, gpointer data)
+        {
+            auto& labels = *static_cast<std::vector<std::string>*>(data);
+            if (GTK_IS_BUTTON(widget) && gtk_widget_get_visible(widget) && gtk_button_get_label(GTK_BUTTON(widget)) != nullptr) {
+                labels.emplace_back(gtk_button_get_label(GTK_BUTTON(widget)));
+            }
+            if (GTK_IS_CONTAINER(widget)) {
+                gtk_container_forall(GTK_CONTAINER(widget), &Collect, data);
+            }
+        }
+        static gboolean Read(gpointer data)
+        {
+            std::vector<std::string> labels;
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* at = windows; at != nullptr; at = at->next) {
+                if (GTK_IS_DIALOG(at->data) && gtk_widget_get_visible(GTK_WIDGET(at->data))) {
+                    Collect(GTK_WIDGET(at->data), &labels);
+                }
+            }
+            g_list_free(windows);
+            static_cast<std::promise<std::vector<std::string>>*>(data)->set_value(labels);
+            return G_SOURCE_REMOVE;
+        }
+    };
+    std::promise<std::vector<std::string>> read;
+    std::future<std::vector<std::string>> labels = read.get_future();
+    g_main_context_invoke(nullptr, &Walk::Read, &read);
+    return labels.get();
+}
+
+// In a program whose texts are Chinese, GTK's boxes speak Chinese too, in the translations Debian's GTK
+// ships (the system needs the zh_CN.UTF-8 locale, which scripts/install-deps makes).
+TEST(GtkDialogProvider, TheBoxesSpeakTheProgramsLanguage)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    mfc::GtkDialogProvider provider;
+    mfc::FileDialogRequest save;
+    save.save = true;
+    const struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::vector<std::string> buttons;
+    } cases[] = {
+        {"colour", [&] { provider.ChooseColor(nullptr, win32::RGB(0, 0, 0)); }, {"取消(_C)", "选择(_S)"}},
+        {"folder", [&] { provider.PickFolder(nullptr, L"/tmp"); }, {"取消(_C)", "选择(_S)"}},
+        {"open", [&] { provider.ChooseFile(nullptr, mfc::FileDialogRequest()); }, {"取消(_C)", "打开(_O)"}},
+        {"save", [&] { provider.ChooseFile(nullptr, save); }, {"取消(_C)", "保存(_S)"}},
+        {"ok-cancel", [&] { provider.MessageBox(nullptr, L"行情", win32::MB_OKCANCEL); }, {"取消(_C)", "确定(_O)"}},
+        {"yes-no", [&] { provider.MessageBox(nullptr, L"行情", win32::MB_YESNO); }, {"否(_N)", "是(_Y)"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::future<void> shown = std::async(std::launch::async, test.show);
+        Window box = 0;
+        ASSERT_TRUE(win32::test::Eventually([&] { return (box = BoxOn(display)) != 0; }));
+        std::vector<std::string> labels;
+        EXPECT_TRUE(win32::test::Eventually([&] {
+            labels = ShownButtons();
+            return std::all_of(test.buttons.begin(), test.buttons.end(), [&](const std::string& button) {
+                return std::find(labels.begin(), labels.end(), button) != labels.end();
+            });
+        })) << ::testing::PrintToString(labels);
+        win32::test::RequestClose(display, box);
+        ASSERT_EQ(shown.wait_for(10s), std::future_status::ready);
+        EXPECT_TRUE(win32::test::Eventually([display] { return BoxOn(display) == 0; }));
     }
     XCloseDisplay(display);
 }

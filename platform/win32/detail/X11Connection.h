@@ -68,6 +68,8 @@ private:
     // method offers it and a font set for its composition exists, else in the input method's own window.
     void* CreateInputContext(unsigned long xid);
     unsigned long CursorFor(HCURSOR cursor, bool hidden);
+    // The default colormap's pixel nearest the colour.
+    unsigned long PixelOf(COLORREF colour) const;
 
     _XDisplay* display_;
     void* inputMethod_ = nullptr;

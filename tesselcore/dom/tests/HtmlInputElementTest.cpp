@@ -290,6 +290,37 @@ TEST_F(InputFieldTest, ClipboardKeysCallTheHostOnlyWithTheLeftControlKey)
     EXPECT_EQ(input_->GetValue(), L"aXYd");
 }
 
+// A paste is an input change like a typed key: the page's input listeners, on the field and above it,
+// hear it with the value already changed, and a paste that the pattern refuses still changes nothing.
+TEST_F(InputFieldTest, APastedTextReachesTheInputListenersAsTypedTextDoes)
+{
+    std::vector<std::wstring> heard;
+    const auto listen = [&heard](const ObjectLocalPtr<Node>& node, const wchar_t* where) {
+        node->AddEventListener(
+            EventType::Input, L"probe",
+            [&heard, where, node](ObjectLocalPtr<Event> event) {
+                heard.push_back(std::wstring(where) + L" " + static_cast<InputEvent&>(*event).GetData() + L" " +
+                                ObjectLocalPtr<HtmlInputElement>(event->GetTarget().Cast<HtmlInputElement>())->GetValue());
+            },
+            false);
+    };
+    listen(input_, L"field");
+    listen(page_.body, L"body");
+    input_->SetValue(L"60");
+    input_->Select(2, 2);
+    Type(L"0");
+    ControlKey(L"86");
+    ASSERT_EQ(window_->calls.size(), 1u);
+    window_->calls[0].reply(L"165");
+    EXPECT_EQ(input_->GetValue(), L"600165");
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"field 0 600", L"body 0 600", L"field 165 600165", L"body 165 600165"}));
+
+    input_->SetAttribute(L"pattern", L"[0-9]*");
+    window_->calls[0].reply(L"ab");
+    EXPECT_EQ(input_->GetValue(), L"600165");
+    EXPECT_EQ(heard.back(), L"body ab 600165");
+}
+
 TEST_F(InputFieldTest, CutAtTheEndBypassesThePatternAndElsewhereObeysIt)
 {
     input_->SetValue(L"abcd");

@@ -54,7 +54,8 @@ MeasurePass::MeasurePass(Renderer& renderer, const ObjectLocalPtr<RenderingConte
 void MeasurePass::Measure(const ObjectLocalPtr<dom::Node>& node, const Renderer::ChildContext& child)
 {
     NodeRenderState& state = node->GetRenderState();
-    if (pass_.sheetsChanged || child.forceRestyle || state.Has(NodeState::StyleDirty)) {
+    // A restyled parent marks the children its change reaches; the others keep their style.
+    if (pass_.sheetsChanged || state.Has(NodeState::StyleDirty)) {
         renderer_.ComputeNodeStyle(node, pass_, child);
     }
     // The context of the node's own measuring; its siblings keep the one their parent made.

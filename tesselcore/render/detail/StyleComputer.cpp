@@ -11,8 +11,11 @@
 #include "tesselcore/render/detail/ShadowScope.h"
 #include "tesselcore/runtime/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace norvane::tessel::detail {
 
@@ -58,6 +61,96 @@ std::wstring Arguments(const std::wstring& value, const std::wstring& prefix)
     return text;
 }
 
+// The text fields an element inherits from its parent and a text node copies from it.
+auto InheritedTextFields(const dom::ComputedStyle& s)
+{
+    return std::tie(s.textColor, s.fontFamily, s.fontSize, s.lineHeight, s.fontStyle, s.fontWeight, s.textAlign);
+}
+
+// The properties that only colour what is there, hide it or choose the cursor: a change of them
+// repaints the element where it is. Any other may move boxes.
+bool OnlyPaints(CssPropertyName name)
+{
+    switch (name) {
+    case CssPropertyName::Visibility:
+    case CssPropertyName::BorderTopStyle:
+    case CssPropertyName::BorderRightStyle:
+    case CssPropertyName::BorderBottomStyle:
+    case CssPropertyName::BorderLeftStyle:
+    case CssPropertyName::BorderTopColor:
+    case CssPropertyName::BorderRightColor:
+    case CssPropertyName::BorderBottomColor:
+    case CssPropertyName::BorderLeftColor:
+    case CssPropertyName::BackgroundColor:
+    case CssPropertyName::BackgroundPositionX:
+    case CssPropertyName::BackgroundPositionY:
+    case CssPropertyName::BackgroundOffsetX:
+    case CssPropertyName::BackgroundOffsetY:
+    case CssPropertyName::BackgroundSize:
+    case CssPropertyName::BackgroundWidth:
+    case CssPropertyName::BackgroundHeight:
+    case CssPropertyName::BackgroundRepeat:
+    case CssPropertyName::BackgroundAttachment:
+    case CssPropertyName::BackgroundImage:
+    case CssPropertyName::Color:
+    case CssPropertyName::Cursor:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every property whose value differs between the two declarations only paints.
+bool OnlyPaintingPropertiesDiffer(const cssom::CssStyleDeclaration* before, const cssom::CssStyleDeclaration* after)
+{
+    if (before == after) {
+        return true;
+    }
+    static const std::map<CssPropertyName, Variant> kNone;
+    const std::map<CssPropertyName, Variant>& one = before != nullptr ? before->GetProperties() : kNone;
+    const std::map<CssPropertyName, Variant>& other = after != nullptr ? after->GetProperties() : kNone;
+    auto i = one.begin();
+    auto j = other.begin();
+    while (i != one.end() || j != other.end()) {
+        if (j == other.end() || (i != one.end() && i->first < j->first)) {
+            if (!OnlyPaints((i++)->first)) {
+                return false;
+            }
+        } else if (i == one.end() || j->first < i->first) {
+            if (!OnlyPaints((j++)->first)) {
+                return false;
+            }
+        } else {
+            if (!(i->second == j->second) && !OnlyPaints(i->first)) {
+                return false;
+            }
+            ++i;
+            ++j;
+        }
+    }
+    return true;
+}
+
+// The two records differ in the fields of painting properties alone.
+bool OnlyPaintingFieldsDiffer(const dom::ComputedStyle& before, const dom::ComputedStyle& after)
+{
+    dom::ComputedStyle probe = after;
+    probe.visibility = before.visibility;
+    probe.borderTopStyle = before.borderTopStyle;
+    probe.borderRightStyle = before.borderRightStyle;
+    probe.borderBottomStyle = before.borderBottomStyle;
+    probe.borderLeftStyle = before.borderLeftStyle;
+    probe.borderTopColor = before.borderTopColor;
+    probe.borderRightColor = before.borderRightColor;
+    probe.borderBottomColor = before.borderBottomColor;
+    probe.borderLeftColor = before.borderLeftColor;
+    probe.backgroundColor = before.backgroundColor;
+    probe.hasBackgroundColor = before.hasBackgroundColor;
+    probe.textColor = before.textColor;
+    probe.cursor = before.cursor;
+    return probe == before;
+}
+
 void AddCandidates(const dom::NodeStyleContext& scope, const std::wstring& selector, std::int64_t priority,
                    std::map<std::int64_t, ObjectLocalPtr<cssom::CssStyleRule>>& candidates)
 {
@@ -99,17 +192,49 @@ void StyleComputer::Compute(const ObjectLocalPtr<dom::Node>& node)
     }
 }
 
+// What an element showed before its restyle, to tell what the restyle changed.
+struct StyleComputer::Shown {
+    std::shared_ptr<const dom::ComputedStyle> style;
+    ObjectLocalPtr<cssom::CssStyleDeclaration> matched;
+    std::vector<CssPropertyName> inlineChanges;
+    bool boxShadow;
+};
+
 void StyleComputer::ComputeElement(dom::Element& element)
 {
     if (element.GetShadowRootMode() == dom::Element::ClosedShadowRoot) {
         UpdateShadowScope(element);
     }
+    // After new sheets every node is restyled and laid out anyway.
+    if (pass_.sheetsChanged) {
+        element.TakeInlineStyleChanges();
+        ConvertElement(element);
+        return;
+    }
+    const Shown before{state_->style, element.GetComputedStyle(), element.TakeInlineStyleChanges(),
+                       state_->Has(NodeState::HasBoxShadow)};
+    ConvertElement(element);
+    if (before.style != state_->style) {
+        MarkChildren(element, *before.style);
+    }
+    if (OnlyRepaints(element, before)) {
+        // Nothing that sizes or places a box changed: the element is repainted where it is, and neither
+        // it nor what lies below is measured or laid out again for it.
+        state_->Clear(NodeState::StyleDirty);
+        Rect shown = state_->paintedRect;
+        shown.Intersect(Rect(0, 0, pass_.viewportWidth, pass_.viewportHeight));
+        element.InvalidateRect(shown);
+    }
+}
+
+void StyleComputer::ConvertElement(dom::Element& element)
+{
     const dom::NodeStyleContext::MatchEntry entry = Match(element);
     element.SetComputedStyle(entry.declaration);
     entry.usesHover ? state_->Set(NodeState::StyleUsesHover) : state_->Clear(NodeState::StyleUsesHover);
     entry.usesActive ? state_->Set(NodeState::StyleUsesActive) : state_->Clear(NodeState::StyleUsesActive);
     if (element.HasInlineStyle()) {
-        state_->style = std::make_shared<dom::ComputedStyle>(ConvertValues(element));
+        state_->style = renderer_.GetComputedStyleCache().Intern(ConvertValues(element));
     } else {
         const bool input = element.GetNodeName() == L"input";
         state_->style = renderer_.GetComputedStyleCache().Share(
@@ -120,6 +245,40 @@ void StyleComputer::ComputeElement(dom::Element& element)
                                        : state_->Clear(NodeState::HasBackground);
     ComputeBackgroundImage(element);
     ComputeBoxShadow(element);
+}
+
+bool StyleComputer::OnlyRepaints(const dom::Element& element, const Shown& before) const
+{
+    // A restyle that changes nothing keeps its marks: the measure pass may restyle an element twice in
+    // a frame, and the second time must not take back what the first asked of the layout pass.
+    const ObjectLocalPtr<cssom::CssStyleDeclaration> matched = element.GetComputedStyle();
+    if (before.style == state_->style && before.matched == matched && before.inlineChanges.empty()) {
+        return false;
+    }
+    // The layout pass places a box shadow anew; a first style is laid out anyway.
+    return before.style != dom::ComputedStyle::Initial() && !before.boxShadow &&
+           !state_->Has(NodeState::HasBoxShadow) &&
+           std::all_of(before.inlineChanges.begin(), before.inlineChanges.end(), OnlyPaints) &&
+           OnlyPaintingPropertiesDiffer(before.matched.Get(), matched.Get()) &&
+           OnlyPaintingFieldsDiffer(*before.style, state_->Style());
+}
+
+void StyleComputer::MarkChildren(dom::Element& element, const dom::ComputedStyle& before)
+{
+    const dom::ComputedStyle& after = state_->Style();
+    const bool inherited = InheritedTextFields(before) != InheritedTextFields(after);
+    const bool elements = inherited || before.cursor != after.cursor;
+    const bool texts = inherited || before.whiteSpace != after.whiteSpace || before.textOverflow != after.textOverflow;
+    if (!elements && !texts) {
+        return;
+    }
+    for (const ObjectLocalPtr<dom::Node>* child = &element.FirstChild(); *child; child = &(*child)->NextSibling()) {
+        if ((*child)->GetNodeType() == dom::NodeType::Text ? texts : elements) {
+            (*child)->GetRenderState().Set(NodeState::StyleDirty);
+            state_->ListMarkedChild(**child);
+            state_->Set(NodeState::ChildStyleDirty);
+        }
+    }
 }
 
 void StyleComputer::ComputeText()

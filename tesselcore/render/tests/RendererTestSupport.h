@@ -145,11 +145,22 @@ protected:
         return element;
     }
 
-    // A frame of the open page that restyles its body whole, painting deferred; the first one gathers
-    // the sheets.
+    // A frame of the open page that restyles every node of its body, painting deferred; the first one
+    // gathers the sheets.
     void StylePage()
     {
-        document->GetBody()->InvalidateStyle();
+        const ObjectLocalPtr<dom::Node> body = document->GetBody();
+        for (ObjectLocalPtr<dom::Node> node = body; node;) {
+            node->InvalidateStyle();
+            if (node->GetFirstChild()) {
+                node = node->GetFirstChild();
+                continue;
+            }
+            while (node != body && !node->GetNextSibling()) {
+                node = node->GetParentNode();
+            }
+            node = node == body ? nullptr : node->GetNextSibling();
+        }
         renderer.Draw(true);
     }
 

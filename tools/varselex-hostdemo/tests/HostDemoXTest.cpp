@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -332,6 +333,41 @@ TEST_F(HostDemoXTest, TextOutsideAsciiTypedOnKeysBoundJustNowReachesTheField)
         // The next run's demo finds no window of this one's.
         WaitFor([&] { return screen_.Find("#32770") == 0; });
     }
+}
+
+// A text the input method commits at once, without a key of its own, reaches the field whole, also
+// when it is longer than a key's text: here Xlib's own input method commits it from a compose sequence
+// of the demo's compose table.
+TEST_F(HostDemoXTest, TextAnInputMethodCommitsReachesTheField)
+{
+    std::string committed;
+    for (int i = 0; i < 5; ++i) {
+        committed += "张三测试😀";
+    }
+    const std::filesystem::path compose = folder_.Path() / "Compose";
+    std::ofstream(compose) << "<Multi_key> <z> <s> : \"" << committed << "\"\n";
+    Window dialog = 0;
+    const std::unique_ptr<RunningProgram> demo = Start(false, &dialog, {"XCOMPOSEFILE=" + compose.string()});
+    ASSERT_NE(dialog, 0u);
+    const Geometry at = screen_.Of(dialog);
+    screen_.MoveTo(at.x + 50, at.y + 225);
+    screen_.Click(1);
+    EXPECT_TRUE(demo->WaitForLine("click input#name"));
+    std::string error;
+    const std::unique_ptr<norvane::tools::XSession> keyboard = norvane::tools::XSession::Open(error);
+    ASSERT_NE(keyboard, nullptr) << error;
+    ASSERT_TRUE(keyboard->Key("Multi_key"));
+    ASSERT_TRUE(keyboard->Type("zs"));
+    // One input for each of its 25 characters.
+    for (int character = 0; character < 25; ++character) {
+        EXPECT_TRUE(demo->WaitForLine("input input#name")) << character;
+    }
+    screen_.Close(dialog);
+    const std::optional<std::string> active = demo->WaitForLine("active ");
+    ASSERT_TRUE(active);
+    EXPECT_EQ(*active, "active input#name value \"" + committed + "\"");
+    EXPECT_TRUE(demo->WaitForLine("result 0"));
+    EXPECT_EQ(demo->Wait(), 0);
 }
 
 TEST_F(HostDemoXTest, TheWindowShowsWhatTheOffscreenDrawingShows)

@@ -136,7 +136,7 @@ TEST(RenderOptions, ALiveWindowWritesASecondPng)
     if (std::getenv("DISPLAY") == nullptr) {
         GTEST_SKIP() << "no X display";
     }
-    const RenderProgram program({}, {RENDER_TEST_FIXTURE});
+    const RenderProgram program({0, 0}, {RENDER_TEST_FIXTURE});
     const fs::path png = program.Work("live.png");
     const auto start = std::chrono::steady_clock::now();
     const ProgramOutcome run =

@@ -163,6 +163,13 @@ public:
         harness.RunUntilIdle();
         harness.harness().DrawFrame();
     }
+    // A connection event of the market-data client (market 0), as the backend posts it.
+    void QuoteEvent(int status, const std::string& message)
+    {
+        backends.market->FireConnect(status, 0, 0, message);
+        harness.RunUntilIdle();
+        harness.harness().DrawFrame();
+    }
     void Advance(int milliseconds)
     {
         harness.Advance(std::chrono::milliseconds(milliseconds));

@@ -74,6 +74,15 @@ protected:
         return box ? AreaOf(*box) : Area{0, 0, 0, 0};
     }
 
+    // The indicator's fill, read inside its rounded corner.
+    void ExpectIndicator(const PngImage& image, const wchar_t* selector, Rgb colour)
+    {
+        const Area indicator = Box(selector);
+        const Rgb corner = image.At(indicator.left + 3, indicator.top + 3);
+        EXPECT_TRUE(Near(corner, colour.r, colour.g, colour.b, 4))
+            << Utility::ConvertString(selector) << ": " << corner.r << "," << corner.g << "," << corner.b;
+    }
+
     BottomMenuPage page{true};
     const fs::path drawings = fs::path(Utility::ConvertString(Utility::GetBaseUrl())) / "bottom-menu-drawn";
 };
@@ -128,9 +137,25 @@ TEST_F(BottomMenuPixelTest, TheIndicatorTurnsToTheDisconnectedColourAndBack)
         SCOPED_TRACE(step.name);
         page.Status(step.status);
         const std::unique_ptr<PngImage> image = Frame(step.name);
-        const Area indicator = Box(L".bottom-net-status");
-        const Rgb corner = image->At(indicator.left + 3, indicator.top + 3);
-        EXPECT_TRUE(Near(corner, step.colour.r, step.colour.g, step.colour.b, 4)) << corner.r << "," << corner.g << "," << corner.b;
+        ExpectIndicator(*image, L".bottom-net-status", step.colour);
+    }
+}
+
+TEST_F(BottomMenuPixelTest, TheQuoteIndicatorBesideTheAuthenticationOneTurnsRedWhileASiteIsLost)
+{
+    struct Step {
+        int status;
+        const char* name;
+        Rgb colour;
+    } const steps[] = {{2, "quote-connected", kConnected}, {3, "quote-lost", kDisconnected}, {4, "quote-back", kConnected}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        page.QuoteEvent(step.status, "行情站点SH_L2");
+        const std::unique_ptr<PngImage> image = Frame(step.name);
+        EXPECT_GE(Box(L".bottom-quote-status").left, Box(L".bottom-net-status").right) << "beside it, not over it";
+        ExpectIndicator(*image, L".bottom-quote-status", step.colour);
+        ExpectIndicator(*image, L".bottom-net-status", kConnected);
+        EXPECT_GT(Differing(*image, Box(L".bottom-quote-status-data"), step.colour), 15) << "its text is drawn";
     }
 }
 

@@ -273,6 +273,43 @@ TEST_F(BottomMenuTest, TheLoginListenerActsOnceOnEachChangeOfTheAuthenticationSe
     EXPECT_EQ(page.TickCalls().size(), 28U);
 }
 
+// Each site the market-data client reports lost turns the quote indicator red, with a log line and,
+// when hints are asked for, the client's text in a hint; it turns green once every lost site is back.
+TEST_F(BottomMenuTest, ALostQuoteSiteShowsInTheBarUntilEverySiteIsBack)
+{
+    page.Service()->SetLocalStorageItem(L"DisplaySet_Is_Show_Tips", L"true");
+    ASSERT_TRUE(page.Load());
+    const std::string connected = "行情服务器已连接";
+    const std::string lost = "行情服务器已断开，正在重连";
+    const std::string shLost = "行情站点SH_L2与127.0.0.1:7001的连接已断开，正在重连";
+    const std::string szLost = "行情站点SZ_L2与127.0.0.1:7002的连接已断开，正在重连";
+    const std::string shBack = "行情站点SH_L2已重新连接127.0.0.1:7001";
+    const std::string szBack = "行情站点SZ_L2已重新连接127.0.0.1:7002";
+    EXPECT_EQ(page.Text(L".bottom-quote-status-data"), connected);
+    EXPECT_FALSE(page.HasClass(L".bottom-quote-status", L"bottom-net-status-disconnect"));
+    struct Step {
+        int status;
+        int market;
+        std::string message;
+        std::string shown;
+    } const steps[] = {
+        {3, 0, shLost, lost},  {3, 0, szLost, lost},      {4, 0, shBack, lost},
+        {4, 0, szBack, connected}, {3, 0, shLost, lost},  {101, 1, "上海市场L2行情暂不可用", lost},
+        {2, 0, "行情服务器连接成功", connected},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.message);
+        page.QuoteEvent(step.status, step.message);
+        EXPECT_EQ(page.Text(L".bottom-quote-status-data"), step.shown);
+        EXPECT_EQ(page.HasClass(L".bottom-quote-status", L"bottom-net-status-disconnect"), step.shown == lost);
+    }
+    EXPECT_EQ(page.log.Find(shLost).size(), 2U);
+    EXPECT_EQ(page.log.Find(szBack).size(), 1U);
+    EXPECT_THAT(page.Hints(), ElementsAre("错误：|" + shLost + "|3", "错误：|" + szLost + "|3", "提示：|" + shBack + "|4",
+                                          "提示：|" + szBack + "|4", "错误：|" + shLost + "|3"));
+    EXPECT_EQ(page.Text(L".bottom-net-status-data"), "鉴权服务器已连接") << "the authentication server's state stays";
+}
+
 TEST_F(BottomMenuTest, TheHintsFollowTheTipsSetting)
 {
     const std::string reminder = "警告|您的账号L2行情授权有效期剩余6天，请尽快续费!|2";

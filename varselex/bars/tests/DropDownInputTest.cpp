@@ -1,6 +1,7 @@
 #include "FormControlPage.h"
 
 #include "tesselcore/runtime/Json.h"
+#include "varselex/bars/FormControls.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -480,6 +481,29 @@ TEST_F(DropDownInputTest, TheIconTogglesTheListAndAPressElsewhereClosesIt)
     EXPECT_TRUE(IsListShown());
     page->Set(kHost, L"dropdown-frame-focus", L"1");
     EXPECT_FALSE(IsListShown());
+}
+
+// Escape closes the open list, the topmost thing, and no more; with the list closed it goes on to the
+// page, where a dialog around the field closes.
+TEST_F(DropDownInputTest, EscapeClosesAnOpenListAndOtherwiseGoesOnToThePage)
+{
+    Load("");
+    page->Set(kHost, L"drop-list", ListOf({L"a", L"b"}));
+    int heard = 0;
+    page->OnShown(L"body", [&heard](Query body) {
+        body.KeyDown([&heard](ObjectLocalPtr<dom::Event> event) {
+            heard += FormControls::KeyCode(event) == FormControls::kEscape ? 1 : 0;
+        });
+    });
+    FocusBox();
+    page->KeyDown(L"32");
+    ASSERT_TRUE(IsListShown());
+    page->KeyDown(FormControls::kEscape);
+    EXPECT_FALSE(IsListShown());
+    EXPECT_EQ(heard, 0);
+    page->KeyDown(FormControls::kEscape);
+    EXPECT_FALSE(IsListShown());
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(DropDownInputTest, ARowLimitThatIsNoNumberGivesAListWithoutRows)

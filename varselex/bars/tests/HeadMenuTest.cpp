@@ -1,6 +1,8 @@
 #include "HeadMenuPage.h"
 
 #include "hearthkit/hearthkit.h"
+#include "platform/win32/KeyState.h"
+#include "varselex/bars/FormControls.h"
 #include "tesselcore/testsupport/TestSupport.h"
 #include "varselex/shell/TimestampLog.h"
 
@@ -187,7 +189,7 @@ TEST_F(HeadMenuTest, TypingSearchesTheCodeTableAndSelectsTheFirstMatch)
 {
     Load();
     page->Search(L"60");
-    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), ElementsAre("SearchCodeTable(60, 10, )"));
+    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), ElementsAre("SearchCodeTable(60, 10, , 16)"));
     const std::vector<std::string> items = page->Items();
     ASSERT_EQ(items.size(), 10u);
     EXPECT_EQ(items[0], "600000 浦发银行 沪 false*");
@@ -203,6 +205,38 @@ TEST_F(HeadMenuTest, TypingSearchesTheCodeTableAndSelectsTheFirstMatch)
     page->Search(L"12300");
     EXPECT_EQ(page->Items().size(), 6u);
     EXPECT_EQ(page->Items().back(), "123006 深债6 深 false");
+}
+
+// A code pasted into the box, where a press showed the history, searches as typing does.
+TEST_F(HeadMenuTest, APastedCodeSearchesTheCodeTableAsTypingDoes)
+{
+    FillHistory(3);
+    Load();
+    page->PressIntoBox();
+    ASSERT_THAT(ItemCodes(), ElementsAre(HistoryCode(2), HistoryCode(1), HistoryCode(0)));
+    std::wstring field;
+    page->Inside(L".quick-macro-content-center-input", [&](Query input) { field = input.Get(0)->GetUuid(); });
+    page->nativeCalls().Answer(L"Input-CtrlV", field, L"00001");
+    win32::SetAsyncKeyState(win32::VK_LCONTROL, true);
+    KeyModifiers control;
+    control.ctrl = true;
+    page->KeyDown(L"86", control);
+    win32::SetAsyncKeyState(win32::VK_LCONTROL, false);
+    EXPECT_EQ(page->InputValue(), "00001");
+    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), ElementsAre("SearchCodeTable(00001, 10, , 16)"));
+    EXPECT_EQ(page->Items().front(), "000010 深市股份10 深 false*");
+}
+
+// Escape closes the drop-down, the topmost thing, and keeps what the box holds.
+TEST_F(HeadMenuTest, EscapeClosesTheDropDownAndKeepsTheText)
+{
+    Load();
+    page->Search(L"60");
+    ASSERT_TRUE(page->DropDownOpen());
+    page->KeyDown(FormControls::kEscape);
+    EXPECT_FALSE(page->DropDownOpen());
+    EXPECT_EQ(page->InputValue(), "60");
+    EXPECT_THAT(page->Events(), IsEmpty());
 }
 
 TEST_F(HeadMenuTest, NoMatchShowsOneUnselectedRowAndEnterOnItSubscribesNothing)
@@ -222,6 +256,30 @@ TEST_F(HeadMenuTest, NoMatchShowsOneUnselectedRowAndEnterOnItSubscribesNothing)
     EXPECT_EQ(TimestampText(), "选择订阅的证券代码信息不完整\n选择订阅的证券代码信息不完整\n选择订阅的证券代码信息不完整\n");
     EXPECT_THAT(page->Events(), IsEmpty());
     EXPECT_THAT(page->ListRows(), IsEmpty());
+}
+
+// A search made while the code table was loading found nothing: once a load ends (connect event 2) the
+// text in the box is searched again. A list of matches stays as it is, and other events search nothing.
+TEST_F(HeadMenuTest, ALoadedCodeTableSearchesAgainTheTextOfAListThatFoundNothing)
+{
+    backends.market->SetCodeTable({});
+    Load();
+    page->Search(L"60");
+    EXPECT_THAT(page->Items(), ElementsAre("暂无搜索结果   "));
+    backends.market->SetCodeTable(FixtureCodeTable());
+    backends.market->FireConnect(2);
+    page->RunUntilIdle();
+    const std::vector<std::string> items = page->Items();
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[0], "600000 浦发银行 沪 false*");
+    EXPECT_EQ(page->InputValue(), "60");
+
+    backends.market->Log().Clear();
+    backends.market->FireConnect(2);
+    backends.market->FireConnect(101, 1, 1);
+    page->RunUntilIdle();
+    EXPECT_THAT(backends.market->Log().TextsOf("SearchCodeTable"), IsEmpty());
+    EXPECT_EQ(page->Items().size(), 10u);
 }
 
 TEST_F(HeadMenuTest, ArrowKeysMoveTheSelectionWithinTheRowsAndFillTheBox)

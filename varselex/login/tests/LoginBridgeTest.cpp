@@ -9,12 +9,15 @@
 #include "Sha1Hex.h"
 #include "dornloginmodule/CProxyClient.h"
 #include "dornloginmodule/DornLoginModule.h"
+#include <wirro/RPCEngine.h>
 #include <wirro/sim/DornSimServer.h>
 #include <wirro/testing/KeyMaterial.h>
+#include <wirro/testing/ServerProcess.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -31,7 +34,11 @@ class LoginBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(); }
 
-    void TearDown() override { Stop(); }
+    void TearDown() override
+    {
+        Stop();
+        wirro::RPCEngine::instance()->setTiming(wirro::RPCTiming());
+    }
 
     // The server, with the public key of signed logins when one is given, and a page that talks to it.
     void Start(const std::string& publicKey = std::string())
@@ -167,6 +174,48 @@ TEST_F(LoginBridgeTest, ALoginWithoutAGoodSignatureIsRefusedWithTheSdksText)
         EXPECT_EQ(page.Text(kTip), L"登录参数错误");
         EXPECT_EQ(page.CloseCalls(), 0);
     }
+}
+
+// The login server stopped (SIGSTOP) with the picture's connection open, before 登录: the form shows
+// the failure with the reason the SDK knew and goes idle. That ends the attempt: when the server answers
+// again a new picture comes, but no login completes until the user presses 登录 again.
+TEST_F(LoginBridgeTest, ALoginShownAsFailedDoesNotCompleteWhenTheStoppedServerAnswersAgain)
+{
+    Stop();
+    // The silence gives the connection up before the request would time out.
+    wirro::RPCTiming timing;
+    timing.connectTimeout = std::chrono::seconds(2);
+    timing.requestTimeout = std::chrono::seconds(10);
+    timing.pingAfterIdle = std::chrono::milliseconds(200);
+    timing.silenceLimit = std::chrono::seconds(1);
+    wirro::RPCEngine::instance()->setTiming(timing);
+    wirro::testing::ServerProcess server(wirro::testing::dornsimServerProgram(),
+                                         {"--listen", "127.0.0.1:0", "--users", (folder_.Path() / "users.ini").string(),
+                                          "--pin-code", "4711"});
+    page_ = std::make_unique<LoginPage>(false, LoginPage::Backend::Real);
+    WriteFile(page_->program.File("/config/usercfg.ini"), "[Global]\nserverIP=127.0.0.1:" + std::to_string(server.port()) + "\n");
+    LoginPage& page = *page_;
+    ASSERT_TRUE(page.Load());
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(page.program.File("/cache/pin1")); })) << "no picture";
+    page.backends.market->FireConnect(2);
+
+    server.signal(SIGSTOP);
+    page.Login(L"u1", L"Pw-7431x", L"4711");
+    EXPECT_TRUE(RunUntil([&] { return page.Attr(L".login-button", L"logining") == L"false"; }));
+    EXPECT_EQ(page.Text(kTip), L"登录失败：连接已断开");
+    // Long enough for the session's retry, which would have logged in with what was typed.
+    EXPECT_TRUE(RunUntil([] { return Dorn_SDK::getProxyClient()->getProxyStatus() == Dorn_SDK::PROXY_DISCONNECTED; }));
+
+    server.signal(SIGCONT);
+    // Each new picture replaces the file of the one before.
+    EXPECT_TRUE(RunUntil([&] { return !fs::exists(page.program.File("/cache/pin1")); })) << "no picture after the return";
+    EXPECT_EQ(page.CloseCalls(), 0);
+    EXPECT_NE(Dorn_SDK::getProxyClient()->getProxyStatus(), Dorn_SDK::PROXY_LOGIN_SUCCESS);
+    EXPECT_EQ(page.Text(kTip), L"登录失败：连接已断开");
+
+    ClearFields();
+    page.Login(L"u1", L"Pw-7431x", L"4711");
+    EXPECT_TRUE(RunUntil([&] { return page.CloseCalls() == 1; })) << "the user's own login goes through";
 }
 
 }  // namespace

@@ -138,17 +138,22 @@ TEST(LoginFormInputTest, TypingStopsAtTheBoundsAndAnOverlongPasteIsRefusedWhole)
     EXPECT_NE(std::find(calls.begin(), calls.end(), NativeCallRecorder::Call{L"Input-CtrlV", account}), calls.end());
 }
 
+// A failed request (15) leaves the session trying again with what was typed: the form logs it out, so
+// that the attempt it shows as failed ends there. The session logs out by itself after the others.
 TEST(LoginFormStatusTest, ARefusalShowsTheDecodedTextKeepsTheFieldsAndAsksForANewPicture)
 {
     struct Case {
         int status;
         const wchar_t* text;
+        std::size_t logouts;
     };
-    const Case cases[] = {{16, L"密码错误"},
-                          {14, L"验证码错误"},
-                          {14, L"您输入的用户名或密码有误"},
-                          {15, L"登录失败"},
-                          {17, L"登录失败,请重新登录"}};
+    const Case cases[] = {{16, L"密码错误", 0},
+                          {14, L"验证码错误", 0},
+                          {14, L"您输入的用户名或密码有误", 0},
+                          {15, L"登录失败", 1},
+                          {15, L"登录失败：连接已断开", 1},
+                          {15, L"登录失败：请求超时", 1},
+                          {17, L"登录失败,请重新登录", 0}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.status);
         LoginPage page;
@@ -168,7 +173,7 @@ TEST(LoginFormStatusTest, ARefusalShowsTheDecodedTextKeepsTheFieldsAndAsksForANe
         const std::vector<std::string> lines = LinesWith(page, std::wstring(L"[霁舟登录认证回调]") + each.text);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("<debug>"), std::string::npos) << lines[0];
-        EXPECT_EQ(CallCount(page.backends.login->Log(), "Logout"), 0u);
+        EXPECT_EQ(CallCount(page.backends.login->Log(), "Logout"), each.logouts);
         EXPECT_EQ(page.CloseCalls(), 0);
         ExpectPasswordNotLogged(page, kPassword1);
         // The next login goes out.

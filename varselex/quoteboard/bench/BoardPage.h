@@ -23,12 +23,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace norvane::quoteboard_bench {
@@ -267,6 +269,57 @@ inline std::shared_ptr<pricor::PricorDepthData> DepthRecord(double price, double
         record->askVolume[gear] = 100 * lots(random);
     }
     return record;
+}
+
+// A whole number from 1 to most, as the benchmarks' options take it; none for any other text.
+inline std::optional<int> WholeNumber(const char* text, long most)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > most) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+// Figures of one measurement, in ms, and the updates that never showed.
+struct Figures {
+    std::vector<double> values;
+    int missed = 0;
+
+    double Quantile(double q)
+    {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()))];
+    }
+    double Maximum() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+// Pushes books to the one board of the page, which shows 600000 SH at a 100 ms period, one at a time at
+// random phases of the period, each with the next sequence number as its volume, and adds to latency the
+// time from each push to the end of the frame that shows its number.
+inline void MeasurePushToScreen(BoardWindow& page, int pushes, std::int64_t& sequence, std::mt19937& random, Figures& latency)
+{
+    const auto server = tolm::sim::embeddedServer();
+    const auto stock = std::find_if(server->universe().instruments().begin(), server->universe().instruments().end(),
+                                    [](const auto& each) { return each.market == "SH" && each.code == "600000"; });
+    std::uniform_int_distribution<int> phase(0, 99);
+    for (int push = 0; push < pushes; ++push) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(phase(random)));
+        ++sequence;
+        const std::size_t before = page.frames.Count();
+        const Clock::time_point pushed = Clock::now();
+        server->push("SH", "600000", pricor::kTypeDepthData, {DepthRecord(stock->preClose, stock->tick, sequence, random)});
+        const std::wstring expected = std::to_wstring(sequence);
+        const std::optional<FrameEnd> frame = page.frames.WaitFor(
+            before, [&](const FrameEnd& end) { return !end.volumes.empty() && end.volumes[0] == expected; });
+        if (!frame) {
+            ++latency.missed;
+            continue;
+        }
+        latency.values.push_back(std::chrono::duration<double, std::milli>(frame->at - pushed).count());
+    }
+    page.frames.Forget();
 }
 
 }  // namespace norvane::quoteboard_bench

@@ -41,17 +41,6 @@ namespace tools = norvane::tools;
 using Clock = std::chrono::steady_clock;
 using namespace norvane::quoteboard_bench;
 
-struct Figures {
-    std::vector<double> values;
-    int missed = 0;
-
-    double Quantile(double q)
-    {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()))];
-    }
-};
-
 // The frames that paint the whole window, whose median the updates' cost is set against.
 constexpr int kFullRepaints = 50;
 
@@ -129,44 +118,16 @@ int Latency(tools::SimulatedFeed& feed, int pushes)
         std::fprintf(stderr, "quoteboard-bench: the board does not show 600000 SH %s\n", error.c_str());
         return 1;
     }
-    const auto server = tolm::sim::embeddedServer();
-    const auto stock = std::find_if(server->universe().instruments().begin(), server->universe().instruments().end(),
-                                    [](const auto& each) { return each.market == "SH" && each.code == "600000"; });
     std::mt19937 random(2);
-    std::uniform_int_distribution<int> phase(0, 99);
+    std::int64_t sequence = 0;
     Figures latency;
-    for (int push = 0; push < pushes; ++push) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(phase(random)));
-        const std::int64_t sequence = 1 + push;
-        const std::size_t before = page.frames.Count();
-        const Clock::time_point pushed = Clock::now();
-        server->push("SH", "600000", pricor::kTypeDepthData, {DepthRecord(stock->preClose, stock->tick, sequence, random)});
-        const std::wstring expected = std::to_wstring(sequence);
-        const std::optional<FrameEnd> frame = page.frames.WaitFor(
-            before, [&](const FrameEnd& end) { return !end.volumes.empty() && end.volumes[0] == expected; });
-        if (!frame) {
-            ++latency.missed;
-            continue;
-        }
-        latency.values.push_back(std::chrono::duration<double, std::milli>(frame->at - pushed).count());
-    }
-    const double maximum = latency.values.empty() ? 0 : *std::max_element(latency.values.begin(), latency.values.end());
+    MeasurePushToScreen(page, pushes, sequence, random, latency);
     std::printf("quoteboard-bench: push-to-screen latency at a 100 ms period, %zu pushes: median %.1f ms, p99 %.1f ms, "
                 "max %.1f ms (target at most 105 ms)%s\n",
-                latency.values.size(), latency.Quantile(0.5), latency.Quantile(0.99), maximum,
+                latency.values.size(), latency.Quantile(0.5), latency.Quantile(0.99), latency.Maximum(),
                 latency.missed > 0 ? (", " + std::to_string(latency.missed) + " never shown").c_str() : "");
     std::fflush(stdout);
     return latency.missed == 0 ? 0 : 1;
-}
-
-std::optional<int> Count(const char* text)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 1'000'000) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -176,7 +137,7 @@ int main(int argc, char** argv)
     int updates = 2000;
     int pushes = 1000;
     for (int index = 1; index < argc; index += 2) {
-        const std::optional<int> value = index + 1 < argc ? Count(argv[index + 1]) : std::nullopt;
+        const std::optional<int> value = index + 1 < argc ? WholeNumber(argv[index + 1], 1'000'000) : std::nullopt;
         if (value && std::strcmp(argv[index], "--updates") == 0) {
             updates = *value;
         } else if (value && std::strcmp(argv[index], "--pushes") == 0) {

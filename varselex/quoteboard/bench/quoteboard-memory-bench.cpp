@@ -127,16 +127,6 @@ int Run(int seconds, int every, int switchSeconds)
     return page.frames.Count() > 0 ? 0 : 1;
 }
 
-std::optional<int> Seconds(const char* text)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 86'400) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -145,7 +135,7 @@ int main(int argc, char** argv)
     int every = 60;
     int switchSeconds = 10;
     for (int index = 1; index < argc; index += 2) {
-        const std::optional<int> value = index + 1 < argc ? Seconds(argv[index + 1]) : std::nullopt;
+        const std::optional<int> value = index + 1 < argc ? WholeNumber(argv[index + 1], 86'400) : std::nullopt;
         if (value && std::strcmp(argv[index], "--seconds") == 0) {
             seconds = *value;
         } else if (value && std::strcmp(argv[index], "--every") == 0) {

@@ -158,7 +158,7 @@ TEST_F(CodeEntryTest, TypingListsAtMostTenMatchesAndEnterSwitchesToTheFirst)
     EXPECT_THAT(Highlights(), ElementsAre(true, false, false, false, false, false, false, false, false, false));
     EXPECT_FLOAT_EQ(ListHeight(), 260);
     EXPECT_EQ(page.Text(kRow, {2}), L"沪");
-    EXPECT_THAT(page.backends.market->Log().TextsOf("SearchCodeTable"), ::testing::Contains("SearchCodeTable(6000, 10, )"));
+    EXPECT_THAT(page.backends.market->Log().TextsOf("SearchCodeTable"), ::testing::Contains("SearchCodeTable(6000, 10, , 16)"));
 
     Enter();
     const std::vector<CodeChange> changes = Changes();
@@ -183,6 +183,35 @@ TEST_F(CodeEntryTest, NoMatchShowsOneUnmarkedRowAndEnterOnlyWritesTheTimestampLo
     Enter();
     EXPECT_THAT(Changes(), IsEmpty());
     EXPECT_EQ(TimestampText(), "选择订阅的证券代码信息不完整999\n");
+}
+
+// A search made while the code table was loading found nothing: once a load ends (connect event 2, or
+// 200 for a new trading day) the text in the field is searched again. A list of matches stays as it is,
+// and other events search nothing.
+TEST_F(CodeEntryTest, ALoadedCodeTableSearchesAgainTheTextOfAListThatFoundNothing)
+{
+    const std::vector<dataservice::CodeTableItem> table = {MakeCodeTableItem("600000", L"浦发银行", "SH"),
+                                                           MakeCodeTableItem("600004", L"白云机场", "SH")};
+    page.backends.market->SetCodeTable({});
+    Open();
+    for (const int loaded : {2, 200}) {
+        SCOPED_TRACE(loaded);
+        page.backends.market->SetCodeTable({});
+        TypeInto(L"6000");
+        EXPECT_THAT(RowCodes(), ElementsAre(L"暂无搜索结果"));
+        page.backends.market->SetCodeTable(table);
+        page.backends.market->FireConnect(loaded, loaded == 200 ? 1 : 0, 20250616);
+        page.harness.RunUntilIdle();
+        EXPECT_THAT(RowCodes(), ElementsAre(L"600000", L"600004"));
+
+        page.backends.market->Log().Clear();
+        page.backends.market->FireConnect(loaded, loaded == 200 ? 1 : 0, 20250616);
+        page.backends.market->FireConnect(101, 1, 1);
+        page.harness.RunUntilIdle();
+        EXPECT_THAT(page.backends.market->Log().TextsOf("SearchCodeTable"), IsEmpty());
+        EXPECT_THAT(RowCodes(), ElementsAre(L"600000", L"600004"));
+        Enter();
+    }
 }
 
 TEST(CodeEntryHistory, TheHistoryListShowsTheNewestEntriesUpToTheStoredLength)
@@ -336,7 +365,7 @@ TEST_F(CodeEntryTest, TheMarketTextOfARowGivesTheMarketOfTheSwitch)
     EXPECT_EQ(Changes()[1].code, L"600001");
     EXPECT_EQ(Changes()[1].market, L"SH");
     EXPECT_EQ(Changes()[1].registration, L"true");
-    EXPECT_THAT(page.Calls("SearchCodeTable"), ::testing::Contains("SearchCodeTable(600001, 1, )"));
+    EXPECT_THAT(page.Calls("SearchCodeTable"), ::testing::Contains("SearchCodeTable(600001, 1, , 16)"));
 }
 
 TEST_F(CodeEntryTest, ASubscriptionRowFocusesItsBoardAndScrollsTheListByTheBoardsPlace)

@@ -1,6 +1,7 @@
 #include "dataservice/service/DataService.h"
 #include "tesselcore/dom/Query.h"
 #include "tesselcore/testsupport/Journal.h"
+#include "varselex/bars/FormControls.h"
 #include "varselex/settings/tests/SettingsPage.h"
 
 #include <gmock/gmock.h>
@@ -148,6 +149,19 @@ TEST_F(GeneralSettingTest, TwoSaveClicksOpenOneConfirmationAndADismissalCallsNot
         EXPECT_THAT(Calls(), IsEmpty());
         EXPECT_TRUE(page.IsOpen());
     }
+}
+
+// Escape closes the topmost box: the save's confirmation, which calls nothing, then the dialog.
+TEST_F(GeneralSettingTest, EscapeClosesTheConfirmationAndThenTheDialog)
+{
+    page.ClickInShell(L".general-setting-bottom-save");
+    ASSERT_EQ(page.ConfirmBoxes(), 1);
+    page.harness.KeyDown(FormControls::kEscape);
+    EXPECT_EQ(page.ConfirmBoxes(), 0);
+    EXPECT_TRUE(page.IsOpen());
+    page.harness.KeyDown(FormControls::kEscape);
+    EXPECT_FALSE(page.IsOpen());
+    EXPECT_THAT(Calls(), IsEmpty());
 }
 
 TEST_F(GeneralSettingTest, AConfirmedSaveCallsTheShownPageAndClosesTheConfirmationOnly)

@@ -4,6 +4,7 @@
 #include "tesselcore/testsupport/Journal.h"
 #include "tesselcore/testsupport/WindowTestSupport.h"
 #include "tesselcore/ui/MessageBox.h"
+#include "varselex/bars/FormControls.h"
 #include "varselex/settings/tests/SettingsPage.h"
 #include "varselex/shell/MainFormScript.h"
 
@@ -146,6 +147,20 @@ TEST_F(MainFormSettingsTest, TheBottomBarOpensTheServerDialogAndItsSaveTheConfir
     EXPECT_EQ(Count(L".setting-dialog"), 0);
     OpenServerDialog();
     ClickOn(L".setting-dialog-close-icon");
+    EXPECT_EQ(Count(L".setting-dialog"), 0);
+    EXPECT_THAT(TableCalls(), IsEmpty());
+}
+
+// Escape closes the topmost box: the confirmation, which saves nothing, then the server dialog.
+TEST_F(MainFormSettingsTest, EscapeClosesTheConfirmationAndThenTheServerDialog)
+{
+    OpenServerDialog();
+    ClickOn(L".server-setting-save-button");
+    ASSERT_EQ(Count(L".server-confirm-dialog"), 1);
+    page.harness.KeyDown(FormControls::kEscape);
+    EXPECT_EQ(Count(L".server-confirm-dialog"), 0);
+    EXPECT_EQ(Count(L".setting-dialog"), 1);
+    page.harness.KeyDown(FormControls::kEscape);
     EXPECT_EQ(Count(L".setting-dialog"), 0);
     EXPECT_THAT(TableCalls(), IsEmpty());
 }

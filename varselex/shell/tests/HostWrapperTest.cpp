@@ -222,6 +222,7 @@ TEST_F(HostTest, TheMainHostReportsItsSizeAfterAPauseAndAZeroSizeAsHidden)
     EXPECT_THAT(Take(), ElementsAre("CallScript  lock-screen"));
 }
 
+// Restored, the window is centred on the work area, also without a taskbar.
 TEST_F(HostTest, ToggleMaximizeCoversTheWorkAreaAndRestoresToNinetyPercentLessTheTaskbar)
 {
     struct Case {
@@ -230,7 +231,7 @@ TEST_F(HostTest, ToggleMaximizeCoversTheWorkAreaAndRestoresToNinetyPercentLessTh
         int thickness;
         RECT restored;
     } cases[] = {
-        {RECT(), L"", 0, RECT{0, 0, 1152, 921}},
+        {RECT(), L"", 0, RECT{64, 51, 64 + 1152, 51 + 921}},
         {RECT{0, 0, 1280, 984}, L"bottom", 40, RECT{64, 69, 64 + 1152, 69 + 845}},
         {RECT{0, 0, 1230, 1024}, L"right", 50, RECT{86, 51, 86 + 1057, 51 + 921}},
         {RECT{60, 0, 1280, 1024}, L"left", 60, RECT{60 + 91, 51, 60 + 91 + 1038, 51 + 921}},

@@ -112,6 +112,15 @@ public:
                        L"\",\"is-show-converted\":\"false\",\"isclearboard\":\"true\"}");
     }
 
+    // The code typed into the head menu's search and entered, as a user does, and the frame after it.
+    void HeadSearch(const std::wstring& code)
+    {
+        ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
+        page.harness.Type(code);
+        page.harness.KeyDown(L"13");
+        page.harness.harness().DrawFrame();
+    }
+
     MainFormPage page;
 };
 
@@ -142,16 +151,16 @@ TEST(MainFormRestore, SavedListsRestoreTheirBoardsInOrderAndTheUnloadWritesThemB
     }
 }
 
-TEST(MainFormRestore, ARestoredBoardTakesTheCodeTablesEntryAndIsFocusedOnlyUntilItsStepRuns)
+TEST(MainFormRestore, ARestoredBoardTakesTheCodeTablesEntryAndStaysUnfocused)
 {
     MainForm form(L"SH600000,SZ000001,");
     EXPECT_THAT(Utf8(form.page.Attrs(L"param-remarks")), ElementsAre("true", "false"));
     EXPECT_THAT(Utf8(form.page.Attrs(L"param-name")), ElementsAre("浦发银行", "平安银行"));
     EXPECT_THAT(Utf8(form.page.Attrs(L"focus-symbol")), ElementsAre("false", "false"));
     const std::vector<std::string> journal = form.page.Journaled();
-    // The template's focus step runs first, then each board's own step, which ends with its relation.
-    EXPECT_THAT(Containing(journal, "focus-symbol="),
-                ElementsAre(" focus-symbol=true", " focus-symbol=true", " focus-symbol=false", " focus-symbol=false"));
+    // The boards come after the template's focus step: each board's own step, which ends with its
+    // relation, leaves it unfocused.
+    EXPECT_THAT(Containing(journal, "focus-symbol="), ElementsAre(" focus-symbol=false", " focus-symbol=false"));
     EXPECT_THAT(Containing(journal, " call "),
                 ElementsAre("600000SH call /is-show-converted(true)", "000001SZ call /is-show-converted(false)"));
     EXPECT_THAT(form.page.backends.market->Log().TextsOf("AddSearchHistory"),
@@ -172,6 +181,48 @@ TEST(MainFormRestore, TheUnloadWritesShortKeysWholeAndFlushesInsideTheGuard)
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::string wanted("S\0H\0" "6\0" "0\0" "0\0" "0\0" ",\0", 14);
     EXPECT_NE(bytes.find(wanted), std::string::npos);
+}
+
+// Whether the local storage's file at rest holds the list of boards, in its UTF-16LE bytes.
+bool AtRest(const MainFormPage& page, const std::string& list)
+{
+    const FileEncrypter guard("local-storage");
+    std::ifstream file(page.program.Resources() / "local-storage", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string wide;
+    for (const char unit : list) {
+        wide += std::string{unit, '\0'};
+    }
+    return bytes.find(wide) != std::string::npos;
+}
+
+// Every board that comes, goes or takes another code writes the list to the file at rest at once, as
+// the unload does, so that a killed program keeps it.
+TEST(MainFormRestore, EveryBoardAddedClosedOrChangedWritesTheListToTheFileAtOnce)
+{
+    MainForm form(L"SH600000,SZ000001,");
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        const char* saved;
+    } steps[] = {
+        {"a head search adds a board", [&] { form.CodeChange(L"600001", L"沪股1", L"SH", L"head-serach-btn"); },
+         "SH600000,SZ000001,SH600001,"},
+        {"the focused board takes another code",
+         [&] {
+             form.page.SetAttr(1, L"focus-symbol", L"true");
+             form.CodeChange(L"600002", L"沪股2", L"SH", L"head-change-btn");
+         },
+         "SH600000,SH600002,SH600001,"},
+        {"a board closes", [&] { form.page.ClickAt(form.page.BoardPart(1, L".close")); }, "SH600000,SH600001,"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        EXPECT_EQ(Utf8(MainFormPage::Stored(L"SUBSCRIBE_QUOTE_LIST")), step.saved);
+        EXPECT_TRUE(AtRest(form.page, step.saved));
+    }
+    EXPECT_FALSE(std::filesystem::exists(form.page.program.Resources() / "local-storage"));
 }
 
 // ---- the host's calls
@@ -545,10 +596,7 @@ TEST(MainFormBoards, RealBoardsScrollTheListToTheNewBoardAndByTheWheel)
     MainForm form(L"SH600001,SH600002,SH600003,SH600004,SH600005,", false, true);
     MainFormPage& page = form.page;
     ASSERT_EQ(page.BoardCount(), 5);
-    ASSERT_TRUE(page.harness.Click(L".quick-macro-content-center-input"));
-    page.harness.Type(L"600006");
-    page.harness.KeyDown(L"13");
-    page.harness.harness().DrawFrame();
+    form.HeadSearch(L"600006");
     ASSERT_EQ(page.BoardCount(), 6);
     const Rect list = page.harness.BoxOf(L".quotation-list").value_or(Rect());
     std::vector<Rect> boards;
@@ -573,6 +621,21 @@ TEST(MainFormBoards, RealBoardsScrollTheListToTheNewBoardAndByTheWheel)
     EXPECT_FLOAT_EQ(page.BoardPart(0, L".market-quotation-panel-frame").left, list.left);
 }
 
+// A stock with a bond, searched with four boards shown, brings both as the fifth and sixth boards: the
+// list scrolls to its end, where the second of them shows whole.
+TEST(MainFormBoards, AStockAndItsBondAddedLastScrollTheListToTheEnd)
+{
+    MainForm form(L"SH600001,SH600002,SH600003,SH600004,", false, true);
+    MainFormPage& page = form.page;
+    ASSERT_EQ(page.BoardCount(), 4);
+    form.HeadSearch(L"600000");
+    ASSERT_EQ(page.BoardCount(), 6);
+    EXPECT_THAT(Utf8(page.Attrs(L"param-key")), Contains("110059SH"));
+    const Rect list = page.harness.BoxOf(L".quotation-list").value_or(Rect());
+    EXPECT_FLOAT_EQ(page.ListScroll(), 6 * 480 - list.GetWidth());
+    EXPECT_FLOAT_EQ(page.BoardPart(5, L".market-quotation-panel-frame").right, list.right);
+}
+
 TEST(MainFormBoards, ALastPriceReachesEveryBoardOfItsCode)
 {
     MainForm form(L"SH600000,SZ600000,SZ000001,");
@@ -582,8 +645,9 @@ TEST(MainFormBoards, ALastPriceReachesEveryBoardOfItsCode)
     EXPECT_THAT(Utf8(form.page.Attrs(L"last-price")), ElementsAre("10.52", "10.52", ""));
 }
 
-// The board comes from the head menu's search, typed and entered as a user does.
-TEST(MainFormBoards, AddingScrollsTheListByTheNewBoardsRoomAndTheWheelBy420)
+// The board comes from the head menu's search, typed and entered as a user does: the list scrolls to
+// its end, where the new board shows whole.
+TEST(MainFormBoards, AddingScrollsTheListToItsEndAndTheWheelBy420)
 {
     MainForm form(L"SH600000,");
     const float room = form.Box(L".main-content").GetWidth();
@@ -594,7 +658,7 @@ TEST(MainFormBoards, AddingScrollsTheListByTheNewBoardsRoomAndTheWheelBy420)
     form.page.harness.KeyDown(L"13");
     ASSERT_EQ(form.page.BoardCount(), 2);
     EXPECT_EQ(Utf8(form.page.Attr(1, L"param-key")), "600001SH");
-    const float added = 2 * 8 + widths + 428 + 420 - room;
+    const float added = 2 * widths - room;
     EXPECT_FLOAT_EQ(form.page.ListScroll(), added);
     const Rect list = form.Box(L".quotation-list");
     form.page.harness.Wheel(list.left + 100, list.top + 100, -120);

@@ -1,8 +1,10 @@
 #include "ProcessTestSupport.h"
 #include "TestFiles.h"
 
+#include "tesselcore/testsupport/LoopbackPorts.h"
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/TestSupport.h"
+#include "varselex/testing/QuotePorts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,6 +38,22 @@ std::map<std::string, std::string> PeerSettings(const fs::path& folder)
     return settings;
 }
 
+// A copy of the install folder in the temporary folder, its peers on free ports, holding the turn at the
+// bond-list service's port while it lives.
+class ProgramCopy {
+public:
+    explicit ProgramCopy(const TempFolder& temp) : path_(temp.Path() / "program")
+    {
+        fs::copy(VARSELEX_INSTALL_DIR, path_, fs::copy_options::recursive);
+        bondListTurn_ = MovePeersToFreePorts(path_);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    std::unique_ptr<PortTurn> bondListTurn_;
+};
+
 // What each peer prints when it listens on the settings' addresses: the quote ports as the feed's
 // sites, the first Shanghai's and the rest Shenzhen's.
 std::vector<std::string> PeerLines(std::map<std::string, std::string> settings)
@@ -53,7 +71,7 @@ std::vector<std::string> PeerLines(std::map<std::string, std::string> settings)
             "ftp-sim-server: listening on 127.0.0.1:" + settings["VARSELEX_FTP_PORT"]};
 }
 
-// scripts/run without a display: the peers on the build's ports, the program on a virtual screen of its
+// scripts/run without a display: the peers on the folder's ports, the program on a virtual screen of its
 // own whose login window the screenshot shows, and nothing left running afterwards. The program runs
 // from a copy of its install folder, so that what it writes (the bond list, the local storage) stays
 // out of the build's Resources, which the other tests read.
@@ -61,8 +79,8 @@ TEST(RunScript, StartsThePeersAndTheProgramTakesTheScreenshotAndStopsThemAll)
 {
     TempFolder temp;
     const fs::path png = temp.Path() / "run.png";
-    const fs::path program = temp.Path() / "program";
-    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    const ProgramCopy copy(temp);
+    const fs::path& program = copy.Path();
     RunningCopy run("/usr/bin/env",
                     {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
                      "--screenshot", "5", png.string()},
@@ -95,8 +113,8 @@ TEST(RunScript, DemoLoginLogsInByItself)
 {
     TempFolder temp;
     const fs::path png = temp.Path() / "main.png";
-    const fs::path program = temp.Path() / "program";
-    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    const ProgramCopy copy(temp);
+    const fs::path& program = copy.Path();
     RunningCopy run("/usr/bin/env",
                     {"-u", "DISPLAY", "BUILD_DIR=" SHELL_TEST_BUILD, SHELL_TEST_RUN_SCRIPT, "--install", program.string(),
                      "--demo-login", "--screenshot", "30", png.string()},
@@ -125,8 +143,8 @@ TEST(RunScript, DemoLoginLogsInByItself)
 TEST(RunScript, AFolderWhoseLoginKeyIsNoKeyStopsTheRun)
 {
     TempFolder temp;
-    const fs::path program = temp.Path() / "program";
-    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    const ProgramCopy copy(temp);
+    const fs::path& program = copy.Path();
     const fs::path key = program / "Resources" / "config" / "rmgzzid_FO" / "106";
     fs::create_directories(key.parent_path());
     std::ofstream(key) << "no key\n";
@@ -146,14 +164,15 @@ TEST(RunScript, ADemoLoginThatDoesNotGoThroughSaysWhy)
 {
     TempFolder temp;
     const fs::path png = temp.Path() / "login.png";
-    const fs::path program = temp.Path() / "program";
-    fs::copy(VARSELEX_INSTALL_DIR, program, fs::copy_options::recursive);
+    const ProgramCopy copy(temp);
+    const fs::path& program = copy.Path();
     std::map<std::string, std::string> settings = PeerSettings(program);
     const std::string login = settings["VARSELEX_LOGIN_SERVER"];
     const int port = std::stoi(login.substr(login.rfind(':') + 1));
     {
         std::ofstream file(program / "varselex-peers.env");
-        settings["VARSELEX_LOGIN_SERVER"] = "127.0.0.1:" + std::to_string(port == 9999 ? 9998 : port + 1);
+        const std::vector<int> free = FreeLoopbackPorts(2);
+        settings["VARSELEX_LOGIN_SERVER"] = "127.0.0.1:" + std::to_string(free[0] != port ? free[0] : free[1]);
         for (const auto& [key, value] : settings) {
             file << key << "='" << value << "'\n";
         }
@@ -164,9 +183,10 @@ TEST(RunScript, ADemoLoginThatDoesNotGoThroughSaysWhy)
                     {}, false);
     const std::string output = run.Output();
     EXPECT_EQ(run.Wait(), 1) << output;
-    EXPECT_THAT(run.Errors(), HasSubstr("scripts/run: --demo-login did not log in: no main window within 30 s of Enter, "
-                                        "the login window still showing: the login server refused the login or did "
-                                        "not answer"));
+    // The run gives up in the first second-long look at the screen that ends 30 s or more after Enter.
+    EXPECT_THAT(run.Errors(), ::testing::ContainsRegex("scripts/run: --demo-login did not log in: no main window within "
+                                                       "3[0-9] s of Enter, the login window still showing: the login "
+                                                       "server refused the login or did not answer"));
 }
 
 }  // namespace

@@ -101,17 +101,17 @@ TEST_F(FakeMarketBackendTest, TheCodeSearchKeepsThePrefixMarketAndMaximumRules)
         {"7", 10, "", {}},
     };
     for (const Case& each : cases) {
-        EXPECT_EQ(Codes(market().SearchCodeTable(each.keyword, each.max, each.market)), each.codes)
+        EXPECT_EQ(Codes(market().SearchCodeTable(each.keyword, each.max, each.market, std::chrono::milliseconds(16))), each.codes)
             << each.keyword << " " << each.max << " " << each.market;
     }
     // Below 1 or above 49 means 50.
     for (const auto& [max, found] : {std::pair{0, 50}, std::pair{-3, 50}, std::pair{1, 1}, std::pair{49, 49},
                                      std::pair{50, 50}, std::pair{100, 50}}) {
-        const std::vector<CodeTableItem> items = market().SearchCodeTable("601", max, "SH");
+        const std::vector<CodeTableItem> items = market().SearchCodeTable("601", max, "SH", std::chrono::milliseconds(16));
         EXPECT_EQ(items.size(), static_cast<std::size_t>(found)) << max;
         EXPECT_STREQ(items.front().code, "601100") << max;
     }
-    EXPECT_EQ(market().Log().TextsOf("SearchCodeTable").front(), "SearchCodeTable(, 10, )");
+    EXPECT_EQ(market().Log().TextsOf("SearchCodeTable").front(), "SearchCodeTable(, 10, , 16)");
 }
 
 TEST_F(FakeMarketBackendTest, TheSearchHistoryNamesTheMarketsAndKeepsEachPlaceOnce)

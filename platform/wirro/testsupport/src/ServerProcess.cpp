@@ -66,8 +66,15 @@ ServerProcess::~ServerProcess() {
     stop();
 }
 
+void ServerProcess::signal(int number) const {
+    if (m_pid > 0) {
+        kill(m_pid, number);
+    }
+}
+
 void ServerProcess::stop() {
     if (m_pid > 0) {
+        kill(m_pid, SIGCONT);
         kill(m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);

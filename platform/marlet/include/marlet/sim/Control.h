@@ -49,9 +49,10 @@ void clearCalls();
 // called from a callback, which cannot wait for itself.
 bool drain(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// The time between the client's pings; a connection that heard nothing for three of them is
-// dropped and made again. 10 s unless changed; tests shorten it. It applies from the next init.
-void setPingInterval(std::chrono::milliseconds interval);
+// How long a live connection may hear nothing before it counts as lost, is reported with code 3
+// and made again; while nothing arrives the client pings the server every quarter of it. 10 s
+// unless changed; tests shorten it. It applies from the next init.
+void setSilenceLimit(std::chrono::milliseconds limit);
 
 // ---- overrides of [simulation], set before init; they win over the ini file.
 
