@@ -124,19 +124,22 @@ TEST_F(ChunkedDownloadTest, AThirdRequestThatFailsFourTimesKeepsTheFirstChunks) 
 // once, unretried and said; one that pauses for less is waited for.
 TEST_F(ChunkedDownloadTest, AServiceThatStallsEndsTheDownloadAtOnce) {
     const std::chrono::milliseconds saved = Skylift::stallWait();
-    Skylift::setStallWait(std::chrono::milliseconds(300));
+    // The pause lies far inside its stall wait, so that a busy machine cannot stretch it past.
     const struct {
         const char* name;
         Reply reply;
+        std::chrono::milliseconds stallWait;
         int result;
         std::size_t requests;
     } cases[] = {
-        {"silent", Reply::silence(), 0, 2},
-        {"silent inside its answer", Reply::stall(), 0, 2},
-        {"a pause shorter than the stall wait", Reply::delayed(std::chrono::milliseconds(100)), 1, 3},
+        {"silent", Reply::silence(), std::chrono::milliseconds(300), 0, 2},
+        {"silent inside its answer", Reply::stall(), std::chrono::milliseconds(300), 0, 2},
+        {"a pause shorter than the stall wait", Reply::delayed(std::chrono::milliseconds(300)), std::chrono::seconds(3),
+         1, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        Skylift::setStallWait(c.stallWait);
         UpWellPeer service;
         service.setPackage("hello world!", 5);
         service.script(2, c.reply);

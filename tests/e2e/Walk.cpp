@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -201,8 +202,11 @@ void Peers::Kill(Peer peer)
 
 void Peers::Pause(Peer peer)
 {
-    if (const auto found = running_.find(peer); found != running_.end() && found->second->Pid() != 0) {
-        ::kill(found->second->Pid(), SIGSTOP);
+    if (const auto found = running_.find(peer); found != running_.end() && found->second->Pid() != 0 &&
+        ::kill(found->second->Pid(), SIGSTOP) == 0) {
+        // The stop comes after kill has returned, once the peer is scheduled: until then it answers.
+        int status = 0;
+        ::waitpid(found->second->Pid(), &status, WUNTRACED);
     }
 }
 

@@ -863,13 +863,13 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     screen_.ClickIn(*main, kSearchField[0], kSearchField[1]);
     const std::unique_ptr<PngImage> history = ChangeIn(*main, unopened, kFirstDropDownRow, "3-history");
     ASSERT_TRUE(history) << "no history under the search box: see 3-history";
-    // Control stays down until the paste shows, as a user's hand holds it.
+    // A quick Ctrl+V: Control is up again before the page has handled the V.
     ASSERT_TRUE(screen_.Input().Hold("Control_L", true));
     ASSERT_TRUE(screen_.Input().Key("v"));
+    ASSERT_TRUE(screen_.Input().Hold("Control_L", false));
     EXPECT_TRUE(ShowsWithin(*main, "3-pasted", [&](const PngImage& shot) {
         return ChangedIn(*history, shot, kFirstDropDownRow) > 20 && PixelsOf(shot, kFirstDropDownRow, kFoundRow) > 200;
     }, 10s)) << "the history stays after the paste: see 3-pasted";
-    ASSERT_TRUE(screen_.Input().Hold("Control_L", false));
     ASSERT_TRUE(screen_.Input().Key("Escape"));
     EXPECT_TRUE(ShowsWithin(*main, "3-escaped", [&](const PngImage& shot) {
         return ChangedIn(unopened, shot, kFirstDropDownRow) == 0;

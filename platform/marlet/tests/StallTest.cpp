@@ -58,7 +58,13 @@ public:
     FeedProcess(const FeedProcess&) = delete;
     FeedProcess& operator=(const FeedProcess&) = delete;
 
-    void signal(int number) const { kill(m_pid, number); }
+    // SIGSTOP has stopped the server when this returns: the stop comes after kill, once it is scheduled.
+    void signal(int number) const {
+        int status = 0;
+        if (kill(m_pid, number) == 0 && number == SIGSTOP) {
+            waitpid(m_pid, &status, WUNTRACED);
+        }
+    }
 
     std::vector<tolm::ConnectionInfo> servers() const {
         std::vector<tolm::ConnectionInfo> list;

@@ -67,8 +67,10 @@ ServerProcess::~ServerProcess() {
 }
 
 void ServerProcess::signal(int number) const {
-    if (m_pid > 0) {
-        kill(m_pid, number);
+    if (m_pid > 0 && kill(m_pid, number) == 0 && number == SIGSTOP) {
+        // The stop comes after kill has returned, once the process is scheduled: until then it answers.
+        int status = 0;
+        waitpid(m_pid, &status, WUNTRACED);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     unsigned short port() const { return m_port; }
-    // Sends the signal to the process: SIGSTOP stops it with its connections open, SIGCONT resumes it.
+    // Sends the signal to the process: SIGSTOP stops it with its connections open (it has stopped when
+    // this returns), SIGCONT resumes it.
     void signal(int number) const;
     // Writes a line to its standard input and reads its next output line ("" when it ends).
     std::string ask(const std::string& line);
