@@ -5,6 +5,7 @@
 #include "tesselcore/dom/NodeList.h"
 #include "tesselcore/dom/NodeStackingContext.h"
 #include "tesselcore/dom/detail/LoggedError.h"
+#include "tesselcore/render/detail/LineState.h"
 
 #include <vector>
 
@@ -350,6 +351,11 @@ void Node::InvalidateStyleSheet()
     if (Document* document = FindDocument()) {
         document->GetRenderState().Set(NodeState::StyleSheetDirty);
     }
+}
+
+tessel::Offset Node::GetPagePosition() const
+{
+    return tessel::detail::PagePosition(*this);
 }
 
 void Node::InvalidateRect(const Rect& rect)

@@ -82,6 +82,11 @@ public:
     // Clears the listener tables of the node and of all its descendants.
     static void RemoveEventListenersRecursive(const ObjectLocalPtr<Node>& node);
 
+    // The page position of the node's border box as the last frame laid it out: its render state's, or,
+    // where a long line moved or scrolled and left the node (or an ancestor) out of view with its
+    // position of before, where the line now puts it.
+    tessel::Offset GetPagePosition() const;
+
     NodeRenderState& GetRenderState() { return renderState_; }
     const NodeRenderState& GetRenderState() const { return renderState_; }
 

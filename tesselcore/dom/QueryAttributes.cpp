@@ -269,17 +269,19 @@ float Query::ContentHeight() const
 
 tessel::Offset Query::Offset() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    return state != nullptr ? tessel::Offset(state->absoluteX, state->absoluteY) : tessel::Offset();
+    const Element* element = FirstElement();
+    return element != nullptr ? element->GetPagePosition() : tessel::Offset();
 }
 
 Rect Query::OffsetRect() const
 {
-    const dom::NodeRenderState* state = Layout(FirstElement());
-    if (state == nullptr) {
+    const Element* element = FirstElement();
+    if (element == nullptr) {
         return Rect();
     }
-    return Rect(state->absoluteX, state->absoluteY, state->absoluteX + state->width, state->absoluteY + state->height);
+    const tessel::Offset at = element->GetPagePosition();
+    const dom::NodeRenderState& state = element->GetRenderState();
+    return Rect(at.x, at.y, at.x + state.width, at.y + state.height);
 }
 
 tessel::Offset Query::Position() const

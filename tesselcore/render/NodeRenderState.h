@@ -108,11 +108,19 @@ struct NodeLineState {
     NodeLineExtreme boundsEnd;
     NodeLineExtreme paintStart;
     NodeLineExtreme paintEnd;
-    // What the children were last placed with: the box's inner size across the line, the clip of its
-    // children, and whether every child went right after the one before it.
+    // What the children were last placed with: the box's inner size across the line, the window they
+    // show in (their clip, or the viewport where nothing clips them), and whether every child went right
+    // after the one before it.
     float innerCross = 0;
-    Rect childClip;
+    Rect window;
     bool packed = false;
+    // Where, along the line, the page positions of the children start: the box's less its scroll offset,
+    // as the children were last moved with. Of a packed line only the children within the window then or
+    // now are moved when the box moves or scrolls; the others keep page positions outside it until they
+    // come into it.
+    float base = 0;
+    // The first child the last paint or move reached, where the next one starts looking.
+    Node* firstShown = nullptr;
     // A share the sums cannot follow exactly (a size in percent or in fractions of a pixel, a negative
     // margin, a box reaching outside itself along the line), or an extreme whose last member left: the
     // line is counted anew at the next full layout.
@@ -160,7 +168,9 @@ struct NodeRenderState {
     // Position of the border box within the parent's border box.
     float x = 0;
     float y = 0;
-    // Position of the border box in page coordinates, after the scrolling of all ancestors.
+    // Position of the border box in page coordinates, after the scrolling of all ancestors. A child of a
+    // packed line that stayed out of view while its line moved or scrolled keeps its position of
+    // before, out of view too; Node::GetPagePosition gives its present one.
     float absoluteX = 0;
     float absoluteY = 0;
     Rect localBox;

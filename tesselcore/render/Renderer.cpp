@@ -228,7 +228,6 @@ void Renderer::Reflow()
     LayoutContext layout;
     layout.forceMeasure = box.Has(NodeState::LayoutDirty);
     layout.forceRestyle = box.Has(NodeState::StyleDirty);
-    layout.forceLayout = box.Has(NodeState::PositionDirty);
     LayoutNode(body, pass, layout);
 
     const std::vector<Rect> dirty = document_->TakeDirtyRects();

@@ -199,13 +199,17 @@ void FlexLayout::Layout(const ObjectLocalPtr<dom::Node>& node, const Renderer::L
     const NodeRenderState& s = element.GetRenderState();
     const bool forced = pass_.restyleEverything || layout.sizeChanged || layout.forceRestyle || layout.forceMeasure ||
                         layout.forceLayout;
-    if (forced || s.Has(kLayoutMarks & ~kDescendantMarks) || (layout.moved && s.Has(kDescendantMarks))) {
+    if (forced || s.Has(kLayoutMarks & ~kDescendantMarks & ~NodeState::PositionDirty)) {
         LayoutBox(element, layout);
-    } else if (s.Has(kDescendantMarks)) {
-        // Neither its box nor its children's sizes changed: its children stay where they are.
-        LayoutMarkedChildren(element, layout);
-    } else if (layout.moved) {
+        return;
+    }
+    // Neither its box nor its children's sizes changed: its children keep their places in it, and move
+    // only with it or with its scroll offsets.
+    if (layout.moved || s.Has(NodeState::PositionDirty)) {
         UpdatePositions(element, layout);
+    }
+    if (s.Has(kLayoutMarks)) {
+        LayoutMarkedChildren(element, layout);
     }
 }
 
@@ -347,7 +351,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         overflow.Expand(box);
     }
     const Axis cross{!IsRowDirection(s.Style().flexDirection)};
-    CountLine(element, inFlow, cross.Inner(s), childClip, packed);
+    CountLine(element, inFlow, cross.Inner(s), Window(childClip), packed);
     FinishBox(element, layout, clips, overflow, paintedBefore, scrollChanged);
 }
 
@@ -370,7 +374,7 @@ bool FlexLayout::RelayoutLine(dom::Element& element, const Renderer::LayoutConte
     const Rect childClip = ChildClip(s, clips, layout.clip);
     const float freeSpace = main.Inner(s) - line->mainSum;
     // The box may have grown or shrunk along the line, which moves no child while they stay packed.
-    if (cross.Inner(s) != line->innerCross || !(childClip == line->childClip) ||
+    if (cross.Inner(s) != line->innerCross || !(Window(childClip) == line->window) ||
         !IsPacked(s, freeSpace, line->growing > 0)) {
         return false;
     }
@@ -547,9 +551,10 @@ void FlexLayout::FinishBox(dom::Element& element, const Renderer::LayoutContext&
 void FlexLayout::UpdatePositions(dom::Element& element, const Renderer::LayoutContext& layout)
 {
     NodeRenderState& s = element.GetRenderState();
+    ClampScroll(s);
     const Offset origin = ContainingOrigin(s, layout);
     const Rect childClip = ChildClip(s, ClipsChildren(element), layout.clip);
-    for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+    const auto place = [&](const ObjectLocalPtr<dom::Node>& child) {
         NodeRenderState& c = child->GetRenderState();
         if (child->GetNodeType() == dom::NodeType::Text) {
             PlaceText(c, s, layout.clip, false);
@@ -561,6 +566,33 @@ void FlexLayout::UpdatePositions(dom::Element& element, const Renderer::LayoutCo
                 Layout(child, moved);
             }
         }
+    };
+    dom::NodeLineState* line = PackedLine(s);
+    const bool row = IsRowDirection(s.Style().flexDirection);
+    const float base = row ? s.absoluteX - s.Rare().scrollLeft : s.absoluteY - s.Rare().scrollTop;
+    const Rect window = Window(childClip);
+    if (line != nullptr && window == line->window) {
+        // Of a packed line, the children that are within the window, before the move or after it.
+        const float start = row ? window.left : window.top;
+        const float end = row ? window.right : window.bottom;
+        const float to = std::max(end - line->base, end - base);
+        dom::Node* reaching = FirstReaching(element, *line, std::min(start - line->base, start - base));
+        for (ObjectLocalPtr<dom::Node> child = reaching != nullptr ? reaching->GetObjectLocalPtr().Cast<dom::Node>()
+                                                                   : ObjectLocalPtr<dom::Node>();
+             child && (!IsLineItem(*child) || LineStart(*child, row) <= to); child = child->GetNextSibling()) {
+            place(child);
+        }
+        FirstReaching(element, *line, start - base);
+    } else {
+        for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
+            place(child);
+        }
+        if (line != nullptr) {
+            line->window = window;
+        }
+    }
+    if (line != nullptr) {
+        line->base = base;
     }
     const Rect paintedBefore = s.paintedRect;
     s.paintedRect = PaintRect(s, layout.clip);
@@ -851,6 +883,11 @@ void FlexLayout::PlaceElement(dom::Element& child, const NodeRenderState& parent
     }
     c.absoluteX = origin.x + c.x;
     c.absoluteY = origin.y + c.y;
+}
+
+Rect FlexLayout::Window(const Rect& childClip) const
+{
+    return IsClipSet(childClip) ? childClip : Rect(0, 0, pass_.viewportWidth, pass_.viewportHeight);
 }
 
 void FlexLayout::Repaint(const Rect& rect)

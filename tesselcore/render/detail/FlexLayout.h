@@ -18,7 +18,8 @@ namespace norvane::tessel::detail {
 // The layout pass over the tree below <body>: every flex container shares its room among its children
 // in one line or in wrapped lines, absolutely positioned children are placed, scroll ranges and
 // scrollbars decided, and every box gets its window position, clip and paint rectangle; what changed
-// is queued for repaint. A subtree that only moved is repositioned, not laid out again.
+// is queued for repaint. A subtree that only moved is repositioned, not laid out again, and of a line
+// of many children only the children that changed, those they move and those shown are placed.
 class FlexLayout {
 public:
     FlexLayout(Renderer& renderer, const Renderer::PassContext& pass);
@@ -44,7 +45,8 @@ private:
                    const Rect& paintedBefore, bool scrollChanged);
     // For an element whose box and children's sizes stayed: only the marked children below it.
     void LayoutMarkedChildren(dom::Element& element, const Renderer::LayoutContext& layout);
-    // Only the window positions, for an element whose box did not change but moved.
+    // Only the window positions, for an element whose box did not change but moved or scrolled; of a
+    // packed line only the children within the window before or after the move.
     void UpdatePositions(dom::Element& element, const Renderer::LayoutContext& layout);
     // True when every child went right after the one before it, with its start size.
     bool LayoutFlexLine(dom::Element& container);
@@ -73,6 +75,8 @@ private:
     void PlaceText(dom::NodeRenderState& text, const dom::NodeRenderState& parent, const Rect& clip, bool always);
     // The window position of an element child; absolutely positioned ones from their offsets.
     static void PlaceElement(dom::Element& child, const dom::NodeRenderState& parent, const Offset& origin);
+    // Where children with this clip show: within the clip, or the viewport where nothing clips them.
+    Rect Window(const Rect& childClip) const;
     // Queues the rectangles for repaint unless the whole window is repainted.
     void Repaint(const Rect& rect);
     void Repaint(const Rect& before, const Rect& after);

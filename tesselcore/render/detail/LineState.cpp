@@ -4,6 +4,7 @@
 #include "tesselcore/render/detail/BoxStyle.h"
 
 #include <cmath>
+#include <vector>
 
 namespace norvane::tessel::detail {
 
@@ -30,14 +31,6 @@ struct PlacedShare {
 bool IsWhole(float value)
 {
     return value == std::floor(value);
-}
-
-bool IsItem(const dom::Node& child)
-{
-    if (child.GetNodeType() == dom::NodeType::Element) {
-        return !IsDisplayNone(child.GetRenderState());
-    }
-    return child.GetNodeType() == dom::NodeType::Text;
 }
 
 void Add(NodeLineExtreme& extreme, float value)
@@ -84,7 +77,7 @@ void Count(NodeLineState& line, const MeasuredShare& share, int sign)
 PlacedShare PlacedShareOf(const dom::Node& child, bool row)
 {
     PlacedShare share;
-    if (!IsItem(child)) {
+    if (!IsLineItem(child)) {
         return share;
     }
     const NodeRenderState& c = child.GetRenderState();
@@ -146,6 +139,104 @@ bool IsRow(const NodeRenderState& container)
 
 }  // namespace
 
+bool IsLineItem(const dom::Node& child)
+{
+    if (child.GetNodeType() == dom::NodeType::Element) {
+        return !IsDisplayNone(child.GetRenderState());
+    }
+    return child.GetNodeType() == dom::NodeType::Text;
+}
+
+float LineStart(const dom::Node& child, bool row)
+{
+    const NodeRenderState& c = child.GetRenderState();
+    return row ? c.x : c.y;
+}
+
+float LineEnd(const dom::Node& child, bool row)
+{
+    const NodeRenderState& c = child.GetRenderState();
+    return row ? c.x + c.width : c.y + c.height;
+}
+
+NodeLineState* PackedLine(NodeRenderState& container)
+{
+    NodeLineState* line = KeptLine(container);
+    return line != nullptr && line->packed && line->outOfFlow == 0 ? line : nullptr;
+}
+
+dom::Node* FirstReaching(dom::Node& container, NodeLineState& line, float from)
+{
+    const bool row = IsRow(container.GetRenderState());
+    dom::Node* child = line.firstShown != nullptr ? line.firstShown : container.FirstChild().Get();
+    // Back over the children that reach from on, skipping those not in the line.
+    for (dom::Node* before = child != nullptr ? child->GetPreviousSibling().Get() : nullptr; before != nullptr;
+         before = before->GetPreviousSibling().Get()) {
+        if (IsLineItem(*before)) {
+            if (LineEnd(*before, row) < from) {
+                break;
+            }
+            child = before;
+        }
+    }
+    while (child != nullptr && (!IsLineItem(*child) || LineEnd(*child, row) < from)) {
+        child = child->NextSibling().Get();
+    }
+    line.firstShown = child;
+    return child;
+}
+
+tessel::Offset PagePosition(const dom::Node& node)
+{
+    // The nodes from the node up to the topmost child of a packed line that is out of the line's window.
+    std::vector<const dom::Node*> path;
+    std::size_t stale = 0;
+    for (ObjectLocalPtr<dom::Node> at = node.GetObjectLocalPtr().Cast<dom::Node>(); at;) {
+        path.push_back(at.Get());
+        const ObjectLocalPtr<dom::Node> parent = at->GetParentNode();
+        if (!parent) {
+            break;
+        }
+        const NodeRenderState& p = parent->GetRenderState();
+        const NodeLineState* line = p.rare ? p.rare->line.get() : nullptr;
+        if (line != nullptr && line->packed && line->outOfFlow == 0 && IsLineItem(*at)) {
+            const bool row = IsRow(p);
+            const float start = line->base + LineStart(*at, row);
+            const float end = line->base + LineEnd(*at, row);
+            if (end < (row ? line->window.left : line->window.top) ||
+                start > (row ? line->window.right : line->window.bottom)) {
+                stale = path.size();
+            }
+        }
+        at = parent;
+    }
+    const NodeRenderState& s = node.GetRenderState();
+    const tessel::Offset kept(s.absoluteX, s.absoluteY);
+    if (stale == 0) {
+        return kept;
+    }
+    // The left child moved by as much as its line since, and so did what lies in it, except a box placed
+    // from a containing block outside it.
+    const dom::Node& left = *path[stale - 1];
+    bool anchored = left.GetRenderState().Style().position == static_cast<std::int32_t>(cssom::Position::Relative);
+    for (std::size_t index = stale - 1; index-- > 0;) {
+        const NodeRenderState& below = path[index]->GetRenderState();
+        if (path[index]->GetNodeType() != dom::NodeType::Element) {
+            continue;
+        }
+        if (IsOutOfFlow(below) && !anchored) {
+            return kept;
+        }
+        anchored = anchored || below.Style().position == static_cast<std::int32_t>(cssom::Position::Relative);
+    }
+    const ObjectLocalPtr<dom::Node> container = left.GetParentNode();
+    const NodeRenderState& c = container->GetRenderState();
+    const NodeRenderState& l = left.GetRenderState();
+    const tessel::Offset at = PagePosition(*container);
+    return tessel::Offset(kept.x + (at.x - c.Rare().scrollLeft + l.x - l.absoluteX),
+                          kept.y + (at.y - c.Rare().scrollTop + l.y - l.absoluteY));
+}
+
 NodeLineState* KeptLine(NodeRenderState& container)
 {
     NodeLineState* line = container.rare ? container.rare->line.get() : nullptr;
@@ -155,7 +246,7 @@ NodeLineState* KeptLine(NodeRenderState& container)
 MeasuredShare MeasuredShareOf(const dom::Node& child, bool row)
 {
     MeasuredShare share;
-    if (!IsItem(child)) {
+    if (!IsLineItem(child)) {
         return share;
     }
     const NodeRenderState& c = child.GetRenderState();
@@ -203,7 +294,7 @@ void Place(NodeLineState& line, dom::Node& child, bool row)
     child.GetRenderState().Set(NodeState::PlacedInLine);
 }
 
-void CountLine(dom::Element& container, int inFlow, float innerCross, const Rect& childClip, bool packed)
+void CountLine(dom::Element& container, int inFlow, float innerCross, const Rect& window, bool packed)
 {
     NodeRenderState& s = container.GetRenderState();
     if (inFlow < kManyLineChildren || s.Style().display != static_cast<std::int32_t>(cssom::Display::Flex) ||
@@ -219,8 +310,9 @@ void CountLine(dom::Element& container, int inFlow, float innerCross, const Rect
         child->GetRenderState().Set(NodeState::CountedInLine | NodeState::PlacedInLine);
     }
     line.innerCross = innerCross;
-    line.childClip = childClip;
+    line.window = window;
     line.packed = packed;
+    line.base = row ? s.absoluteX - s.Rare().scrollLeft : s.absoluteY - s.Rare().scrollTop;
 }
 
 void ForgetLineChild(NodeRenderState& container, dom::Node& child)
@@ -235,6 +327,9 @@ void ForgetLineChild(NodeRenderState& container, dom::Node& child)
         Unplace(*line, child, row);
         // The next child takes its place.
         dom::Node* next = child.NextSibling().Get();
+        if (line->firstShown == &child) {
+            line->firstShown = next;
+        }
         if (next != nullptr && next->GetRenderState().Has(NodeState::PlacedInLine)) {
             Unplace(*line, *next, row);
             container.ListMarkedChild(*next);

@@ -31,6 +31,20 @@ struct MeasuredShare {
 
 // The container's line state while its sums tell its children's; null otherwise.
 dom::NodeLineState* KeptLine(dom::NodeRenderState& container);
+// The kept line state of a packed line, whose children follow each other along it without reaching
+// outside their boxes; null otherwise.
+dom::NodeLineState* PackedLine(dom::NodeRenderState& container);
+// Where the child starts and ends along its parent's line, in the parent's coordinates.
+float LineStart(const dom::Node& child, bool row);
+float LineEnd(const dom::Node& child, bool row);
+// Whether the child takes part in its parent's line: a text or an element displayed.
+bool IsLineItem(const dom::Node& child);
+// The first child of a packed line after the children that end before from (or the first child), found
+// from the line's first shown child by walking back or on, which then becomes the first shown.
+dom::Node* FirstReaching(dom::Node& container, dom::NodeLineState& line, float from);
+// The page position of the node's border box as the last frame laid it out, also where a packed line
+// left the node (or an ancestor) out of view with its position of before.
+tessel::Offset PagePosition(const dom::Node& node);
 // The child's measured share in a line along the main axis of row (or column) direction.
 MeasuredShare MeasuredShareOf(const dom::Node& child, bool row);
 // Counts the child's share after it was measured again, before being its share before: a child whose
@@ -41,7 +55,7 @@ void Unplace(dom::NodeLineState& line, dom::Node& child, bool row);
 void Place(dom::NodeLineState& line, dom::Node& child, bool row);
 // After a full layout of the element: counts its line state anew when it is a flex line of many children
 // in flow, and drops it otherwise. packed says that every child went right after the one before it.
-void CountLine(dom::Element& container, int inFlow, float innerCross, const Rect& childClip, bool packed);
+void CountLine(dom::Element& container, int inFlow, float innerCross, const Rect& window, bool packed);
 // A child leaving the container: its shares leave the line, and the next child is placed anew.
 void ForgetLineChild(dom::NodeRenderState& container, dom::Node& child);
 // Every child leaving: the line state goes.

@@ -8,6 +8,7 @@
 #include "tesselcore/render/detail/LineState.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace norvane::tessel::detail {
@@ -23,6 +24,12 @@ constexpr std::uint64_t kMeasureMarks =
     NodeState::StyleDirty | NodeState::ChildStyleDirty | NodeState::LayoutDirty | NodeState::ChildLayoutDirty;
 // Those of them that only say that something below the node changed.
 constexpr std::uint64_t kDescendantMeasureMarks = NodeState::ChildStyleDirty | NodeState::ChildLayoutDirty;
+
+// What of a child's style its parent places it by, besides its size.
+std::array<float, 6> Placing(const dom::ComputedStyle& style)
+{
+    return {style.marginTop, style.marginRight, style.marginBottom, style.marginLeft, style.flexGrow, style.flexShrink};
+}
 
 bool IsChanged(const ObjectLocalPtr<dom::NodeStackingContext>& context)
 {
@@ -303,12 +310,14 @@ void MeasurePass::MeasureChildren(dom::Node& node, const Renderer::ChildContext&
         const bool marked = state.Has(kMeasureMarks);
         const bool restyled = state.Has(NodeState::StyleDirty);
         const bool inFlow = state.Has(NodeState::InFlow);
+        const std::array<float, 6> placing = Placing(state.Style());
         const MeasuredShare share = line != nullptr ? MeasuredShareOf(*each, row) : MeasuredShare();
         Measure(each, inner);
         const bool percentage = restyled && HasPercentageSize(*each);
-        // A child shown or hidden changes its siblings' places even when its own size stays.
+        // A child shown or hidden, or given other margins or growth, changes its siblings' places even
+        // when its own size stays.
         measured = measured || (text && marked) || width != state.measuredWidth || height != state.measuredHeight ||
-                   inFlow != state.Has(NodeState::InFlow) || percentage;
+                   inFlow != state.Has(NodeState::InFlow) || percentage || Placing(state.Style()) != placing;
         if (line != nullptr) {
             CountMeasured(*line, *each, share, row);
             line->stale = line->stale || percentage;

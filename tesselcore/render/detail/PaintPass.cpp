@@ -5,6 +5,7 @@
 #include "tesselcore/dom/Text.h"
 #include "tesselcore/render/RenderingContext.h"
 #include "tesselcore/render/detail/BoxStyle.h"
+#include "tesselcore/render/detail/LineState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,9 +47,10 @@ void PaintPass::Paint()
         }
         drawing.Clip();
     } else {
-        // What lies outside the window is not drawn.
         region_ = Rect(0, 0, renderer_.GetViewportWidth(), renderer_.GetViewportHeight());
     }
+    // What lies outside the window is not drawn.
+    region_->Intersect(Rect(0, 0, renderer_.GetViewportWidth(), renderer_.GetViewportHeight()));
     if (const ObjectLocalPtr<dom::NodeStackingContext> root = document->GetRootStackingContext()) {
         PaintStackingContext(*root);
     }
@@ -112,8 +114,26 @@ void PaintPass::PaintNode(const ObjectLocalPtr<dom::Node>& node)
         context_->Save();
         ClipToNode(state);
     }
-    for (const ObjectLocalPtr<dom::Node>* link = &node->FirstChild(); *link;) {
+    // Of a packed line only the children from the first that reaches the region to the last that
+    // starts in it.
+    dom::NodeLineState* line = PackedLine(node->GetRenderState());
+    const bool row = IsRowDirection(state.Style().flexDirection);
+    float last = 0;
+    const ObjectLocalPtr<dom::Node>* link = &node->FirstChild();
+    ObjectLocalPtr<dom::Node> first;
+    if (line != nullptr && region_) {
+        const float base = row ? state.absoluteX - state.Rare().scrollLeft : state.absoluteY - state.Rare().scrollTop;
+        last = (row ? region_->right : region_->bottom) - base;
+        if (dom::Node* reaching = FirstReaching(*node, *line, (row ? region_->left : region_->top) - base)) {
+            first = reaching->GetObjectLocalPtr().Cast<dom::Node>();
+        }
+        link = &first;
+    }
+    while (*link) {
         const dom::NodeRenderState& child = (*link)->GetRenderState();
+        if (line != nullptr && IsLineItem(**link) && LineStart(**link, row) > last) {
+            break;
+        }
         if (!child.Has(NodeState::InFlow) || child.paintedRect.IsEmpty() ||
             (region_ && !region_->IsIntersect(child.paintedRect))) {
             link = &(*link)->NextSibling();

@@ -227,6 +227,27 @@ TEST_F(FlexLayoutTest, AChildHiddenOrShownLaysItsSiblingsOutAgain)
     EXPECT_EQ(Box(L"b").height, 76);
 }
 
+// A child's restyle that keeps its size but changes its margins or how it grows moves it and its
+// siblings: the parent is laid out again.
+TEST_F(FlexLayoutTest, AChildsNewMarginsOrGrowthMoveItAndItsSiblings)
+{
+    StyleWith("#c { width: 200px; height: 20px; } #a { width: 40px; } #b { width: 40px; }"
+              " .wide { margin-left: 30px; } .growing { flex-grow: 1; }",
+              "<div id=\"c\"><div id=\"a\"></div><div id=\"b\"></div></div>");
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"b").absoluteX, 40);
+
+    ById(L"a")->AddClass(L"wide");
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"a").absoluteX, 30);
+    EXPECT_EQ(Box(L"b").absoluteX, 70);
+
+    ById(L"a")->SetClass(L"growing");
+    renderer.Draw(false);
+    EXPECT_EQ(Box(L"a").width, 160);
+    EXPECT_EQ(Box(L"b").absoluteX, 160);
+}
+
 // A child list changed after a layout moves the siblings of the changed child though no size changed:
 // a row taken from the front and appended goes last, one taken away or emptied leaves no gap, and the
 // list a row moved out of closes up too.

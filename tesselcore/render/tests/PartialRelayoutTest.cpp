@@ -1,10 +1,12 @@
 #include "norvane/graphics/ImageTarget.h"
 #include "platform/win32/HostWindow.h"
+#include "tesselcore/dom/CssStyleDeclaration.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/dom/HtmlBodyElement.h"
 #include "tesselcore/dom/HtmlDocument.h"
 #include "tesselcore/dom/Text.h"
 #include "tesselcore/render/d2d/D2DRenderer.h"
+#include "tesselcore/runtime/EventProcessor.h"
 #include "tesselcore/runtime/ResourceLoader.h"
 #include "tesselcore/runtime/Utility.h"
 #include "tesselcore/testsupport/TestSupport.h"
@@ -53,6 +55,8 @@ struct Page {
         renderer->SetViewport(kWidth, kHeight, 1);
         renderer->SetDocument(document);
         renderer->Draw(false);
+        events->SetDocument(document);
+        events->SetSize(kWidth, kHeight, 1);
     }
 
     const graphics::ImageTarget& Surface() const
@@ -86,17 +90,26 @@ struct Page {
     std::unique_ptr<win32::HostWindow> host;
     ObjectLocalPtr<D2DRenderer> renderer;
     ObjectLocalPtr<dom::HtmlDocument> document;
+    ObjectLocalPtr<EventProcessor> events{new EventProcessor};
 };
 
-// The boxes of the two trees differ somewhere below the nodes: the path of the first difference.
+// Where the two trees' boxes first differ, in their place within the parent, their size or their page
+// position, as a path of child indexes; empty when nowhere.
 std::string FirstDifferentBox(const dom::Node& partial, const dom::Node& full, const std::string& path)
 {
     const dom::NodeRenderState& p = partial.GetRenderState();
     const dom::NodeRenderState& f = full.GetRenderState();
-    if (p.x != f.x || p.y != f.y || p.width != f.width || p.height != f.height) {
+    // What is not displayed has no place.
+    if (f.Style().display == static_cast<std::int32_t>(cssom::Display::None)) {
+        return p.Style().display == f.Style().display ? std::string() : path + " is displayed";
+    }
+    const Offset page = partial.GetPagePosition();
+    if (p.x != f.x || p.y != f.y || p.width != f.width || p.height != f.height || page.x != f.absoluteX ||
+        page.y != f.absoluteY) {
         return path + " is " + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.width) +
-               "x" + std::to_string(p.height) + " against " + std::to_string(f.x) + "," + std::to_string(f.y) + " " +
-               std::to_string(f.width) + "x" + std::to_string(f.height);
+               "x" + std::to_string(p.height) + " at " + std::to_string(page.y) + " against " +
+               std::to_string(f.x) + "," + std::to_string(f.y) + " " + std::to_string(f.width) + "x" +
+               std::to_string(f.height) + " at " + std::to_string(f.absoluteY);
     }
     const dom::Node* a = partial.FirstChild().Get();
     const dom::Node* b = full.FirstChild().Get();
@@ -107,6 +120,20 @@ std::string FirstDifferentBox(const dom::Node& partial, const dom::Node& full, c
         }
     }
     return a == nullptr && b == nullptr ? std::string() : path + " has another number of children";
+}
+
+// The path of child indexes from the body to the node, or "none".
+std::string PathOf(const ObjectLocalPtr<dom::Node>& node)
+{
+    std::string path;
+    for (ObjectLocalPtr<dom::Node> at = node; at && at->GetParentNode(); at = at->GetParentNode()) {
+        int index = 0;
+        for (ObjectLocalPtr<dom::Node> before = at->GetPreviousSibling(); before; before = before->GetPreviousSibling()) {
+            ++index;
+        }
+        path = "/" + std::to_string(index) + path;
+    }
+    return node ? path : "none";
 }
 
 int DifferentPixels(const graphics::ImageTarget& a, const graphics::ImageTarget& b)
@@ -170,6 +197,12 @@ TEST_F(PartialRelayoutTest, APartialRelayoutDrawsWhatAFullOneDraws)
         {"a scroll by a page", [](Page& page) { page.ScrollBy(kHeight); }},
         {"a note wrapped after the scroll", [](Page& page) { page.Text(40, 4)->SetData(L"a note long enough to wrap"); }},
         {"the first row removed", [](Page& page) { page.List()->RemoveChild(page.Row(0)); }},
+        {"the first row moved to the end", [](Page& page) { page.List()->AppendChild(page.Row(0)); }},
+        {"a row's margin widened",
+         [](Page& page) {
+             page.Row(3)->GetStyle()->SetProperty(cssom::CssPropertyName::MarginTop,
+                                                  Variant(cssom::Length(7, cssom::Unit::Pixels)));
+         }},
         {"the hidden row shown", [](Page& page) { page.Row(8)->SetClass(L"row"); }},
         {"rows appended beyond what a list lists",
          [&](Page& page) {
@@ -188,6 +221,12 @@ TEST_F(PartialRelayoutTest, APartialRelayoutDrawsWhatAFullOneDraws)
         full.renderer->Draw(false);
         EXPECT_EQ(FirstDifferentBox(*partial.document->GetBody(), *full.document->GetBody(), "body"), "");
         EXPECT_EQ(DifferentPixels(partial.Surface(), full.Surface()), 0);
+        // The pointer finds the same node on both.
+        for (const float y : {1.0f, 150.0f, 301.0f, 598.0f}) {
+            for (const float x : {10.0f, 330.0f}) {
+                EXPECT_EQ(PathOf(partial.events->HitTest(x, y)), PathOf(full.events->HitTest(x, y))) << x << "," << y;
+            }
+        }
     }
 }
 
