@@ -165,6 +165,7 @@ void DeliverKey(ThreadQueue& queue, HWND window, const InputEvent& event)
         lParam |= 1u << 30;
     }
     MSG posted{target, message, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(lParam)};
+    posted.keyboard = CaptureKeyboard();
     if (press) {
         // Delete makes no character in a window; the others the X server gave are typed.
         for (const wchar_t c : event.text) {

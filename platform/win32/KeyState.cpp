@@ -1,7 +1,9 @@
 #include "platform/win32/KeyState.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 
 namespace win32 {
 
@@ -20,6 +22,13 @@ std::atomic<bool>& CapsLockOn()
 {
     static std::atomic<bool> on{false};
     return on;
+}
+
+// The table of the key message this thread took last; none before its first.
+std::optional<KeyboardTable>& ThreadKeyboard()
+{
+    thread_local std::optional<KeyboardTable> table;
+    return table;
 }
 
 bool InTable(int virtualKey)
@@ -96,13 +105,38 @@ void SetAsyncKeyState(int virtualKey, bool down)
     }
 }
 
+std::shared_ptr<const KeyboardTable> CaptureKeyboard()
+{
+    auto table = std::make_shared<KeyboardTable>();
+    for (int key = 0; key < kKeyCount; ++key) {
+        (*table)[key] = KeysDown()[key].load() ? 0x80 : 0;
+    }
+    (*table)[kCapsLock] |= CapsLockOn() ? 1 : 0;
+    return table;
+}
+
+void TakeKeyboardOf(const KeyboardTable& table)
+{
+    ThreadKeyboard() = table;
+}
+
+std::int16_t GetKeyState(int virtualKey)
+{
+    if (!InTable(virtualKey)) {
+        return 0;
+    }
+    const std::optional<KeyboardTable>& taken = ThreadKeyboard();
+    if (!taken) {
+        return GetAsyncKeyState(virtualKey);
+    }
+    return static_cast<std::int16_t>((((*taken)[virtualKey] & 0x80) != 0 ? 0x8000 : 0) | ((*taken)[virtualKey] & 1));
+}
+
 bool GetKeyboardState(std::uint8_t state[256])
 {
-    for (int key = 0; key < kKeyCount; ++key) {
-        state[key] = KeysDown()[key].load() ? 0x80 : 0;
-    }
-    // The low bit of Caps Lock is its toggle.
-    state[kCapsLock] |= CapsLockOn() ? 1 : 0;
+    const std::optional<KeyboardTable>& taken = ThreadKeyboard();
+    const KeyboardTable table = taken ? *taken : *CaptureKeyboard();
+    std::copy(table.begin(), table.end(), state);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 namespace win32 {
 
@@ -17,8 +19,20 @@ std::int16_t GetAsyncKeyState(int virtualKey);
 // Records a press (down) or release of the key; a code outside the table is ignored.
 void SetAsyncKeyState(int virtualKey, bool down);
 
-// The whole table: 0x80 in each byte of a key that is down, 0 for one that is up.
+// The keyboard as the calling thread's last key message left it, as Windows keeps it per thread: a
+// handler reads the keys of the message it handles, not keys pressed or released since, which the
+// live state may already show when several keys came at once or the thread is behind. A thread that
+// has taken no key message reads the live state.
+std::int16_t GetKeyState(int virtualKey);
+// The same for the whole table: 0x80 in each byte of a key that is down, 0 for one that is up, and the
+// low bit of Caps Lock for its toggle.
 bool GetKeyboardState(std::uint8_t state[256]);
+
+// The table of a key message: the live state as the key left it, kept with the message.
+using KeyboardTable = std::array<std::uint8_t, 256>;
+std::shared_ptr<const KeyboardTable> CaptureKeyboard();
+// The calling thread takes a key message: GetKeyState and GetKeyboardState give its table from now on.
+void TakeKeyboardOf(const KeyboardTable& table);
 
 inline constexpr unsigned MAPVK_VK_TO_VSC = 0;
 inline constexpr unsigned MAPVK_VSC_TO_VK = 1;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/win32/HostWindow.h"
+#include "platform/win32/KeyState.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -28,6 +30,9 @@ struct Message {
     // Of a key-down message made from a key press: the characters the key typed, which TranslateMessage
     // posts as WM_CHAR messages.
     std::wstring text;
+    // Of a key message and the characters it typed: the keyboard as the key left it, which the thread
+    // that takes the message reads through GetKeyState and GetKeyboardState.
+    std::shared_ptr<const KeyboardTable> keyboard;
 };
 
 // Receives the messages posted to one host window, on the posting thread. It must return at once (it

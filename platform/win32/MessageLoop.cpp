@@ -1,5 +1,6 @@
 #include "platform/win32/MessageLoop.h"
 
+#include "platform/win32/KeyState.h"
 #include "platform/win32/detail/WindowState.h"
 #include "platform/win32/detail/X11Connection.h"
 
@@ -253,6 +254,9 @@ bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool wa
         }
         bool toFocus = false;
         if (TakePosted(message, window, first, last, remove, &toFocus)) {
+            if (remove && message->keyboard) {
+                TakeKeyboardOf(*message->keyboard);
+            }
             if (remove && toFocus && focus != nullptr && IsWindow(focus) &&
                 GetAncestorRoot(focus) == GetAncestorRoot(message->window)) {
                 message->window = focus;
@@ -329,7 +333,9 @@ bool TranslateMessage(const MSG* message)
     // The characters come before any input that followed the key, which the queue may hold already: keys
     // typed before a click reach what had the focus when they were typed.
     for (const wchar_t character : message->text) {
-        detail::CurrentQueue()->PostAheadOfInput(MSG{message->window, WM_CHAR, static_cast<WPARAM>(character), message->lParam});
+        MSG typed{message->window, WM_CHAR, static_cast<WPARAM>(character), message->lParam};
+        typed.keyboard = message->keyboard;
+        detail::CurrentQueue()->PostAheadOfInput(std::move(typed));
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "tesselcore/dom/HtmlInputElement.h"
 
-#include "platform/win32/KeyState.h"
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/HtmlInputElementImpl.h"
 #include "tesselcore/dom/InputEvent.h"
@@ -29,11 +28,6 @@ bool MatchesPattern(const std::wstring& value, const std::wstring& pattern)
         TESSEL_LOG(Warn) << L"Invalid pattern '" << pattern << L"': " << failure.what();
         return false;
     }
-}
-
-bool LeftControlDown()
-{
-    return (::win32::GetAsyncKeyState(::win32::VK_LCONTROL) & 0x8000) != 0;
 }
 
 // The native calls of the clipboard keys expect no answer.
@@ -229,7 +223,7 @@ void HtmlInputElement::OnKeyDown(Event& event)
     if (key == nullptr) {
         return;
     }
-    if (LeftControlDown() && impl_->type == HtmlInputElementType::Text) {
+    if (key->GetLeftCtrlKey() && impl_->type == HtmlInputElementType::Text) {
         OnControlKey(key->GetCode());
     } else {
         OnEditingKey(key->GetCode(), key->GetShiftKey());

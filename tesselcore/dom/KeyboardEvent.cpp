@@ -6,6 +6,7 @@ struct KeyboardEvent::Impl {
     bool altKey = false;
     std::wstring code;
     bool ctrlKey = false;
+    bool leftCtrlKey = false;
     bool isComposing = false;
     std::wstring key;
     bool metaKey = false;
@@ -33,6 +34,11 @@ std::wstring KeyboardEvent::GetCode() const
 bool KeyboardEvent::GetCtrlKey() const
 {
     return impl_->ctrlKey;
+}
+
+bool KeyboardEvent::GetLeftCtrlKey() const
+{
+    return impl_->leftCtrlKey;
 }
 
 bool KeyboardEvent::GetIsComposing() const
@@ -78,6 +84,11 @@ void KeyboardEvent::SetCode(std::wstring code)
 void KeyboardEvent::SetCtrlKey(bool down)
 {
     impl_->ctrlKey = down;
+}
+
+void KeyboardEvent::SetLeftCtrlKey(bool down)
+{
+    impl_->leftCtrlKey = down;
 }
 
 void KeyboardEvent::SetIsComposing(bool composing)

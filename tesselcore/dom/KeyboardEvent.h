@@ -16,6 +16,8 @@ public:
     bool GetAltKey() const;
     std::wstring GetCode() const;
     bool GetCtrlKey() const;
+    // The left Control key, which editing fields take as their shortcut key (the right one is not).
+    bool GetLeftCtrlKey() const;
     bool GetIsComposing() const;
     std::wstring GetKey() const;
     bool GetMetaKey() const;
@@ -27,6 +29,7 @@ public:
     void SetAltKey(bool down);
     void SetCode(std::wstring code);
     void SetCtrlKey(bool down);
+    void SetLeftCtrlKey(bool down);
     void SetIsComposing(bool composing);
     void SetKey(std::wstring key);
     void SetMetaKey(bool down);

@@ -394,19 +394,19 @@ void EventProcessor::OnWheel(float x, float y, float deltaX, float deltaY)
 }
 
 void EventProcessor::OnKeyDown(bool shift, bool ctrl, bool alt, bool meta, bool repeat, bool isComposing,
-                               const std::wstring& code, const std::wstring& key)
+                               const std::wstring& code, const std::wstring& key, bool leftCtrl)
 {
-    DispatchKey(EventType::KeyDown, shift, ctrl, alt, meta, repeat, isComposing, code, key);
+    DispatchKey(EventType::KeyDown, shift, ctrl, alt, meta, repeat, isComposing, code, key, leftCtrl);
 }
 
 void EventProcessor::OnKeyUp(bool shift, bool ctrl, bool alt, bool meta, bool repeat, bool isComposing,
-                             const std::wstring& code, const std::wstring& key)
+                             const std::wstring& code, const std::wstring& key, bool leftCtrl)
 {
-    DispatchKey(EventType::KeyUp, shift, ctrl, alt, meta, repeat, isComposing, code, key);
+    DispatchKey(EventType::KeyUp, shift, ctrl, alt, meta, repeat, isComposing, code, key, leftCtrl);
 }
 
 void EventProcessor::DispatchKey(EventType type, bool shift, bool ctrl, bool alt, bool meta, bool repeat,
-                                 bool isComposing, const std::wstring& code, const std::wstring& key)
+                                 bool isComposing, const std::wstring& code, const std::wstring& key, bool leftCtrl)
 {
     if (!impl_->document) {
         return;
@@ -415,6 +415,7 @@ void EventProcessor::DispatchKey(EventType type, bool shift, bool ctrl, bool alt
     event->SetTimestamp(impl_->Now());
     event->SetShiftKey(shift);
     event->SetCtrlKey(ctrl);
+    event->SetLeftCtrlKey(leftCtrl);
     event->SetAltKey(alt);
     event->SetMetaKey(meta);
     event->SetRepeat(repeat);

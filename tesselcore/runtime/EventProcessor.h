@@ -46,11 +46,12 @@ public:
     void OnMouseUp(float x, float y);
     void OnContextMenu(float x, float y);
     void OnWheel(float x, float y, float deltaX, float deltaY);
-    // code is the virtual-key code in decimal, key the text the key makes.
+    // code is the virtual-key code in decimal, key the text the key makes; leftCtrl whether the left
+    // Control key was down when the key was pressed, the editing fields' shortcut key.
     void OnKeyDown(bool shift, bool ctrl, bool alt, bool meta, bool repeat, bool isComposing,
-                   const std::wstring& code, const std::wstring& key);
+                   const std::wstring& code, const std::wstring& key, bool leftCtrl = false);
     void OnKeyUp(bool shift, bool ctrl, bool alt, bool meta, bool repeat, bool isComposing,
-                 const std::wstring& code, const std::wstring& key);
+                 const std::wstring& code, const std::wstring& key, bool leftCtrl = false);
     void OnInput(const std::wstring& text);
     // Marks the document for a new layout and queues the resize event as the task "#resize".
     void OnResize();
@@ -74,7 +75,7 @@ private:
                      const ObjectLocalPtr<dom::MouseEvent>& cause);
     void UpdateTooltip(const ObjectLocalPtr<dom::Element>& hit, float pageX, float pageY);
     void DispatchKey(dom::EventType type, bool shift, bool ctrl, bool alt, bool meta, bool repeat, bool isComposing,
-                     const std::wstring& code, const std::wstring& key);
+                     const std::wstring& code, const std::wstring& key, bool leftCtrl);
     // The active element, else the document.
     ObjectLocalPtr<dom::Node> KeyTarget() const;
 

@@ -1,5 +1,6 @@
 #include "tesselcore/runtime/WindowImpl.h"
 
+#include "platform/win32/KeyState.h"
 #include "tesselcore/dom/Document.h"
 #include "tesselcore/dom/Element.h"
 #include "tesselcore/render/Renderer.h"
@@ -215,9 +216,21 @@ void WindowImpl::Wheel(float x, float y, float deltaX, float deltaY)
     });
 }
 
+namespace {
+
+// Read on the host's thread as the key's message left the keyboard: the page may handle the key after
+// Control has been released.
+bool LeftControlDown()
+{
+    return (::win32::GetKeyState(::win32::VK_LCONTROL) & 0x8000) != 0;
+}
+
+}  // namespace
+
 void WindowImpl::KeyDown(bool shift, bool ctrl, bool alt, bool meta, bool repeat, bool isComposing,
                          const std::wstring& code, const std::wstring& key)
 {
+    const bool leftCtrl = LeftControlDown();
     QueueInput(L"", false, [=, this] {
         if (document_ && code == L"9" && !ctrl && !alt && !meta && !isComposing) {
             if (shift) {
@@ -227,7 +240,7 @@ void WindowImpl::KeyDown(bool shift, bool ctrl, bool alt, bool meta, bool repeat
             }
         }
         if (eventProcessor_) {
-            eventProcessor_->OnKeyDown(shift, ctrl, alt, meta, repeat, isComposing, code, key);
+            eventProcessor_->OnKeyDown(shift, ctrl, alt, meta, repeat, isComposing, code, key, leftCtrl);
         }
     });
 }
@@ -235,9 +248,10 @@ void WindowImpl::KeyDown(bool shift, bool ctrl, bool alt, bool meta, bool repeat
 void WindowImpl::KeyUp(bool shift, bool ctrl, bool alt, bool meta, bool repeat, bool isComposing,
                        const std::wstring& code, const std::wstring& key)
 {
+    const bool leftCtrl = LeftControlDown();
     QueueInput(L"", true, [=, this] {
         if (eventProcessor_) {
-            eventProcessor_->OnKeyUp(shift, ctrl, alt, meta, repeat, isComposing, code, key);
+            eventProcessor_->OnKeyUp(shift, ctrl, alt, meta, repeat, isComposing, code, key, leftCtrl);
         }
     });
 }

@@ -158,6 +158,19 @@ constexpr Rgb kRetryButton{0x3A, 0x5C, 0x80};
 // A hint box, 370 × 88, slides in at the bottom right of the page above the status bar.
 constexpr Rgb kHintFace{0x22, 0x30, 0x3E};
 
+// The login button's face while an attempt runs, and the tip's colour of a failure, 12 px characters;
+// "登录失败" alone is four of them wide, with its reason twice as wide at least.
+constexpr Rgb kLoggingInButton{0x4A, 0x6C, 0x9E};
+constexpr Rgb kFailureTip{0xFF, 0x6B, 0x6B};
+constexpr int kFailureWithReason = 8 * 12;
+// The status bar's rows inside the window's frame, and the faces of its indicators, the authentication
+// server's first and the quote servers' after it: green while connected, red while lost.
+constexpr int kStatusBarHeight = 28;
+constexpr Rgb kIndicatorConnected{0x1F, 0x6B, 0x45};
+constexpr Rgb kIndicatorLost{0x9C, 0x2B, 0x2B};
+// The simulated feed's two sites.
+constexpr const char* kFeedSites[] = {"SH_L2", "SZ_L2"};
+
 // The pixels that differ between two shots of one window within the box.
 int ChangedIn(const PngImage& before, const PngImage& after, const Box& box)
 {
@@ -206,6 +219,59 @@ int LogLinesWith(const fs::path& folder, const std::vector<std::string>& texts)
     return count;
 }
 
+// The login SDK's log lines in the program's folder, its days in order.
+std::vector<std::string> SdkLogLines(const fs::path& folder)
+{
+    std::vector<fs::path> days;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "Resources" / "log", error)) {
+        if (entry.path().filename().string().starts_with("RQStdFile_")) {
+            days.push_back(entry.path());
+        }
+    }
+    std::sort(days.begin(), days.end());
+    std::vector<std::string> lines;
+    for (const fs::path& day : days) {
+        std::istringstream text(ReadFile(day));
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Where the login session stands by the SDK's log since a login failed (status 15): "logged in" once it
+// reported 12 since, "idle" once its last status is 1 with the connection back after the failure and a
+// picture answered after both; "" until then.
+std::string SessionAfterTheFailure(const std::vector<std::string>& lines)
+{
+    const auto statusIs = [](const std::string& line, const std::string& status) {
+        return line.find("[proxy_login_status] status = " + status + ",") != std::string::npos;
+    };
+    const auto failure = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) { return statusIs(line, "15"); });
+    if (failure == lines.rend()) {
+        return "";
+    }
+    bool idle = false;
+    bool connected = false;
+    bool picture = false;
+    for (auto line = failure.base(); line != lines.end(); ++line) {
+        if (statusIs(*line, "12")) {
+            return "logged in";
+        }
+        if (line->find("[proxy_login_status] status = ") != std::string::npos) {
+            idle = statusIs(*line, "1");
+            picture = false;
+        }
+        if (line->find("tradeserver: connected to") != std::string::npos) {
+            connected = true;
+            picture = false;
+        }
+        picture = picture || line->find("Request PinImage callback") != std::string::npos;
+    }
+    return idle && connected && picture ? "idle" : "";
+}
+
 // The lines of text in the box of the shot: runs of rows with a pixel brighter than the background.
 int TextLinesIn(const PngImage& shot, const Box& box)
 {
@@ -241,6 +307,61 @@ std::vector<int> TipLinesIn(const PngImage& shot)
         inLine = last >= 0;
     }
     return lines;
+}
+
+// The width of the tip label's text in the failure's colour, from its first inked column to its last;
+// 0 when it holds none.
+int FailureTipWidth(const PngImage& shot)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = kTipLabel[1]; shot.IsRead() && y < kTipLabel[3]; ++y) {
+        for (int x = kTipLabel[0]; x < kTipLabel[2]; ++x) {
+            if (Near(shot.At(x, y), kFailureTip.r, kFailureTip.g, kFailureTip.b, 16)) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The status bar's indicators from the left, each "connected" or "lost" by its face: runs of 20 columns
+// or more whose rows in the bar hold the face.
+std::vector<std::string> IndicatorsIn(const PngImage& shot)
+{
+    std::vector<std::string> indicators;
+    if (!shot.IsRead()) {
+        return indicators;
+    }
+    const auto faceAt = [&](int x) -> std::string {
+        for (const auto& [face, name] : {std::pair{kIndicatorConnected, "connected"}, std::pair{kIndicatorLost, "lost"}}) {
+            int pixels = 0;
+            for (int y = shot.Height() - kStatusBarHeight; y < shot.Height() - kPageInset; ++y) {
+                pixels += Near(shot.At(x, y), face.r, face.g, face.b, 4) ? 1 : 0;
+            }
+            if (pixels >= 4) {
+                return name;
+            }
+        }
+        return "";
+    };
+    std::string kind;
+    int run = 0;
+    for (int x = kPageInset; x <= shot.Width() - kPageInset; ++x) {
+        // One column past the last ends the run that reaches it.
+        const std::string here = x < shot.Width() - kPageInset ? faceAt(x) : "";
+        if (here == kind) {
+            ++run;
+            continue;
+        }
+        if (!kind.empty() && run >= 20) {
+            indicators.push_back(kind);
+        }
+        kind = here;
+        run = 1;
+    }
+    return indicators;
 }
 
 class WalkTest : public ::testing::Test {
@@ -297,6 +418,23 @@ protected:
             return std::nullopt;
         }
         return LogIn(*login, peers.Password(), checkFirstShot ? name + "-first" : std::string());
+    }
+
+    // Every peer started, the program started as name and logged in, its main window drawn, and a board
+    // for the code from the head search shown; the main window, or none.
+    std::optional<WindowPlace> LoggedInWithABoard(Peers& peers, std::unique_ptr<Program>& program, const std::string& name,
+                                                  const std::string& code)
+    {
+        StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+        const std::optional<WindowPlace> main = HasFatalFailure() ? std::nullopt : StartLoggedIn(program, name, peers);
+        if (!main) {
+            return std::nullopt;
+        }
+        ExpectMainWindow(*main, name + "-main");
+        Search(*main, code);
+        const bool board = ShowsWithin(*main, name + "-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s);
+        EXPECT_TRUE(board) << "no board for " << code << ": see " << name << "-board";
+        return board ? main : std::nullopt;
     }
 
     // Types into the login window's fields, as a user does, emptying each first, and presses Enter.
@@ -402,6 +540,34 @@ protected:
     {
         const Box book = BookOf(board);
         return shot.IsRead() && shot.DifferingIn(book.left, book.top, book.right, book.bottom, shot.At(1100, 400)) > 2000;
+    }
+
+    // Whether the board's book stays as its first shot shows it through the shots taken over the span.
+    bool BookStandsStill(const WindowPlace& main, int board, const std::string& shot, std::chrono::milliseconds span)
+    {
+        const PngImage first(screen_.Shot(main, shot + "-a"));
+        return first.IsRead() && !Eventually([&] {
+            const PngImage next(screen_.Shot(main, shot + "-b"));
+            return !next.IsRead() || ChangedIn(first, next, BookOf(board)) > 0;
+        }, span);
+    }
+
+    // Waits until the status bar's indicators read as given, within the limit.
+    bool IndicatorsShow(const WindowPlace& main, const std::string& shot, const std::vector<std::string>& indicators,
+                        std::chrono::milliseconds limit = 30s)
+    {
+        return ShowsWithin(main, shot, [&](const PngImage& image) { return IndicatorsIn(image) == indicators; }, limit);
+    }
+
+    // Whether the program's log has, within 10 s, a line of the level holding the text for each of the
+    // feed's sites, as the status bar logs them.
+    bool EachSiteLogged(const std::string& level, const std::string& text)
+    {
+        return Eventually([&] {
+            return std::all_of(std::begin(kFeedSites), std::end(kFeedSites), [&](const char* site) {
+                return LogLinesWith(folder_.Path(), {level, "BottomMenu", std::string("行情站点") + site, text}) == 1;
+            });
+        }, 10s);
     }
 
     // Types the code into the head menu's search and presses Enter.
@@ -697,13 +863,13 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     screen_.ClickIn(*main, kSearchField[0], kSearchField[1]);
     const std::unique_ptr<PngImage> history = ChangeIn(*main, unopened, kFirstDropDownRow, "3-history");
     ASSERT_TRUE(history) << "no history under the search box: see 3-history";
-    // Control stays down until the paste shows, as a user's hand holds it.
+    // A quick Ctrl+V: Control is up again before the page has handled the V.
     ASSERT_TRUE(screen_.Input().Hold("Control_L", true));
     ASSERT_TRUE(screen_.Input().Key("v"));
+    ASSERT_TRUE(screen_.Input().Hold("Control_L", false));
     EXPECT_TRUE(ShowsWithin(*main, "3-pasted", [&](const PngImage& shot) {
         return ChangedIn(*history, shot, kFirstDropDownRow) > 20 && PixelsOf(shot, kFirstDropDownRow, kFoundRow) > 200;
     }, 10s)) << "the history stays after the paste: see 3-pasted";
-    ASSERT_TRUE(screen_.Input().Hold("Control_L", false));
     ASSERT_TRUE(screen_.Input().Key("Escape"));
     EXPECT_TRUE(ShowsWithin(*main, "3-escaped", [&](const PngImage& shot) {
         return ChangedIn(unopened, shot, kFirstDropDownRow) == 0;
@@ -768,7 +934,7 @@ TEST_F(WalkTest, FirstStartLoginSecondCopyFeedLossExitAndACrash)
     EXPECT_TRUE(Eventually([&] { return BookMoves(*restarted, 0, "feed-back"); }, 30s))
         << "the book stands still after the feed came back: see feed-back-a, feed-back-b";
     // The program's own log holds each site's loss and return, from the backend and from the main form.
-    for (const char* site : {"SH_L2", "SZ_L2"}) {
+    for (const char* site : kFeedSites) {
         for (const char* code : {"3", "4"}) {
             const std::string backend = std::string("DORN ConnectCallBack Message: ") + code + ", 行情站点" + site;
             const std::string form = std::string("(nError = ") + code + ")";
@@ -1249,16 +1415,11 @@ TEST_F(WalkTest, SixBoardsFromTheHeadSearchScrollStayApartAndOneClosedStaysClose
 TEST_F(WalkTest, TheBoardMovesWhileTheColourDialogIsOpenAndThePageUnderItTakesNoInput)
 {
     StepClock clock;
-    Peers peers(folder_.Path(), temp_.Path());
-    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
     clock.Step("log in");
+    Peers peers(folder_.Path(), temp_.Path());
     std::unique_ptr<Program> program;
-    const std::optional<WindowPlace> main = StartLoggedIn(program, "colour", peers);
+    const std::optional<WindowPlace> main = LoggedInWithABoard(peers, program, "colour", "600000");
     ASSERT_TRUE(main);
-    ExpectMainWindow(*main, "colour-main");
-    Search(*main, "600000");
-    ASSERT_TRUE(ShowsWithin(*main, "colour-board", [](const PngImage& shot) { return BoardIn(shot, 0); }, 30s))
-        << "no board for 600000: see colour-board";
 
     clock.Step("colour dialog");
     screen_.ClickIn(*main, main->width - kSettingsFromRight, kTitleRowMiddle);
@@ -1289,6 +1450,98 @@ TEST_F(WalkTest, TheBoardMovesWhileTheColourDialogIsOpenAndThePageUnderItTakesNo
     EXPECT_TRUE(settingsOpen(*subscription)) << "the click under the dialog closed the settings: see colour-subscription-tab";
     EXPECT_TRUE(BookMoves(*main, 0, "colour-after")) << "see colour-after-a, colour-after-b";
     ClickInCentred(*main, kSettingsSize, kCancelButton);
+    CloseMain(*program, *main);
+}
+
+// The login server stopped (SIGSTOP, the picture's connection open) before 登录: once the login SDK gives
+// the request up, the form goes idle and shows the failure with its reason. That ends the attempt: when
+// the server answers again a new picture comes, and no main window opens by itself while the session's
+// retries, every 3 s, could have logged in with what was typed; the user's own next 登录 opens it.
+TEST_F(WalkTest, ALoginFailedWithTheLoginServerStoppedEndsThereAndTheUsersNextLoginGoesThrough)
+{
+    StepClock clock;
+    Peers peers(folder_.Path(), temp_.Path());
+    StartPeers(peers, {Peer::Market, Peer::Login, Peer::BondList, Peer::Update, Peer::Ftp});
+    auto program = Start("program");
+    const std::optional<WindowPlace> login = LoginWindowShowing("stopped-login", true);
+    ASSERT_TRUE(login);
+
+    clock.Step("login server stopped, 登录");
+    peers.Pause(Peer::Login);
+    TypeLogin(*login, peers.Password());
+    const Point& button = kLoginPagePoints[2];
+    EXPECT_TRUE(ShowsWithin(*login, "stopped-login-busy", [&](const PngImage& shot) {
+        return Near(shot.At(button.x, button.y), kLoggingInButton.r, kLoggingInButton.g, kLoggingInButton.b, 4);
+    }, 10s)) << "the login does not start: see stopped-login-busy";
+    const std::unique_ptr<PngImage> failed = ShotWhere(*login, "stopped-login-failed", [](const PngImage& shot) {
+        return LoginPageIn(shot) && FailureTipWidth(shot) > kFailureWithReason;
+    }, 90s);
+    ASSERT_TRUE(failed) << "the form does not go idle with the failure and its reason: see stopped-login-failed";
+    EXPECT_TRUE(Eventually([&] { return LogLinesWith(folder_.Path(), {"[霁舟登录认证回调]登录失败："}) == 1; }, 10s))
+        << "the program's log names no reason of the failure";
+    EXPECT_FALSE(screen_.Shows(kMainTitle));
+
+    clock.Step("login server resumed");
+    peers.Resume(Peer::Login);
+    const Box picture{kPictureBox[0], kPictureBox[1], kPictureBox[2], kPictureBox[3]};
+    EXPECT_TRUE(ShowsWithin(*login, "stopped-login-picture", [&](const PngImage& shot) {
+        return PictureInkIn(shot) > 200 && ChangedIn(*failed, shot, picture) > 20;
+    }, 30s)) << "no new picture once the server answers again: see stopped-login-picture";
+    const auto session = [&] { return SessionAfterTheFailure(SdkLogLines(folder_.Path())); };
+    EXPECT_TRUE(Eventually([&] { return !session().empty() || screen_.Shows(kMainTitle); }, 60s))
+        << "the session does not settle once the server answers again";
+    // A retry the session armed before the connection came back fires within its period of 3 s, and
+    // with what was typed before it would log in: three periods and more pass without a login.
+    ASSERT_FALSE(Eventually([&] { return session() == "logged in" || screen_.Shows(kMainTitle); }, 10s))
+        << "the session logged in with what was typed before, or the main window opened: no login by the user";
+    const PngImage resumed(screen_.Shot(*login, "stopped-login-resumed"));
+    EXPECT_TRUE(resumed.IsRead() && LoginPageIn(resumed) && FailureTipWidth(resumed) > kFailureWithReason)
+        << "the form does not stay idle with the failure: see stopped-login-resumed";
+
+    clock.Step("登录 again");
+    const std::optional<WindowPlace> main = LogIn(*login, peers.Password());
+    ASSERT_TRUE(main);
+    ExpectMainWindow(*main, "stopped-login-main");
+    CloseMain(*program, *main);
+}
+
+// The market feed stopped with its connections open (SIGSTOP) under a live board: within the
+// market-data client's silence limit the status bar's quote indicator turns red beside the
+// authentication server's green one, and the board stands still; the feed resumed, the indicator turns
+// green again and the board moves.
+TEST_F(WalkTest, AFeedStoppedWithItsConnectionsOpenTurnsTheQuoteIndicatorRedUntilItResumes)
+{
+    StepClock clock;
+    clock.Step("log in");
+    Peers peers(folder_.Path(), temp_.Path());
+    std::unique_ptr<Program> program;
+    const std::optional<WindowPlace> main = LoggedInWithABoard(peers, program, "stopped-feed", kLoneStocks[0]);
+    ASSERT_TRUE(main);
+    const std::vector<std::string> connected{"connected", "connected"};
+    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-connected", connected))
+        << "not the two green indicators: see stopped-feed-connected";
+    const auto live = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BookMoves(*main, 0, "stopped-feed-live")) << "see stopped-feed-live-a, stopped-feed-live-b";
+    const auto moved = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - live);
+
+    clock.Step("feed stopped");
+    peers.Pause(Peer::Market);
+    // The client's silence limit is 10 s; twice that leaves room for a loaded machine, not for the
+    // three unanswered pings of 10 s a stalled site took to notice before.
+    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-lost", {"connected", "lost"}, 20s))
+        << "the quote indicator does not turn red within 20 s: see stopped-feed-lost";
+    EXPECT_TRUE(EachSiteLogged("<warn>", "的连接已断开，正在重连")) << "the log has no lost site";
+    // Live, the book changed within `moved`; stopped, it stays for three times as long.
+    EXPECT_TRUE(BookStandsStill(*main, 0, "stopped-feed-still", std::max<std::chrono::milliseconds>(3 * moved, 3s)))
+        << "the book moves with the feed stopped: see stopped-feed-still-a, stopped-feed-still-b";
+
+    clock.Step("feed resumed");
+    peers.Resume(Peer::Market);
+    EXPECT_TRUE(IndicatorsShow(*main, "stopped-feed-back", connected))
+        << "the quote indicator does not turn green again: see stopped-feed-back";
+    EXPECT_TRUE(EachSiteLogged("<info>", "已重新连接")) << "the log has no site back";
+    EXPECT_TRUE(Eventually([&] { return BookMoves(*main, 0, "stopped-feed-moves"); }, 30s))
+        << "the book stands still after the feed resumed: see stopped-feed-moves-a, stopped-feed-moves-b";
     CloseMain(*program, *main);
 }
 

@@ -304,7 +304,7 @@ BOOL HostWindowBase::PreTranslateMessage(MSG* message)
         }
         break;
     case WM_CHAR: {
-        const auto down = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
+        const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
         if (window_ != nullptr && !down(VK_CONTROL) && !down(VK_MENU) && !down(VK_LWIN) && !down(VK_RWIN)) {
             window_->Input(std::wstring(1, static_cast<wchar_t>(message->wParam)));
         }

@@ -456,6 +456,34 @@ TEST_F(LayerTest, KeysBecomeKeyMessagesOfVirtualKeysWithTheKeyStateKeptAndTextAs
     EXPECT_THAT(Inject(child, composing), ElementsAre("WM_IME_COMPOSITION 0 0 0"));
 }
 
+// Keys that came at once, as a quick Ctrl+V or a thread that is behind gives them: each message's
+// handler reads the keyboard as its own key left it, though the live state shows Control released.
+TEST_F(LayerTest, AHandlerReadsTheKeyboardOfItsMessageNotOfTheKeysThatFollowed)
+{
+    std::vector<std::string> seen;
+    const HWND window = Make(0, 0, 100, 100, nullptr, WS_POPUP, [&](HWND, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) {
+            std::uint8_t state[256];
+            GetKeyboardState(state);
+            const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            EXPECT_EQ(control, state[VK_CONTROL] >= 0x80);
+            seen.push_back(Name(message) + " " + std::to_string(wParam) + (control ? " control" : ""));
+        }
+        return std::optional<LRESULT>();
+    });
+    SetFocus(window);
+    Take();
+    using T = InputEvent::Type;
+    ASSERT_TRUE(InjectEvent(window, InputEvent::Key(T::KeyDown, 0xffe3)));
+    ASSERT_TRUE(InjectEvent(window, InputEvent::Key(T::KeyDown, 'v', L"\x16", InputEvent::kControl)));
+    ASSERT_TRUE(InjectEvent(window, InputEvent::Key(T::KeyUp, 'v', L"", InputEvent::kControl)));
+    ASSERT_TRUE(InjectEvent(window, InputEvent::Key(T::KeyUp, 0xffe3, L"", InputEvent::kControl)));
+    Take();
+    EXPECT_THAT(seen, ElementsAre("WM_KEYDOWN 17 control", "WM_KEYDOWN 86 control", "WM_CHAR 22 control",
+                                  "WM_KEYUP 86 control", "WM_KEYUP 17"));
+    EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0);
+}
+
 // A key goes to the focus of the moment the queue hands it out: a message queued before the key that
 // moves the focus, as a page asking its host for the focus does, gives the key to the new focus.
 TEST_F(LayerTest, AKeyGoesToTheWindowHoldingTheFocusWhenItsTurnComes)

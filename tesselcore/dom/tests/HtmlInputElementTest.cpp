@@ -15,9 +15,11 @@
 #include "tesselcore/testsupport/PngImage.h"
 #include "tesselcore/testsupport/RecordingRenderingContext.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,12 +53,6 @@ protected:
         state.MutableStyle().textColor = Color(0.2f, 0.4f, 0.6f, 1.0f);
     }
 
-    void TearDown() override
-    {
-        ::win32::SetAsyncKeyState(::win32::VK_LCONTROL, false);
-        ::win32::SetAsyncKeyState(::win32::VK_RCONTROL, false);
-    }
-
     void Key(const std::wstring& code, bool shift = false, const ObjectLocalPtr<Node>& target = nullptr)
     {
         ObjectLocalPtr<KeyboardEvent> event(new KeyboardEvent(EventType::KeyDown, true, true));
@@ -67,9 +63,11 @@ protected:
 
     void ControlKey(const std::wstring& code, int controlKey = ::win32::VK_LCONTROL)
     {
-        ::win32::SetAsyncKeyState(controlKey, true);
-        Key(code);
-        ::win32::SetAsyncKeyState(controlKey, false);
+        ObjectLocalPtr<KeyboardEvent> event(new KeyboardEvent(EventType::KeyDown, true, true));
+        event->SetCode(code);
+        event->SetCtrlKey(true);
+        event->SetLeftCtrlKey(controlKey == ::win32::VK_LCONTROL);
+        Deliver(event, nullptr);
     }
 
     void Type(const std::wstring& text, const ObjectLocalPtr<Node>& target = nullptr)
@@ -542,6 +540,40 @@ TEST_F(InputFieldTest, CloneCopiesTheFieldButNotItsCaret)
 
     const ObjectLocalPtr<HtmlInputElement> unlimited = Make<HtmlInputElement>();
     EXPECT_EQ(static_cast<const HtmlInputElement&>(*unlimited->CloneElement()).GetMaxLength(), 0);
+}
+
+// A quick Ctrl+V, or a page that is behind: the left Control key is up again before the page handles
+// the key, which still pastes, since the window reads the keyboard when the host hands it the key.
+TEST(InputFieldWindowTest, TheLeftControlKeyCountsAsItStoodWhenTheKeyCame)
+{
+    PageHarness page;
+    ASSERT_TRUE(page.LoadFragment("<input id=\"field\" type=\"text\"/>"));
+    ASSERT_TRUE(page.Click(L"#field"));
+    std::wstring field;
+    page.OnShown(L"#field", [&](Query found) { field = found.Get(0)->GetUuid(); });
+    page.nativeCalls().Answer(L"Input-CtrlV", field, L"600165");
+    page.nativeCalls().Take();
+
+    // The window thread is held busy until the key's Control has changed, as a page that is behind.
+    const auto keyBehindAChange = [&](bool downWhenTheKeyCame) {
+        std::promise<void> changed;
+        page.window().Post(L"", [taken = changed.get_future().share()] { taken.wait(); }, false);
+        ::win32::SetAsyncKeyState(::win32::VK_LCONTROL, downWhenTheKeyCame);
+        page.window().KeyDown(false, true, false, false, false, false, L"86", L"");
+        ::win32::SetAsyncKeyState(::win32::VK_LCONTROL, !downWhenTheKeyCame);
+        changed.set_value();
+        page.RunUntilIdle();
+        ::win32::SetAsyncKeyState(::win32::VK_LCONTROL, false);
+    };
+    keyBehindAChange(true);
+    EXPECT_THAT(page.nativeCalls().Take(), ::testing::Contains(NativeCallRecorder::Call{L"Input-CtrlV", field}));
+    std::wstring value;
+    page.OnShown(L"#field", [&](Query found) { value = found.Val(); });
+    EXPECT_EQ(value, L"600165");
+
+    // The right Control key, or none, when the key came: no paste, though the left one is down now.
+    keyBehindAChange(false);
+    EXPECT_THAT(page.nativeCalls().Take(), ::testing::IsEmpty());
 }
 
 // In pixels: a password field whose type goes to text and back shows, from the next frame on, what a

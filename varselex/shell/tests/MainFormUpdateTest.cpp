@@ -100,22 +100,27 @@ TEST(MainFormUpdateConfigTest, TheBackendStartsTakesTheHandlerThenFromAPostedTas
     for (const bool accepted : {true, false}) {
         UpdateFormPage page;
         page.backends.update->SetRequestAccepted(accepted);
-        // Boards are restored after the update's set-up, within the same load.
-        std::vector<std::string> restoredBefore;
+        // A task posted as the handler is set runs before the request only when the request comes from a
+        // task the script posts after that.
+        std::vector<std::string> order;
         page.backends.update->SetCallObserver([&](const Call& call) {
-            restoredBefore.push_back(call.name + (page.log.Find("MainFormScript::RestoreBoards:").empty() ? " before" : " after"));
+            order.push_back(call.name);
+            if (call.name == "SetUpdateEventHandler") {
+                page.harness.window().Post(L"", [&order] { order.push_back("a task posted before"); }, false);
+            }
         });
         ASSERT_TRUE(page.Load());
         const std::string uuid = Utility::ConvertString(page.ScriptUuid());
         ASSERT_FALSE(uuid.empty());
         std::vector<std::string> expected = {"Start()", "SetUpdateEventHandler(" + uuid + ")", ShippedRequest()};
-        std::vector<std::string> order = {"Start before", "SetUpdateEventHandler before", "SetUpdateRequest after"};
+        std::vector<std::string> expectedOrder = {"Start", "SetUpdateEventHandler", "a task posted before",
+                                                  "SetUpdateRequest"};
         if (accepted) {
             expected.push_back("CheckVersion()");
-            order.push_back("CheckVersion after");
+            expectedOrder.push_back("CheckVersion");
         }
         EXPECT_EQ(page.backends.update->Log().Texts(), expected) << accepted;
-        EXPECT_EQ(restoredBefore, order) << accepted;
+        EXPECT_EQ(order, expectedOrder) << accepted;
         page.backends.update->SetCallObserver(nullptr);
     }
 }
