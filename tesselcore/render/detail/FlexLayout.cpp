@@ -479,9 +479,9 @@ bool FlexLayout::RelayoutLine(dom::Element& element, const Renderer::LayoutConte
             AlignItem(s, c, cross.ContentStart(s), cross.Inner(s));
             // A child that only moves along the line, out of the window before and after, keeps its page
             // position out of view, as a scroll leaves it; Node::GetPagePosition gives its present one.
-            if (placed && outBefore && !ReachesWindow(*child, *line, row) && child->GetNodeType() == dom::NodeType::Element &&
-                !c.Has(kLayoutMarks) && c.width == c.previousWidth && c.height == c.previousHeight &&
-                cross.At(c) == acrossBefore) {
+            if (placed && outBefore && !ReachesWindow(*child, *line, row) &&
+                child->GetNodeType() == dom::NodeType::Element && !c.Has(kLayoutMarks) &&
+                c.width == c.previousWidth && c.height == c.previousHeight && cross.At(c) == acrossBefore) {
                 Place(*line, *child, row);
                 continue;
             }
@@ -576,10 +576,13 @@ void FlexLayout::FinishBox(dom::Element& element, const Renderer::LayoutContext&
         Repaint(paintedBefore, s.paintedRect);
     } else if (scrollRepaint == ScrollRepaint::Box) {
         Repaint(s.paintedRect);
-    } else if (scrollRepaint == ScrollRepaint::Scrollbars) {
-        RepaintScrollbars(s);
-    } else if (!(s.paintedRect == paintedBefore)) {
-        Repaint(paintedBefore, s.paintedRect);
+    } else {
+        if (scrollRepaint == ScrollRepaint::Scrollbars) {
+            RepaintScrollbars(s);
+        }
+        if (!(s.paintedRect == paintedBefore)) {
+            Repaint(paintedBefore, s.paintedRect);
+        }
     }
     CheckCustomSize(element);
     s.Clear(kLayoutMarks);
