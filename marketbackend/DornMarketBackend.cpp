@@ -125,10 +125,12 @@ void DornMarketBackend::RunQueuedJobs()
     for (IoJob& queued : m_RunningJobs) {
         IoJob job = std::move(queued);
         RunLoggingFailure([&] {
-            if (job.deliver != nullptr) {
-                job.deliver(*this, job);
-            } else {
+            // Stop clears the handlers one kind after another while a run may go on: once it has begun,
+            // no record is delivered, whichever kind it is.
+            if (job.deliver == nullptr) {
                 job.work();
+            } else if (!m_IsStopping) {
+                job.deliver(*this, job);
             }
         });
     }

@@ -24,10 +24,14 @@ OwnerWindow::~OwnerWindow()
     DestroyWindow();
 }
 
-void ShellTest::SetUp()
+ShellTest::ShellTest()
 {
     win32::UseHeadlessMode(win32::HeadlessScreen{1280, 1024, win32::RECT(), 144});
     win32::TakeHeadlessJournal();
+}
+
+void ShellTest::SetUp()
+{
     HostWindowBase::SetWindowFactory([this](win32::HWND) -> std::shared_ptr<Window> {
         auto window = std::make_shared<RecordingWindow>(journal_);
         journal_->Write("CreateInstance");

@@ -109,6 +109,9 @@ public:
 // 144 DPI.
 class ShellTest : public ::testing::Test {
 protected:
+    // The screen is headless before a fixture's own windows are made: one made on a display would
+    // tie the thread to X, where shows and focus come back later than a pump.
+    ShellTest();
     void SetUp() override;
     void TearDown() override;
 
