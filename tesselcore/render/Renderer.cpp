@@ -282,7 +282,7 @@ void Renderer::LayoutTooltip(const ObjectLocalPtr<dom::Text>& tooltip)
 
 void Renderer::Paint()
 {
-    detail::PaintPass(*this, CachedRenderingContext()).Paint();
+    visits_.painted += detail::PaintPass(*this, CachedRenderingContext()).Paint();
 }
 
 }  // namespace norvane::tessel

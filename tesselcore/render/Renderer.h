@@ -145,6 +145,15 @@ public:
     // How many times the renderer computed a node's style, over all its frames: a frame adds what its
     // changes reach, not what the page holds.
     std::int64_t GetStyledNodeCount() const { return styledNodes_; }
+    // The nodes the measure pass visited, the elements the layout pass visited and the nodes the paint
+    // pass drew, over all the renderer's frames; the passes count into Visits().
+    struct VisitCounts {
+        std::int64_t measured = 0;
+        std::int64_t laidOut = 0;
+        std::int64_t painted = 0;
+    };
+    const VisitCounts& GetVisitCounts() const { return visits_; }
+    VisitCounts& Visits() { return visits_; }
 
 private:
     // The context of the window, asked for once.
@@ -168,6 +177,7 @@ private:
     std::map<std::wstring, std::wstring> globalStyleSheets_;
     int styleGeneration_ = 0;
     std::int64_t styledNodes_ = 0;
+    VisitCounts visits_;
     bool deferred_ = false;
     ScrollbarMetrics scrollbar_;
     std::unique_ptr<detail::ComputedStyleCache> computedStyles_;

@@ -65,10 +65,35 @@ bool IsReverse(std::int32_t direction)
            direction == static_cast<std::int32_t>(cssom::FlexDirection::ColumnReverse);
 }
 
-std::array<float, 6> ScrollState(const NodeRenderState& s)
+// What a box's scrolling shows: its offsets, its ranges and its scrollbars.
+struct ScrollView {
+    std::array<float, 2> offsets;
+    std::array<float, 4> ranges;
+    std::uint64_t scrollbars;
+    std::array<float, 2> thickness;
+
+    bool operator==(const ScrollView&) const = default;
+};
+
+ScrollView ScrollViewOf(const NodeRenderState& s)
 {
     const dom::NodeRareState& r = s.Rare();
-    return {r.scrollLeft, r.scrollTop, r.scrollLeftMin, r.scrollLeftMax, r.scrollTopMin, r.scrollTopMax};
+    return {{r.scrollLeft, r.scrollTop},
+            {r.scrollLeftMin, r.scrollLeftMax, r.scrollTopMin, r.scrollTopMax},
+            s.state & kScrollbars,
+            {s.verticalScrollbarWidth, s.horizontalScrollbarHeight}};
+}
+
+FlexLayout::ScrollRepaint ScrollChange(const ScrollView& before, const NodeRenderState& s)
+{
+    const ScrollView after = ScrollViewOf(s);
+    if (after == before) {
+        return FlexLayout::ScrollRepaint::None;
+    }
+    return after.offsets == before.offsets && after.scrollbars == before.scrollbars &&
+                   after.thickness == before.thickness
+               ? FlexLayout::ScrollRepaint::Scrollbars
+               : FlexLayout::ScrollRepaint::Box;
 }
 
 // Raised to the minimum first, then lowered to the maximum; a node without rare part is at 0 in [0, 0].
@@ -195,6 +220,7 @@ void FlexLayout::Layout(const ObjectLocalPtr<dom::Node>& node, const Renderer::L
     if (node->GetNodeType() != dom::NodeType::Element) {
         return;
     }
+    ++renderer_.Visits().laidOut;
     auto& element = static_cast<dom::Element&>(*node);
     const NodeRenderState& s = element.GetRenderState();
     const bool forced = pass_.restyleEverything || layout.sizeChanged || layout.forceRestyle || layout.forceMeasure ||
@@ -264,7 +290,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     }
     NodeRenderState& s = element.GetRenderState();
     const Rect paintedBefore = s.paintedRect;
-    const std::array<float, 6> scrollBefore = ScrollState(s);
+    const ScrollView scrollBefore = ScrollViewOf(s);
     for (ObjectLocalPtr<dom::Node> child = element.GetFirstChild(); child; child = child->GetNextSibling()) {
         NodeRenderState& c = child->GetRenderState();
         if (c.Has(NodeState::InFlow)) {
@@ -322,7 +348,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
         r.scrollbarTrackColor = pass_.scrollbar.trackColor;
         r.scrollbarThumbColor = pass_.scrollbar.thumbColor;
     }
-    const bool scrollChanged = ScrollState(s) != scrollBefore;
+    const ScrollRepaint scrollRepaint = ScrollChange(scrollBefore, s);
 
     const bool clips = ClipsChildren(element);
     const Rect childClip = ChildClip(s, clips, layout.clip);
@@ -352,7 +378,7 @@ void FlexLayout::LayoutBox(dom::Element& element, const Renderer::LayoutContext&
     }
     const Axis cross{!IsRowDirection(s.Style().flexDirection)};
     CountLine(element, inFlow, cross.Inner(s), Window(childClip), packed);
-    FinishBox(element, layout, clips, overflow, paintedBefore, scrollChanged);
+    FinishBox(element, layout, clips, overflow, paintedBefore, scrollRepaint);
 }
 
 bool FlexLayout::RelayoutLine(dom::Element& element, const Renderer::LayoutContext& layout)
@@ -379,7 +405,7 @@ bool FlexLayout::RelayoutLine(dom::Element& element, const Renderer::LayoutConte
         return false;
     }
     const Rect paintedBefore = s.paintedRect;
-    const std::array<float, 6> scrollBefore = ScrollState(s);
+    const ScrollView scrollBefore = ScrollViewOf(s);
     const Offset origin = ContainingOrigin(s, layout);
     const auto item = [](const dom::Node& child) {
         return child.GetNodeType() == dom::NodeType::Text ||
@@ -443,12 +469,22 @@ bool FlexLayout::RelayoutLine(dom::Element& element, const Renderer::LayoutConte
             }
             Unplace(*line, *child, row);
             const Offset before(c.absoluteX, c.absoluteY);
+            const bool outBefore = !ReachesWindow(*child, *line, row);
+            const float acrossBefore = cross.At(c);
             c.previousWidth = c.width;
             c.previousHeight = c.height;
             StartSize(*child, s);
             main.Position(c) = cursor + main.MarginStart(c);
             cursor += main.MarginStart(c) + main.Size(c) + main.MarginEnd(c);
             AlignItem(s, c, cross.ContentStart(s), cross.Inner(s));
+            // A child that only moves along the line, out of the window before and after, keeps its page
+            // position out of view, as a scroll leaves it; Node::GetPagePosition gives its present one.
+            if (placed && outBefore && !ReachesWindow(*child, *line, row) &&
+                child->GetNodeType() == dom::NodeType::Element && !c.Has(kLayoutMarks) &&
+                c.width == c.previousWidth && c.height == c.previousHeight && cross.At(c) == acrossBefore) {
+                Place(*line, *child, row);
+                continue;
+            }
             if (child->GetNodeType() == dom::NodeType::Text) {
                 PlaceText(c, s, layout.clip, true);
             } else {
@@ -506,12 +542,12 @@ bool FlexLayout::RelayoutLine(dom::Element& element, const Renderer::LayoutConte
         }
     }
     SetScrollRange(s, bounds, start);
-    FinishBox(element, layout, clips, overflow, paintedBefore, ScrollState(s) != scrollBefore);
+    FinishBox(element, layout, clips, overflow, paintedBefore, ScrollChange(scrollBefore, s));
     return true;
 }
 
 void FlexLayout::FinishBox(dom::Element& element, const Renderer::LayoutContext& layout, bool clips,
-                           const Rect& overflow, const Rect& paintedBefore, bool scrollChanged)
+                           const Rect& overflow, const Rect& paintedBefore, ScrollRepaint scrollRepaint)
 {
     NodeRenderState& s = element.GetRenderState();
     const Rect padding = PaddingBox(s);
@@ -538,10 +574,15 @@ void FlexLayout::FinishBox(dom::Element& element, const Renderer::LayoutContext&
 
     if (s.Has(kRepaintMarks) || layout.forceRestyle || layout.forceMeasure || layout.forceLayout) {
         Repaint(paintedBefore, s.paintedRect);
-    } else if (scrollChanged) {
+    } else if (scrollRepaint == ScrollRepaint::Box) {
         Repaint(s.paintedRect);
-    } else if (!(s.paintedRect == paintedBefore)) {
-        Repaint(paintedBefore, s.paintedRect);
+    } else {
+        if (scrollRepaint == ScrollRepaint::Scrollbars) {
+            RepaintScrollbars(s);
+        }
+        if (!(s.paintedRect == paintedBefore)) {
+            Repaint(paintedBefore, s.paintedRect);
+        }
     }
     CheckCustomSize(element);
     s.Clear(kLayoutMarks);
@@ -894,6 +935,23 @@ void FlexLayout::Repaint(const Rect& rect)
 {
     if (!pass_.restyleEverything) {
         renderer_.AddRepaintRect(rect);
+    }
+}
+
+void FlexLayout::RepaintScrollbars(const NodeRenderState& s)
+{
+    const dom::ComputedStyle& style = s.Style();
+    const float right = s.absoluteX + s.width - style.borderRightWidth;
+    const float bottom = s.absoluteY + s.height - style.borderBottomWidth;
+    const auto repaint = [&](Rect strip) {
+        strip.Intersect(s.paintedRect);
+        Repaint(strip);
+    };
+    if (s.Has(NodeState::HasVerticalScrollbar)) {
+        repaint(Rect(right - s.verticalScrollbarWidth, s.absoluteY + style.borderTopWidth, right, bottom));
+    }
+    if (s.Has(NodeState::HasHorizontalScrollbar)) {
+        repaint(Rect(s.absoluteX + style.borderLeftWidth, bottom - s.horizontalScrollbarHeight, right, bottom));
     }
 }
 

@@ -22,6 +22,10 @@ namespace norvane::tessel::detail {
 // of many children only the children that changed, those they move and those shown are placed.
 class FlexLayout {
 public:
+    // What a change of its scrolling repaints of a box: nothing, the scrollbars where only the ranges
+    // changed, or the whole box where the content moved or a scrollbar came or went.
+    enum class ScrollRepaint { None, Scrollbars, Box };
+
     FlexLayout(Renderer& renderer, const Renderer::PassContext& pass);
 
     // Lays the element out with the context its parent hands it, and what below it needs it.
@@ -42,7 +46,7 @@ private:
     // The box's own local box, overflow and clip marks and paint rectangle once its children are laid
     // out, and the repaint of what changed; overflow is the children's boxes with the padding box.
     void FinishBox(dom::Element& element, const Renderer::LayoutContext& layout, bool clips, const Rect& overflow,
-                   const Rect& paintedBefore, bool scrollChanged);
+                   const Rect& paintedBefore, ScrollRepaint scrollRepaint);
     // For an element whose box and children's sizes stayed: only the marked children below it.
     void LayoutMarkedChildren(dom::Element& element, const Renderer::LayoutContext& layout);
     // Only the window positions, for an element whose box did not change but moved or scrolled; of a
@@ -80,6 +84,8 @@ private:
     // Queues the rectangles for repaint unless the whole window is repainted.
     void Repaint(const Rect& rect);
     void Repaint(const Rect& before, const Rect& after);
+    // The box's scrollbars, where it shows them.
+    void RepaintScrollbars(const dom::NodeRenderState& s);
 
     Renderer& renderer_;
     const Renderer::PassContext& pass_;

@@ -159,6 +159,13 @@ float LineEnd(const dom::Node& child, bool row)
     return row ? c.x + c.width : c.y + c.height;
 }
 
+bool ReachesWindow(const dom::Node& child, const NodeLineState& line, bool row)
+{
+    const float start = line.base + LineStart(child, row);
+    const float end = line.base + LineEnd(child, row);
+    return end >= (row ? line.window.left : line.window.top) && start <= (row ? line.window.right : line.window.bottom);
+}
+
 NodeLineState* PackedLine(NodeRenderState& container)
 {
     NodeLineState* line = KeptLine(container);
@@ -200,11 +207,7 @@ tessel::Offset PagePosition(const dom::Node& node)
         const NodeRenderState& p = parent->GetRenderState();
         const NodeLineState* line = p.rare ? p.rare->line.get() : nullptr;
         if (line != nullptr && line->packed && line->outOfFlow == 0 && IsLineItem(*at)) {
-            const bool row = IsRow(p);
-            const float start = line->base + LineStart(*at, row);
-            const float end = line->base + LineEnd(*at, row);
-            if (end < (row ? line->window.left : line->window.top) ||
-                start > (row ? line->window.right : line->window.bottom)) {
+            if (!ReachesWindow(*at, *line, IsRow(p))) {
                 stale = path.size();
             }
         }

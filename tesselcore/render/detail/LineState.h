@@ -39,6 +39,8 @@ float LineStart(const dom::Node& child, bool row);
 float LineEnd(const dom::Node& child, bool row);
 // Whether the child takes part in its parent's line: a text or an element displayed.
 bool IsLineItem(const dom::Node& child);
+// Whether the child of a packed line reaches into the window the line was last moved in.
+bool ReachesWindow(const dom::Node& child, const dom::NodeLineState& line, bool row);
 // The first child of a packed line after the children that end before from (or the first child), found
 // from the line's first shown child by walking back or on, which then becomes the first shown.
 dom::Node* FirstReaching(dom::Node& container, dom::NodeLineState& line, float from);

@@ -53,6 +53,7 @@ MeasurePass::MeasurePass(Renderer& renderer, const ObjectLocalPtr<RenderingConte
 
 void MeasurePass::Measure(const ObjectLocalPtr<dom::Node>& node, const Renderer::ChildContext& child)
 {
+    ++renderer_.Visits().measured;
     NodeRenderState& state = node->GetRenderState();
     // A restyled parent marks the children its change reaches; the others keep their style.
     if (pass_.sheetsChanged || state.Has(NodeState::StyleDirty)) {

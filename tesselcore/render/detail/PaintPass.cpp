@@ -24,11 +24,11 @@ PaintPass::PaintPass(const Renderer& renderer, const ObjectLocalPtr<RenderingCon
 {
 }
 
-void PaintPass::Paint()
+std::int64_t PaintPass::Paint()
 {
     const ObjectLocalPtr<dom::Document> document = renderer_.GetDocument();
     if (!context_ || !document) {
-        return;
+        return 0;
     }
     RenderingContext& drawing = *context_;
     drawing.Save();
@@ -58,6 +58,7 @@ void PaintPass::Paint()
         PaintTooltip(*tooltip);
     }
     drawing.Restore();
+    return drawn_;
 }
 
 void PaintPass::PaintStackingContext(const dom::NodeStackingContext& context)
@@ -109,6 +110,7 @@ void PaintPass::PaintNode(const ObjectLocalPtr<dom::Node>& node)
         return;
     }
     node->Draw(context_);
+    ++drawn_;
     const bool clips = state.Has(NodeState::ClipsContent);
     if (clips) {
         context_->Save();

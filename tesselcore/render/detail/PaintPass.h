@@ -4,6 +4,7 @@
 #include "tesselcore/runtime/ObjectLocalPtr.h"
 #include "tesselcore/runtime/Rect.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace norvane::tessel::dom {
@@ -22,7 +23,8 @@ class PaintPass {
 public:
     PaintPass(const Renderer& renderer, const ObjectLocalPtr<RenderingContext>& context);
 
-    void Paint();
+    // Returns how many nodes drew themselves.
+    std::int64_t Paint();
 
 private:
     void PaintStackingContext(const dom::NodeStackingContext& context);
@@ -37,6 +39,7 @@ private:
     ObjectLocalPtr<RenderingContext> context_;
     // The one rectangle of the repaint region, or the viewport when the whole window is painted.
     std::optional<Rect> region_;
+    std::int64_t drawn_ = 0;
 };
 
 }  // namespace norvane::tessel::detail

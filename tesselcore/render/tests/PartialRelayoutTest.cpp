@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,18 +158,22 @@ protected:
     {
         ResourceLoader::CreateInstance();
         ResourceLoader::GetInstance()->SetBaseUrl(base_.BaseUrl());
-        std::string rows;
-        for (int row = 0; row < kRows; ++row) {
-            rows += RowHtml(row);
-        }
         WriteFile(base_.Path() / "Resources" / "page" / "s.css", kSheet);
-        WriteFile(base_.Path() / "Resources" / "page" / "p.html",
-                  "<html><head><link rel=\"stylesheet\" href=\"s.css\"/></head><body><div class=\"list\">" + rows +
-                      "</div></body></html>");
+        WritePage("p.html", kRows);
     }
     void TearDown() override { ResourceLoader::ReleaseInstance(); }
 
-    const TempFolder& Base() const { return base_; }
+    // The list of so many rows as page/name.
+    void WritePage(const std::string& name, int count) const
+    {
+        std::string rows;
+        for (int row = 0; row < count; ++row) {
+            rows += RowHtml(row);
+        }
+        WriteFile(base_.Path() / "Resources" / "page" / name,
+                  "<html><head><link rel=\"stylesheet\" href=\"s.css\"/></head><body><div class=\"list\">" + rows +
+                      "</div></body></html>");
+    }
 
 private:
     TempFolder base_;
@@ -210,7 +217,11 @@ TEST_F(PartialRelayoutTest, APartialRelayoutDrawsWhatAFullOneDraws)
                  page.List()->AppendChild(clone(page, row % 20));
              }
          }},
-        {"a scroll back to the top", [](Page& page) { page.ScrollBy(-10 * kHeight); }},
+        {"a row removed far below the window", [](Page& page) { page.List()->RemoveChild(page.Row(200)); }},
+        {"a note wrapped far below the window",
+         [](Page& page) { page.Text(150, 4)->SetData(L"a note long enough to wrap"); }},
+        {"a scroll to the rows they moved", [](Page& page) { page.document->GetBody()->SetScrollTop(195 * 18); }},
+        {"a scroll back to the top", [](Page& page) { page.ScrollBy(-400 * kHeight); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -220,13 +231,97 @@ TEST_F(PartialRelayoutTest, APartialRelayoutDrawsWhatAFullOneDraws)
         full.document->GetRenderState().Set(dom::NodeState::RedrawAll);
         full.renderer->Draw(false);
         EXPECT_EQ(FirstDifferentBox(*partial.document->GetBody(), *full.document->GetBody(), "body"), "");
-        EXPECT_EQ(DifferentPixels(partial.Surface(), full.Surface()), 0);
+        const int different = DifferentPixels(partial.Surface(), full.Surface());
+        EXPECT_EQ(different, 0);
+        // Both frames, to look at where they differ.
+        if (different != 0) {
+            const std::string png = ::testing::TempDir() + "partial-relayout-" + std::to_string(&change - changes);
+            partial.Surface().WritePng(png + ".png");
+            full.Surface().WritePng(png + "-full.png");
+        }
         // The pointer finds the same node on both.
         for (const float y : {1.0f, 150.0f, 301.0f, 598.0f}) {
             for (const float x : {10.0f, 330.0f}) {
                 EXPECT_EQ(PathOf(partial.events->HitTest(x, y)), PathOf(full.events->HitTest(x, y))) << x << "," << y;
             }
         }
+    }
+}
+
+// What a frame after a change visits: the nodes measured, the elements laid out and the nodes drawn.
+struct Visits {
+    std::int64_t measured = 0;
+    std::int64_t laidOut = 0;
+    std::int64_t painted = 0;
+
+    bool operator==(const Visits&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Visits& visits)
+{
+    return out << visits.measured << " measured, " << visits.laidOut << " laid out, " << visits.painted << " drawn";
+}
+
+Visits VisitsOf(Page& page, const std::function<void(Page&)>& change)
+{
+    const Renderer::VisitCounts before = page.renderer->GetVisitCounts();
+    change(page);
+    page.renderer->Draw(false);
+    const Renderer::VisitCounts& after = page.renderer->GetVisitCounts();
+    return {after.measured - before.measured, after.laidOut - before.laidOut, after.painted - before.painted};
+}
+
+// A frame after a change visits what the change reaches, the same on a list of 300 rows as on one of
+// 3,000; the frame painting the whole window draws what shows, however long the list.
+TEST_F(PartialRelayoutTest, AFrameVisitsTheSameNodesWhateverTheLengthOfTheList)
+{
+    WritePage("long.html", 10 * kRows);
+    Page shorter(L"/page/p.html");
+    Page longer(L"/page/long.html");
+    struct Change {
+        const char* name;
+        std::function<void(Page&)> apply;
+        // At most what the frame may visit.
+        Visits most;
+    };
+    const auto clone = [](Page& page, int row) { return page.Row(row)->CloneNode(false, false, true); };
+    // A row is an element of five cells, each with its text; the window shows 34 rows, 35 while a row
+    // scrolls; the body and the list hold them.
+    constexpr std::int64_t kShownRows = 35;
+    constexpr std::int64_t kRowElements = 6;
+    constexpr std::int64_t kRowNodes = 11;
+    constexpr std::int64_t kShown = 2 + kShownRows * kRowNodes;
+    constexpr std::int64_t kAny = std::numeric_limits<std::int64_t>::max();
+    const Change changes[] = {
+        // The body, the list, the row, the cell and its text; drawn with the rows around it.
+        {"a cell's text", [](Page& page) { page.Text(5, 2)->SetData(L"5.25"); }, {5, 4, 3 * kRowNodes}},
+        // The rows below move in the window, the others keep their places out of view.
+        {"a note wrapped to more lines", [](Page& page) { page.Text(8, 4)->SetData(L"a note long enough to wrap"); },
+         {2 + kRowNodes, 2 * kShownRows * kRowElements, kShown}},
+        {"a row removed in view", [](Page& page) { page.List()->RemoveChild(page.Row(4)); },
+         {2 + kRowNodes, 2 * kShownRows * kRowElements, kShown}},
+        // Below the window: the row itself (a new one measured again as its list grows), and the
+        // scrollbar for the longer or shorter list, with the rows whose edge touches it.
+        {"a row appended at the end", [&](Page& page) { page.List()->AppendChild(clone(page, 3)); },
+         {3 * kRowNodes, 2 + kRowElements, 2 + kShownRows}},
+        {"the last row removed", [](Page& page) { page.List()->RemoveChild(page.List()->GetLastChild()); },
+         {2 + kRowNodes, 2 + kRowElements, 2 + kShownRows}},
+        {"a scroll by one row", [](Page& page) { page.ScrollBy(18); }, {2, 2 * kShownRows * kRowElements, kShown}},
+        {"the whole window", [](Page& page) { page.document->GetRenderState().Set(dom::NodeState::RedrawAll); },
+         {kAny, kAny, kShown}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const Visits few = VisitsOf(shorter, change.apply);
+        const Visits many = VisitsOf(longer, change.apply);
+        // Drawing the whole document anew measures and lays out every node.
+        if (change.most.measured != kAny) {
+            EXPECT_EQ(many, few);
+        }
+        EXPECT_LE(many.measured, change.most.measured) << many;
+        EXPECT_LE(many.laidOut, change.most.laidOut) << many;
+        EXPECT_LE(many.painted, change.most.painted) << many;
+        EXPECT_GT(many.painted, 0) << many;
     }
 }
 
