@@ -182,7 +182,7 @@ TEST(RunScript, ADemoLoginThatDoesNotGoThroughSaysWhy)
                      "--demo-login", "--screenshot", "45", png.string()},
                     {}, false);
     const std::string output = run.Output();
-    EXPECT_EQ(run.Wait(), 1) << output;
+    EXPECT_EQ(run.Wait(), 1) << output << run.Errors();
     // The run gives up in the first second-long look at the screen that ends 30 s or more after Enter.
     EXPECT_THAT(run.Errors(), ::testing::ContainsRegex("scripts/run: --demo-login did not log in: no main window within "
                                                        "3[0-9] s of Enter, the login window still showing: the login "
