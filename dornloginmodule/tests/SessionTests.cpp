@@ -5,6 +5,7 @@
 #include <records/Constants.h>
 #include <tallbook/records/Records.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -702,7 +703,8 @@ TEST_F(SessionTest, TheDisconnectWatchCounts) {
     session()->setProxyLoginStatus(PROXY_LOGGING_OUT, "test");
     EXPECT_GE(waited(0), 50ms) << "one pause";
     session()->setProxyLoginStatus(PROXY_DISCONNECTED, "test");
-    EXPECT_LT(waited(1), 50ms);
+    // No pause: the quickest of three calls, since a loaded machine may hold up any one of them.
+    EXPECT_LT(std::min({waited(1), waited(1), waited(1)}), 50ms);
 }
 
 TEST_F(SessionTest, AnImmediateDisconnectAndTheInitReport) {

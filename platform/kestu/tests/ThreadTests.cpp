@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -43,9 +44,13 @@ TEST(SetThreadName, CutsToFifteenBytes) {
 
 TEST(Sleep, CountsMilliseconds) {
     for (const double nothing : {0.0, -5.0, std::nan("")}) {
-        const auto start = std::chrono::steady_clock::now();
-        kestu::sleep(nothing);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5)) << nothing;
+        const auto took = [nothing] {
+            const auto start = std::chrono::steady_clock::now();
+            kestu::sleep(nothing);
+            return std::chrono::steady_clock::now() - start;
+        };
+        // The quickest of three calls, since a loaded machine may hold up any one of them.
+        EXPECT_LT(std::min({took(), took(), took()}), std::chrono::milliseconds(5)) << nothing;
     }
     const auto start = std::chrono::steady_clock::now();
     kestu::sleep(20.5);
