@@ -302,6 +302,15 @@ gboolean TakeFocusOnMap(GtkWidget* widget, GdkEvent*, gpointer)
     return FALSE;
 }
 
+// The X server's time now, by a round trip: no earlier than any input the server has sent before.
+unsigned long ServerTimeNow(GtkWidget* dialog)
+{
+    GdkWindow* window = gtk_widget_get_window(dialog);
+    // The round trip waits for a property change of the window, which it must hear of.
+    gdk_window_set_events(window, static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
+    return gdk_x11_get_server_time(window);
+}
+
 // Keeps a dialog centred over its owner while it takes its size, which some dialogs only choose once
 // they show, until the user takes it in hand.
 class Centring {
@@ -373,7 +382,19 @@ void RunOver(GtkWidget* dialog, HWND owner, const std::function<void(gint respon
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     }
     g_signal_connect(dialog, "map-event", G_CALLBACK(TakeFocusOnMap), nullptr);
-    answered(gtk_dialog_run(GTK_DIALOG(dialog)));
+    gint response = 0;
+    {
+        win32::BoxOver over(owner);
+        response = gtk_dialog_run(GTK_DIALOG(dialog));
+        // The owner's input up to this time was made under the box; what the user does once the answer
+        // is in comes later, as the server's clock has moved on by then.
+        const unsigned long closedAt = ServerTimeNow(dialog);
+        over.Closed(closedAt);
+        while (ServerTimeNow(dialog) == closedAt) {
+            g_usleep(200);
+        }
+    }
+    answered(response);
     gtk_widget_hide(dialog);
     if (ownerWindow != nullptr) {
         // The owner's thread has its answer and may have destroyed the owner meanwhile.

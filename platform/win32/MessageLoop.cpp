@@ -490,4 +490,26 @@ void ModalWait::Run()
     }
 }
 
+BoxOver::BoxOver(HWND owner) : top_(owner != nullptr ? GetAncestorRoot(owner) : nullptr)
+{
+    if (const std::shared_ptr<detail::WindowRecord> record = detail::FindRecord(top_)) {
+        ++record->boxesOver;
+        over_ = true;
+    }
+}
+
+void BoxOver::Closed(unsigned long serverTime)
+{
+    if (const std::shared_ptr<detail::WindowRecord> record = detail::FindRecord(top_)) {
+        record->boxClosedAt = serverTime;
+    }
+}
+
+BoxOver::~BoxOver()
+{
+    if (const std::shared_ptr<detail::WindowRecord> record = over_ ? detail::FindRecord(top_) : nullptr) {
+        --record->boxesOver;
+    }
+}
+
 }  // namespace win32

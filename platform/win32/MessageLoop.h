@@ -83,4 +83,21 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A box of another toolkit over the top-level window of its owner, for as long as it lives: that
+// window takes no mouse or key input, nor, after Closed, the input made while the box stood that its
+// thread reads only later, as input to a window a modal box disables is lost. Any thread.
+class BoxOver {
+public:
+    explicit BoxOver(HWND owner);
+    ~BoxOver();
+    BoxOver(const BoxOver&) = delete;
+    BoxOver& operator=(const BoxOver&) = delete;
+    // The box has closed at this X server time, a time no earlier than the input that closed it.
+    void Closed(unsigned long serverTime);
+
+private:
+    HWND top_;
+    bool over_ = false;
+};
+
 }  // namespace win32

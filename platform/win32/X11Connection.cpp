@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace win32::detail {
 
@@ -321,12 +323,50 @@ void X11Connection::DispatchEvents(ThreadQueue& queue)
     }
 }
 
+namespace {
+
+// The X server's time of a mouse or key event; none for other events.
+std::optional<Time> InputTime(const XEvent& event)
+{
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        return event.xbutton.time;
+    case MotionNotify:
+        return event.xmotion.time;
+    case KeyPress:
+    case KeyRelease:
+        return event.xkey.time;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Mouse or key input to a window whose top-level window a box stands over, or stood over when the
+// input was made.
+bool UnderABox(const XEvent& event, HWND window)
+{
+    const std::optional<Time> time = InputTime(event);
+    const std::shared_ptr<WindowRecord> top = time ? FindRecord(GetAncestorRoot(window)) : nullptr;
+    if (top == nullptr) {
+        return false;
+    }
+    const unsigned long closedAt = top->boxClosedAt;
+    // Server times are milliseconds that wrap around in 32 bits.
+    return top->boxesOver > 0 || (closedAt != 0 && static_cast<std::int32_t>(*time - closedAt) <= 0);
+}
+
+}  // namespace
+
 void X11Connection::Deliver(ThreadQueue& queue, XEvent& event)
 {
     const auto found = windows_.find(event.xany.window);
     const HWND window = found != windows_.end() ? found->second : nullptr;
     const std::shared_ptr<WindowRecord> record = FindRecord(window);
     const bool topLevel = record != nullptr && record->parent == nullptr;
+    if (record != nullptr && UnderABox(event, window)) {
+        return;
+    }
     // The X server gives keys to the child window under the pointer; the input method takes them as the
     // top-level window's, whose input context has that for its focus window.
     unsigned long filtered = 0;

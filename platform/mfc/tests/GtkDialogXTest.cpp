@@ -20,6 +20,7 @@
 
 // Last: Xlib's macros would clash with the names of the headers above.
 #include "platform/win32/tests/XTestHelpers.h"
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -219,6 +220,70 @@ TEST(GtkDialogProvider, AQuitTakenWhileABoxIsUpWaitsForTheBoxToClose)
     win32::MSG message;
     EXPECT_EQ(win32::GetMessage(&message, nullptr, 0, 0), 0);
     EXPECT_EQ(message.wParam, 3u);
+    win32::DestroyWindow(owner);
+    EXPECT_TRUE(win32::test::Eventually([display] { return BoxOn(display) == 0; }));
+    XCloseDisplay(display);
+}
+
+// Clicks the left button at the screen point, as a user does.
+void ClickAt(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+// A click on the owner beside its box, read by the owner's thread only after the box has closed, is
+// lost as input to a window under a modal box is; a click after the close reaches it.
+TEST(GtkDialogProvider, AClickBesideTheBoxIsLostEvenWhenItsThreadReadsItAfterTheClose)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no X display";
+    }
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    win32::WNDCLASS windowClass;
+    windowClass.className = L"gtk-box-owner";
+    win32::RegisterClass(windowClass);
+    static std::vector<int> pressedAt;
+    pressedAt.clear();
+    const win32::HWND owner = win32::CreateWindowEx(
+        0, L"gtk-box-owner", L"owner", win32::WS_POPUP, 0, 0, 600, 400, nullptr,
+        [](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
+            if (message == win32::WM_LBUTTONDOWN) {
+                pressedAt.push_back(static_cast<int>(lParam & 0xFFFF));
+            }
+            return win32::DefWindowProc(window, message, wParam, lParam);
+        });
+    ASSERT_NE(owner, nullptr);
+    win32::ShowWindow(owner, win32::SW_SHOW);
+    const auto pump = [] {
+        win32::MSG message;
+        while (win32::PeekMessage(&message, nullptr, 0, 0, win32::PM_REMOVE)) {
+            win32::DispatchMessage(&message);
+        }
+    };
+    ASSERT_TRUE(win32::test::Eventually([&] {
+        pump();
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, owner->GetX11Window(), &attributes) && attributes.map_state == IsViewable;
+    }));
+    mfc::GtkDialogProvider provider;
+    std::future<int> answer = std::async(std::launch::async, [&] {
+        return provider.MessageBox(owner, L"同级目录下该程序已经运行！", win32::MB_OK);
+    });
+    Window box = 0;
+    ASSERT_TRUE(win32::test::Eventually([&] { return (box = BoxOn(display)) != 0; }));
+    ClickAt(display, 20, 20);
+    win32::test::RequestClose(display, box);
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+    ClickAt(display, 30, 20);
+    EXPECT_TRUE(win32::test::Eventually([&] {
+        pump();
+        return !pressedAt.empty();
+    }));
+    EXPECT_EQ(pressedAt, std::vector<int>{30});
     win32::DestroyWindow(owner);
     EXPECT_TRUE(win32::test::Eventually([display] { return BoxOn(display) == 0; }));
     XCloseDisplay(display);

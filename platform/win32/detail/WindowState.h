@@ -43,6 +43,10 @@ struct WindowRecord {
     // ShowWindow from any thread.
     std::atomic<bool> hiddenByProgram{false};
     std::atomic<bool> activateOnMap{false};
+    // Of a top-level window: the boxes of another toolkit over it, and the X server's time when the last
+    // of them closed; its input made before then goes nowhere, however late its thread reads it.
+    std::atomic<int> boxesOver{0};
+    std::atomic<unsigned long> boxClosedAt{0};
 
     // Guarded by the registry mutex.
     DWORD style = 0;
