@@ -181,17 +181,32 @@ int ScriptedDialogProvider::MessageBox(HWND, const std::wstring& text, UINT type
 
 namespace {
 
-// The language of the program's texts, for GTK's messages on the calling thread alone.
-void SpeakTheProgramsLanguage()
-{
-    const locale_t base = duplocale(LC_GLOBAL_LOCALE);
-    const locale_t chinese = base != nullptr ? newlocale(LC_MESSAGES_MASK, "zh_CN.UTF-8", base) : nullptr;
-    if (chinese != nullptr) {
-        uselocale(chinese);
-    } else if (base != nullptr) {
-        freelocale(base);
+// The language of the program's texts, for GTK's messages on the calling thread alone, while it lives.
+class ProgramsLanguage {
+public:
+    ProgramsLanguage()
+    {
+        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+        chinese_ = base != nullptr ? newlocale(LC_MESSAGES_MASK, "zh_CN.UTF-8", base) : nullptr;
+        if (chinese_ != nullptr) {
+            uselocale(chinese_);
+        } else if (base != nullptr) {
+            freelocale(base);
+        }
     }
-}
+    ~ProgramsLanguage()
+    {
+        if (chinese_ != nullptr) {
+            uselocale(LC_GLOBAL_LOCALE);
+            freelocale(chinese_);
+        }
+    }
+    ProgramsLanguage(const ProgramsLanguage&) = delete;
+    ProgramsLanguage& operator=(const ProgramsLanguage&) = delete;
+
+private:
+    locale_t chinese_ = nullptr;
+};
 
 // A text of GTK's own, in the language of GTK's thread.
 const char* GtkText(const char* text)
@@ -262,7 +277,7 @@ private:
             // The process keeps its locale, which GTK would set from the environment, and the boxes
             // speak the program's language through GTK's own translations where the system has it.
             gtk_disable_setlocale();
-            SpeakTheProgramsLanguage();
+            const ProgramsLanguage language;
             if (!gtk_init_check(nullptr, nullptr)) {
                 started.set_value(false);
                 return;

@@ -296,7 +296,7 @@ TEST_F(InputFieldTest, APastedTextReachesTheInputListenersAsTypedTextDoes)
     const auto listen = [&heard](const ObjectLocalPtr<Node>& node, const wchar_t* where) {
         node->AddEventListener(
             EventType::Input, L"probe",
-            [&heard, where, node](ObjectLocalPtr<Event> event) {
+            [&heard, where](ObjectLocalPtr<Event> event) {
                 heard.push_back(std::wstring(where) + L" " + static_cast<InputEvent&>(*event).GetData() + L" " +
                                 ObjectLocalPtr<HtmlInputElement>(event->GetTarget().Cast<HtmlInputElement>())->GetValue());
             },
