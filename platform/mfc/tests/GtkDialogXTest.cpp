@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -43,6 +44,16 @@ bool CloseMessageBox(Display* display)
         std::this_thread::sleep_for(10ms);
     }
     return false;
+}
+
+// A top-level window of a class of its own at the screen's corner, for a box to stand over.
+win32::HWND MakeOwner(const wchar_t* className, int width, int height, win32::WindowProc procedure)
+{
+    win32::WNDCLASS windowClass;
+    windowClass.className = className;
+    win32::RegisterClass(windowClass);
+    return win32::CreateWindowEx(0, className, L"owner", win32::WS_POPUP, 0, 0, width, height, nullptr,
+                                 std::move(procedure));
 }
 
 TEST(GtkDialogProvider, ShowsARealMessageBoxWhoseCloseIsItsCancellingAnswer)
@@ -191,12 +202,8 @@ TEST(GtkDialogProvider, AQuitTakenWhileABoxIsUpWaitsForTheBoxToClose)
     }
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    win32::WNDCLASS windowClass;
-    windowClass.className = L"gtk-dialog-owner";
-    win32::RegisterClass(windowClass);
-    const win32::HWND owner = win32::CreateWindowEx(
-        0, L"gtk-dialog-owner", L"owner", win32::WS_POPUP, 0, 0, 200, 100, nullptr,
-        [](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
+    const win32::HWND owner = MakeOwner(
+        L"gtk-dialog-owner", 200, 100, [](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
             if (message == win32::WM_USER + 1) {
                 win32::PostQuitMessage(3);
             }
@@ -243,14 +250,10 @@ TEST(GtkDialogProvider, AClickBesideTheBoxIsLostEvenWhenItsThreadReadsItAfterThe
     }
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    win32::WNDCLASS windowClass;
-    windowClass.className = L"gtk-box-owner";
-    win32::RegisterClass(windowClass);
-    static std::vector<int> pressedAt;
-    pressedAt.clear();
-    const win32::HWND owner = win32::CreateWindowEx(
-        0, L"gtk-box-owner", L"owner", win32::WS_POPUP, 0, 0, 600, 400, nullptr,
-        [](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
+    std::vector<int> pressedAt;
+    const win32::HWND owner = MakeOwner(
+        L"gtk-box-owner", 600, 400,
+        [&pressedAt](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
             if (message == win32::WM_LBUTTONDOWN) {
                 pressedAt.push_back(static_cast<int>(lParam & 0xFFFF));
             }
