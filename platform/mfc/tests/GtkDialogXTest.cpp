@@ -56,13 +56,30 @@ win32::HWND MakeOwner(const wchar_t* className, int width, int height, win32::Wi
                                  std::move(procedure));
 }
 
-TEST(GtkDialogProvider, ShowsARealMessageBoxWhoseCloseIsItsCancellingAnswer)
-{
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
+// The boxes on a real X server, which the test reaches through a connection of its own; skipped without
+// one.
+class GtkDialogProvider : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
     }
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
+    void TearDown() override
+    {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+
+    Display* display = nullptr;
+};
+
+TEST_F(GtkDialogProvider, ShowsARealMessageBoxWhoseCloseIsItsCancellingAnswer)
+{
     mfc::GtkDialogProvider provider;
     struct Case {
         win32::UINT type;
@@ -80,17 +97,11 @@ TEST(GtkDialogProvider, ShowsARealMessageBoxWhoseCloseIsItsCancellingAnswer)
             std::this_thread::sleep_for(10ms);
         }
     }
-    XCloseDisplay(display);
 }
 
 // The colour, folder and file dialogs show as real windows; closing one cancels it.
-TEST(GtkDialogProvider, ShowsTheCommonDialogsWhoseCloseCancelsThem)
+TEST_F(GtkDialogProvider, ShowsTheCommonDialogsWhoseCloseCancelsThem)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
     mfc::GtkDialogProvider provider;
     mfc::FileDialogRequest save;
     save.save = true;
@@ -112,7 +123,6 @@ TEST(GtkDialogProvider, ShowsTheCommonDialogsWhoseCloseCancelsThem)
             std::this_thread::sleep_for(10ms);
         }
     }
-    XCloseDisplay(display);
 }
 
 // The labels of the buttons of the dialogs GTK shows now, read on GTK's thread.
@@ -151,13 +161,8 @@ std::vector<std::string> ShownButtons()
 
 // In a program whose texts are Chinese, GTK's boxes speak Chinese too, in the translations Debian's GTK
 // ships (the system needs the zh_CN.UTF-8 locale, which scripts/install-deps makes).
-TEST(GtkDialogProvider, TheBoxesSpeakTheProgramsLanguage)
+TEST_F(GtkDialogProvider, TheBoxesSpeakTheProgramsLanguage)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
     mfc::GtkDialogProvider provider;
     mfc::FileDialogRequest save;
     save.save = true;
@@ -187,21 +192,15 @@ TEST(GtkDialogProvider, TheBoxesSpeakTheProgramsLanguage)
         })) << ::testing::PrintToString(labels);
         win32::test::RequestClose(display, box);
         ASSERT_EQ(shown.wait_for(10s), std::future_status::ready);
-        EXPECT_TRUE(win32::test::Eventually([display] { return BoxOn(display) == 0; }));
+        EXPECT_TRUE(win32::test::Eventually([this] { return BoxOn(display) == 0; }));
     }
-    XCloseDisplay(display);
 }
 
 // A quit the waiting thread takes while a box is up (its window destroyed, say) does not end the wait:
 // the box answers once it is closed, and the quit comes after it. Under AddressSanitizer this also
 // shows that nothing of the call is touched after it returned.
-TEST(GtkDialogProvider, AQuitTakenWhileABoxIsUpWaitsForTheBoxToClose)
+TEST_F(GtkDialogProvider, AQuitTakenWhileABoxIsUpWaitsForTheBoxToClose)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
     const win32::HWND owner = MakeOwner(
         L"gtk-dialog-owner", 200, 100, [](win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
             if (message == win32::WM_USER + 1) {
@@ -212,7 +211,7 @@ TEST(GtkDialogProvider, AQuitTakenWhileABoxIsUpWaitsForTheBoxToClose)
     ASSERT_NE(owner, nullptr);
     mfc::GtkDialogProvider provider;
     std::atomic<bool> closed{false};
-    std::thread user([display, owner, waiting = gettid(), &closed] {
+    std::thread user([this, owner, waiting = gettid(), &closed] {
         Window box = 0;
         ASSERT_TRUE(win32::test::Eventually([&] { return (box = BoxOn(display)) != 0; }));
         win32::PostMessage(owner, win32::WM_USER + 1, 0, 0);
@@ -228,8 +227,7 @@ TEST(GtkDialogProvider, AQuitTakenWhileABoxIsUpWaitsForTheBoxToClose)
     EXPECT_EQ(win32::GetMessage(&message, nullptr, 0, 0), 0);
     EXPECT_EQ(message.wParam, 3u);
     win32::DestroyWindow(owner);
-    EXPECT_TRUE(win32::test::Eventually([display] { return BoxOn(display) == 0; }));
-    XCloseDisplay(display);
+    EXPECT_TRUE(win32::test::Eventually([this] { return BoxOn(display) == 0; }));
 }
 
 // Clicks the left button at the screen point, as a user does.
@@ -243,13 +241,8 @@ void ClickAt(Display* display, int x, int y)
 
 // A click on the owner beside its box, read by the owner's thread only after the box has closed, is
 // lost as input to a window under a modal box is; a click after the close reaches it.
-TEST(GtkDialogProvider, AClickBesideTheBoxIsLostEvenWhenItsThreadReadsItAfterTheClose)
+TEST_F(GtkDialogProvider, AClickBesideTheBoxIsLostEvenWhenItsThreadReadsItAfterTheClose)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
     std::vector<int> pressedAt;
     const win32::HWND owner = MakeOwner(
         L"gtk-box-owner", 600, 400,
@@ -288,12 +281,11 @@ TEST(GtkDialogProvider, AClickBesideTheBoxIsLostEvenWhenItsThreadReadsItAfterThe
     }));
     EXPECT_EQ(pressedAt, std::vector<int>{30});
     win32::DestroyWindow(owner);
-    EXPECT_TRUE(win32::test::Eventually([display] { return BoxOn(display) == 0; }));
-    XCloseDisplay(display);
+    EXPECT_TRUE(win32::test::Eventually([this] { return BoxOn(display) == 0; }));
 }
 
 // Run in a process of its own without a display: GTK starts once per process.
-TEST(GtkDialogProvider, WithoutADisplayTheTextGoesToStandardErrorAndTheFirstButtonAnswers)
+TEST(GtkDialogProviderAlone, WithoutADisplayTheTextGoesToStandardErrorAndTheFirstButtonAnswers)
 {
     if (std::getenv("DISPLAY") != nullptr) {
         GTEST_SKIP() << "a display is named";
